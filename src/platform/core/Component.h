@@ -1,0 +1,137 @@
+#pragma once
+// Component: the unit of game behaviour, attached to a GameObject.
+//
+// Lifecycle, as the engine calls it (see docs/ARCHITECTURE.md for the whole frame):
+//   Awake      once in the component's life, when its object is first active in the hierarchy
+//   OnEnable   after Awake, and whenever the component becomes enabled and active again
+//   Start      once, at the start of the frame after it was first enabled, before its first Update
+//   FixedUpdate / Update / LateUpdate / OnGUI   per physics step / frame, while active and enabled
+//   OnDisable  when it stops being active and enabled (also before destruction)
+//   OnDestroy  when it is destroyed, if it was ever awake
+// Trigger hooks run during physics steps. Hooks are public overrides: the engine detects at
+// compile time which per-frame hooks a type overrides and lists it only in those phases.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/Routine.h"
+
+namespace cl {
+
+class Engine;
+class GameObject;
+class Transform;
+class Collider;
+
+enum PhaseBits : uint8_t {
+    kPhaseFixedUpdate = 1 << 0,
+    kPhaseUpdate = 1 << 1,
+    kPhaseLateUpdate = 1 << 2,
+    kPhaseOnGUI = 1 << 3,
+};
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    [[nodiscard]] GameObject& gameObject() const { return *owner_; }
+    [[nodiscard]] Transform& transform() const;
+    [[nodiscard]] Engine& engine() const;
+    [[nodiscard]] const std::string& name() const;  // the object's name
+
+    [[nodiscard]] bool enabled() const { return enabled_; }
+    // Enabling or disabling calls OnEnable / OnDisable when the object is active; running routines
+    // keep running.
+    void SetEnabled(bool enabled);
+    // True between OnEnable and OnDisable.
+    [[nodiscard]] bool isActiveAndEnabled() const { return onEnableCalled_; }
+
+    // A short name of the component's type for logs; components that appear in log lines override it.
+    [[nodiscard]] virtual std::string_view TypeName() const { return "Component"; }
+
+    // Look-ups; see GameObject for the order in which objects are searched.
+    template <class T>
+    [[nodiscard]] T* GetComponent() const;
+    template <class T>
+    [[nodiscard]] T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    [[nodiscard]] std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    [[nodiscard]] T* GetComponentInParent(bool includeInactive = false) const;
+
+    // Timed calls, keyed by name, on scaled time. They still fire while the object is inactive and
+    // are dropped when the component is destroyed.
+    void Invoke(std::string methodName, float delaySeconds, std::function<void()> call);
+    [[nodiscard]] bool IsInvoking(std::string_view methodName) const;
+    [[nodiscard]] bool IsInvoking() const;
+    void CancelInvoke(std::string_view methodName);
+    void CancelInvoke();
+
+    // Starts a routine owned by this component: it runs to its first suspension at once and then
+    // resumes once per frame. It stops when this object becomes inactive or is destroyed.
+    // Precondition: the component is active and enabled; otherwise the routine is dropped and an
+    // error is logged.
+    RoutineId StartCoroutine(Routine routine);
+    void StopCoroutine(RoutineId id);
+    void StopAllCoroutines();
+
+    // Messages called by name (animation events, SendMessage). Register in the constructor.
+    void RegisterMessage(std::string name, std::function<void()> handler);
+    // Calls the handler registered under the name; false when there is none.
+    bool ReceiveMessage(std::string_view name);
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnGUI() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerStay(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+
+private:
+    friend class GameObject;
+    friend class Engine;
+
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awakeCalled_ = false;
+    bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroyQueued_ = false;
+    bool destroyCalled_ = false;
+    uint8_t phases_ = 0;
+    uint32_t phaseIndex_[4] = {0, 0, 0, 0};  // position in each phase list it belongs to
+    std::vector<std::pair<std::string, std::function<void()>>> messages_;
+};
+
+// Which per-frame hooks a component type overrides.
+template <class T>
+constexpr uint8_t PhaseMaskOf() {
+    uint8_t mask = 0;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) {
+        mask |= kPhaseFixedUpdate;
+    }
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) {
+        mask |= kPhaseUpdate;
+    }
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) {
+        mask |= kPhaseLateUpdate;
+    }
+    if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>) {
+        mask |= kPhaseOnGUI;
+    }
+    return mask;
+}
+
+}  // namespace cl

@@ -1,0 +1,141 @@
+#include "platform/core/Transform.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+
+namespace cl {
+
+namespace {
+constexpr float kAxisEps = 1e-6f;
+
+float Wrap360(float a) {
+    float r = std::fmod(a, 360.0f);
+    if (r < 0.0f) {
+        r += 360.0f;
+    }
+    // fmod of a value just below 0 can round up to 360 itself
+    return r >= 360.0f ? 0.0f : r;
+}
+
+bool SameRotation(glm::quat a, glm::quat b) { return std::abs(glm::dot(a, b)) > 1.0f - 1e-7f; }
+}  // namespace
+
+glm::quat EulerToQuat(glm::vec3 d) {
+    const glm::vec3 r = glm::radians(d);
+    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    return qy * qx * qz;
+}
+
+glm::vec3 QuatToEuler(glm::quat q) {
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    // m[col][row]; the rotation is Ry * Rx * Rz, so row 1, column 2 holds -sin(x).
+    const float m12 = m[2][1];
+    float x, y, z;
+    const float sx = std::clamp(-m12, -1.0f, 1.0f);
+    x = std::asin(sx);
+    if (std::abs(sx) < 1.0f - kAxisEps) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        // Looking straight up or down: y and z turn about the same axis; put it all in y.
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0.0f;
+    }
+    return NormalizeAngles(glm::degrees(glm::vec3(x, y, z)));
+}
+
+glm::vec3 NormalizeAngles(glm::vec3 d) { return {Wrap360(d.x), Wrap360(d.y), Wrap360(d.z)}; }
+
+glm::mat4 Transform::localMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
+    m *= glm::mat4_cast(localRotation());
+    return glm::scale(m, localScale_);
+}
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    const GameObject* p = owner_.parent();
+    return p ? p->transform().localToWorldMatrix() * localMatrix() : localMatrix();
+}
+
+glm::vec3 Transform::position() const {
+    const GameObject* p = owner_.parent();
+    return p ? p->transform().TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(glm::vec3 world) {
+    const GameObject* p = owner_.parent();
+    localPosition_ = p ? p->transform().InverseTransformPoint(world) : world;
+}
+
+glm::quat Transform::rotation() const {
+    const GameObject* p = owner_.parent();
+    return p ? p->transform().rotation() * localRotation() : localRotation();
+}
+
+void Transform::SetRotation(glm::quat world) {
+    const GameObject* p = owner_.parent();
+    const glm::quat local = p ? glm::inverse(p->transform().rotation()) * world : world;
+    if (!SameRotation(local, localRotation())) {
+        SetLocalRotation(local);
+    }
+}
+
+glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(glm::vec3 world) const {
+    return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(world, 1.0f));
+}
+
+void Transform::LookAt(glm::vec3 target, glm::vec3 worldUp) {
+    glm::vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) {
+        return;
+    }
+    dir = glm::normalize(dir);
+    glm::vec3 up = worldUp;
+    if (std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f) {
+        up = glm::vec3(0, 0, 1);  // looking straight up or down
+    }
+    // quatLookAtLH makes +z face the direction, which is our forward axis.
+    SetRotation(glm::quatLookAtLH(dir, up));
+}
+
+void Transform::Rotate(glm::vec3 d, Space space) {
+    if (space == Space::Self && d.x == 0.0f && d.y == 0.0f) {
+        localEuler_.z += d.z;  // Ry Rx Rz(z) Rz(dz) = Ry Rx Rz(z + dz)
+        return;
+    }
+    const GameObject* p = owner_.parent();
+    const bool unrotatedParent = !p || SameRotation(p->transform().rotation(), glm::quat(1, 0, 0, 0));
+    if (space == Space::World && d.x == 0.0f && d.z == 0.0f && unrotatedParent) {
+        localEuler_.y += d.y;  // Ry(dy) Ry(y) Rx Rz = Ry(y + dy) Rx Rz
+        return;
+    }
+    if (space == Space::Self) {
+        SetLocalRotation(localRotation() * EulerToQuat(d));
+    } else {
+        SetRotation(EulerToQuat(d) * rotation());
+    }
+}
+
+void Transform::Translate(glm::vec3 delta, Space space) {
+    if (space == Space::Self) {
+        SetPosition(position() + rotation() * delta);
+    } else {
+        SetPosition(position() + delta);
+    }
+}
+
+}  // namespace cl
