@@ -7,11 +7,17 @@ namespace cl {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
 
-Engine& Component::engine() const { return owner_->engine(); }
+Engine& Component::engine() const {
+    return owner_->engine();
+}
 
-const std::string& Component::name() const { return owner_->name(); }
+const std::string& Component::name() const {
+    return owner_->name();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) {
@@ -40,7 +46,9 @@ bool Component::IsInvoking(std::string_view methodName) const {
     return engine().IsInvoking(*this, methodName);
 }
 
-bool Component::IsInvoking() const { return engine().IsInvoking(*this, {}); }
+bool Component::IsInvoking() const {
+    return engine().IsInvoking(*this, {});
+}
 
 void Component::CancelInvoke(std::string_view methodName) {
     if (methodName.empty()) {
@@ -49,20 +57,27 @@ void Component::CancelInvoke(std::string_view methodName) {
     engine().CancelInvoke(*this, methodName);
 }
 
-void Component::CancelInvoke() { engine().CancelInvoke(*this, {}); }
+void Component::CancelInvoke() {
+    engine().CancelInvoke(*this, {});
+}
 
 RoutineId Component::StartCoroutine(Routine routine) {
     if (!onEnableCalled_) {
-        Log::Error("StartCoroutine: '", name(), "' is inactive or disabled, so the routine is "
+        Log::Error("StartCoroutine: '", name(),
+                   "' is inactive or disabled, so the routine is "
                    "dropped; start routines from OnEnable, Start or later");
         return 0;
     }
     return engine().StartRoutine(*this, std::move(routine));
 }
 
-void Component::StopCoroutine(RoutineId id) { engine().StopRoutine(id); }
+void Component::StopCoroutine(RoutineId id) {
+    engine().StopRoutine(id);
+}
 
-void Component::StopAllCoroutines() { engine().StopRoutinesOf(*this); }
+void Component::StopAllCoroutines() {
+    engine().StopRoutinesOf(*this);
+}
 
 void Component::RegisterMessage(std::string name, std::function<void()> handler) {
     messages_.emplace_back(std::move(name), std::move(handler));

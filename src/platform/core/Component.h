@@ -51,7 +51,8 @@ public:
     // True between OnEnable and OnDisable.
     [[nodiscard]] bool isActiveAndEnabled() const { return onEnableCalled_; }
 
-    // A short name of the component's type for logs; components that appear in log lines override it.
+    // A short name of the component's type for logs; components that appear in log lines override
+    // it.
     [[nodiscard]] virtual std::string_view TypeName() const { return "Component"; }
 
     // Look-ups; see GameObject for the order in which objects are searched.

@@ -9,7 +9,9 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-float RoutineClockNow() { return g_current ? g_current->time().time : 0.0f; }
+float RoutineClockNow() {
+    return g_current ? g_current->time().time : 0.0f;
+}
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.randomSeed) {
     previousCurrent_ = g_current;
@@ -44,7 +46,9 @@ Engine::~Engine() {
     }
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+    return g_current;
+}
 
 // --- Frame --------------------------------------------------------------------------------------
 
@@ -133,10 +137,18 @@ void Engine::RunPhase(int phase) {
             continue;
         }
         switch (phase) {
-            case 0: c->FixedUpdate(); break;
-            case 1: c->Update(); break;
-            case 2: c->LateUpdate(); break;
-            default: c->OnGUI(); break;
+            case 0:
+                c->FixedUpdate();
+                break;
+            case 1:
+                c->Update();
+                break;
+            case 2:
+                c->LateUpdate();
+                break;
+            default:
+                c->OnGUI();
+                break;
         }
     }
 }
@@ -184,7 +196,7 @@ void Engine::QueueStart(Component& c) {
 void Engine::ScheduleInvoke(Component& owner, std::string name, float delay,
                             std::function<void()> fn) {
     TimedCall call{Ref<Component>(&owner), &owner, std::move(name), 0.0f, ++nextTimedOrder_,
-                   std::move(fn), false};
+                   std::move(fn),          false};
     call.due = float(clock_ + std::max(0.0f, delay));
     if (inTimedPhase_) {
         timedPending_.push_back(std::move(call));
@@ -235,11 +247,10 @@ void Engine::RunTimedCalls() {
     inTimedPhase_ = false;
     std::erase_if(timedCalls_, [](const TimedCall& t) { return t.done || !t.owner; });
     for (auto& t : timedPending_) {
-        auto pos = std::upper_bound(timedCalls_.begin(), timedCalls_.end(), t,
-                                    [](const TimedCall& a, const TimedCall& b) {
-                                        return a.due < b.due ||
-                                               (a.due == b.due && a.order < b.order);
-                                    });
+        auto pos = std::upper_bound(
+            timedCalls_.begin(), timedCalls_.end(), t, [](const TimedCall& a, const TimedCall& b) {
+                return a.due < b.due || (a.due == b.due && a.order < b.order);
+            });
         timedCalls_.insert(pos, std::move(t));
     }
     timedPending_.clear();
@@ -287,9 +298,15 @@ void Engine::RunRoutines() {
         auto& promise = e.handle.promise();
         bool ready = false;
         switch (promise.wait) {
-            case WaitKind::NextFrame: ready = true; break;
-            case WaitKind::Seconds: ready = time_.time >= promise.resumeAt; break;
-            case WaitKind::Until: ready = !promise.until || promise.until(); break;
+            case WaitKind::NextFrame:
+                ready = true;
+                break;
+            case WaitKind::Seconds:
+                ready = time_.time >= promise.resumeAt;
+                break;
+            case WaitKind::Until:
+                ready = !promise.until || promise.until();
+                break;
         }
         // The condition may have stopped this very routine.
         if (ready && !routines_[i].stopped) {
@@ -342,7 +359,9 @@ int Engine::runningRoutineCount() const {
 
 // --- Messages -----------------------------------------------------------------------------------
 
-void Engine::Post(std::function<void()> message) { messages_.push_back(std::move(message)); }
+void Engine::Post(std::function<void()> message) {
+    messages_.push_back(std::move(message));
+}
 
 // --- Scenes -------------------------------------------------------------------------------------
 
@@ -375,7 +394,8 @@ bool Engine::LoadScene(int buildIndex) {
 bool Engine::LoadScene(std::string_view name) {
     const int index = BuildIndexOf(name);
     if (index < 0) {
-        Log::Error("LoadScene: scene '", name, "' is not in the build list; add it with "
+        Log::Error("LoadScene: scene '", name,
+                   "' is not in the build list; add it with "
                    "Engine::AddScene");
         return false;
     }
@@ -462,7 +482,9 @@ void Engine::DontDestroyOnLoad(GameObject& go) {
 
 // --- Objects ------------------------------------------------------------------------------------
 
-GameObject* Engine::CreateObject(std::string name) { return active_->CreateRoot(std::move(name)); }
+GameObject* Engine::CreateObject(std::string name) {
+    return active_->CreateRoot(std::move(name));
+}
 
 void Engine::Destroy(GameObject* go) {
     if (go == nullptr || go->destroyQueued_) {

@@ -216,7 +216,7 @@ private:
     std::vector<RoutineEntry> routines_;
     RoutineId nextRoutineId_ = 0;
     bool routinesDirty_ = false;
-    std::vector<TimedCall> timedCalls_;  // sorted by (due, order)
+    std::vector<TimedCall> timedCalls_;    // sorted by (due, order)
     std::vector<TimedCall> timedPending_;  // scheduled while the timed-call phase runs
     uint64_t nextTimedOrder_ = 0;
     std::vector<std::function<void()>> messages_;

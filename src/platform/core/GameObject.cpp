@@ -5,7 +5,8 @@
 
 namespace cl {
 
-GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+GameObject::GameObject(Engine& engine, std::string name)
+    : engine_(engine), name_(std::move(name)) {}
 
 GameObject::~GameObject() {
     // Children first, then components, so a component never outlives the objects below it.
@@ -21,7 +22,9 @@ Scene* GameObject::scene() const {
     return go->scene_;
 }
 
-std::string ToLogText(const GameObject& go) { return go.name() + " (GameObject)"; }
+std::string ToLogText(const GameObject& go) {
+    return go.name() + " (GameObject)";
+}
 
 GameObject* GameObject::GetChild(int index) const {
     if (index < 0 || index >= int(children_.size())) {

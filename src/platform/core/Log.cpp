@@ -23,18 +23,29 @@ Log::Sink& CurrentSink() {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
 
 namespace detail {
-void AppendLogPart(std::string& out, std::string_view v) { out += v; }
-void AppendLogPart(std::string& out, const char* v) { out += v ? v : "Null"; }
-void AppendLogPart(std::string& out, const std::string& v) { out += v; }
-void AppendLogPart(std::string& out, bool v) { out += v ? "True" : "False"; }
+void AppendLogPart(std::string& out, std::string_view v) {
+    out += v;
+}
+void AppendLogPart(std::string& out, const char* v) {
+    out += v ? v : "Null";
+}
+void AppendLogPart(std::string& out, const std::string& v) {
+    out += v;
+}
+void AppendLogPart(std::string& out, bool v) {
+    out += v ? "True" : "False";
+}
 void AppendLogPart(std::string& out, float v) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -45,8 +56,12 @@ void AppendLogPart(std::string& out, double v) {
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
 }
-void AppendLogPart(std::string& out, long long v) { out += std::to_string(v); }
-void AppendLogPart(std::string& out, unsigned long long v) { out += std::to_string(v); }
+void AppendLogPart(std::string& out, long long v) {
+    out += std::to_string(v);
+}
+void AppendLogPart(std::string& out, unsigned long long v) {
+    out += std::to_string(v);
+}
 }  // namespace detail
 
 void Log::Write(LogLevel level, std::string_view text) {
@@ -61,16 +76,23 @@ Log::Sink Log::SetSink(Sink sink) {
     return previous;
 }
 
-void Log::SetQuiet(bool q) { quiet = q; }
-
-LogCapture::LogCapture() {
-    previous_ = Log::SetSink(
-        [this](LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); });
+void Log::SetQuiet(bool q) {
+    quiet = q;
 }
 
-LogCapture::~LogCapture() { Log::SetSink(std::move(previous_)); }
+LogCapture::LogCapture() {
+    previous_ = Log::SetSink([this](LogLevel level, std::string_view text) {
+        lines_.push_back({level, std::string(text)});
+    });
+}
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+LogCapture::~LogCapture() {
+    Log::SetSink(std::move(previous_));
+}
+
+bool LogCapture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 bool LogCapture::Contains(LogLevel level, std::string_view text) const {
     for (const auto& l : lines_) {

@@ -31,8 +31,12 @@ void AppendLogPart(std::string& out, float v);
 void AppendLogPart(std::string& out, double v);
 void AppendLogPart(std::string& out, long long v);
 void AppendLogPart(std::string& out, unsigned long long v);
-inline void AppendLogPart(std::string& out, int v) { AppendLogPart(out, (long long)v); }
-inline void AppendLogPart(std::string& out, long v) { AppendLogPart(out, (long long)v); }
+inline void AppendLogPart(std::string& out, int v) {
+    AppendLogPart(out, (long long)v);
+}
+inline void AppendLogPart(std::string& out, long v) {
+    AppendLogPart(out, (long long)v);
+}
 inline void AppendLogPart(std::string& out, unsigned v) {
     AppendLogPart(out, (unsigned long long)v);
 }

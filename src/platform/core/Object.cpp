@@ -40,9 +40,13 @@ struct ObjectTable {
     }
 };
 
-Object::Object() { ObjectTable::Get().Register(this); }
+Object::Object() {
+    ObjectTable::Get().Register(this);
+}
 
-Object::~Object() { ObjectTable::Get().Unregister(this); }
+Object::~Object() {
+    ObjectTable::Get().Unregister(this);
+}
 
 Object* ResolveObject(uint32_t slot, uint32_t generation) {
     const auto& slots = ObjectTable::Get().slots;

@@ -13,8 +13,8 @@ struct Time {
     float unscaledDeltaTime = 0.0f;
     float unscaledTime = 0.0f;
     float timeScale = 1.0f;
-    float fixedDeltaTime = 0.02f;  // scaled seconds per physics step
-    float fixedTime = 0.0f;        // scaled time of the last physics step
+    float fixedDeltaTime = 0.02f;   // scaled seconds per physics step
+    float fixedTime = 0.0f;         // scaled time of the last physics step
     int maxFixedStepsPerFrame = 8;  // catch-up cap, so a slow frame cannot spiral
     int64_t frameCount = 0;         // frames fully stepped so far
 };

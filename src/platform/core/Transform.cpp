@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/GameObject.h"
 
@@ -21,7 +21,9 @@ float Wrap360(float a) {
     return r >= 360.0f ? 0.0f : r;
 }
 
-bool SameRotation(glm::quat a, glm::quat b) { return std::abs(glm::dot(a, b)) > 1.0f - 1e-7f; }
+bool SameRotation(glm::quat a, glm::quat b) {
+    return std::abs(glm::dot(a, b)) > 1.0f - 1e-7f;
+}
 }  // namespace
 
 glm::quat EulerToQuat(glm::vec3 d) {
@@ -50,7 +52,9 @@ glm::vec3 QuatToEuler(glm::quat q) {
     return NormalizeAngles(glm::degrees(glm::vec3(x, y, z)));
 }
 
-glm::vec3 NormalizeAngles(glm::vec3 d) { return {Wrap360(d.x), Wrap360(d.y), Wrap360(d.z)}; }
+glm::vec3 NormalizeAngles(glm::vec3 d) {
+    return {Wrap360(d.x), Wrap360(d.y), Wrap360(d.z)};
+}
 
 glm::mat4 Transform::localMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
@@ -86,9 +90,15 @@ void Transform::SetRotation(glm::quat world) {
     }
 }
 
-glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 Transform::forward() const {
+    return rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Transform::right() const {
+    return rotation() * glm::vec3(1, 0, 0);
+}
+glm::vec3 Transform::up() const {
+    return rotation() * glm::vec3(0, 1, 0);
+}
 
 glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
@@ -118,7 +128,8 @@ void Transform::Rotate(glm::vec3 d, Space space) {
         return;
     }
     const GameObject* p = owner_.parent();
-    const bool unrotatedParent = !p || SameRotation(p->transform().rotation(), glm::quat(1, 0, 0, 0));
+    const bool unrotatedParent =
+        !p || SameRotation(p->transform().rotation(), glm::quat(1, 0, 0, 0));
     if (space == Space::World && d.x == 0.0f && d.z == 0.0f && unrotatedParent) {
         localEuler_.y += d.y;  // Ry(dy) Ry(y) Rx Rz = Ry(y + dy) Rx Rz
         return;
