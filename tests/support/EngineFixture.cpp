@@ -3,6 +3,8 @@
 #include <atomic>
 #include <random>
 
+#include "ads/PluginsInitialization.h"
+
 namespace cl::testing {
 
 namespace {
@@ -33,7 +35,10 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-EngineTest::EngineTest() : engine(FixtureConfig(dataDir)) {}
+EngineTest::EngineTest() : engine(FixtureConfig(dataDir)) {
+    // The ad flags are process-wide; every test starts from a fresh process's state.
+    PluginsInitialization::ResetFlags();
+}
 
 EngineTest::~EngineTest() = default;
 
