@@ -1,0 +1,240 @@
+#include <set>
+
+#include "content/Content.h"
+
+namespace cl::content {
+
+namespace {
+
+std::string At(const char* base, size_t i) {
+    return std::string(base) + "/" + std::to_string(i);
+}
+
+void CheckPlace(const EnvironmentDef& env, const TrackPlace& place, const std::string& path,
+                std::vector<ContentError>& errors) {
+    const SplineDef* s = env.FindSpline(place.spline);
+    if (s == nullptr) {
+        errors.push_back({env.file, path + "/spline", "names no spline of this environment"});
+        return;
+    }
+    if (place.distance < 0.0f || place.distance > PolylineLength(*s)) {
+        errors.push_back({env.file, path + "/distance", "lies outside the spline"});
+    }
+}
+
+void ValidateEnvironment(const EnvironmentDef& env, std::vector<ContentError>& errors) {
+    std::set<std::string> names;
+    for (size_t i = 0; i < env.splines.size(); ++i) {
+        const auto& s = env.splines[i];
+        if (!names.insert(s.name).second) {
+            errors.push_back(
+                {env.file, At("/splines", i) + "/name", "repeats another spline's name"});
+        }
+        if (s.points.size() < 2) {
+            errors.push_back({env.file, At("/splines", i) + "/points", "needs at least 2 points"});
+        }
+    }
+    if (env.splines.empty()) {
+        errors.push_back({env.file, "/splines", "needs at least one spline"});
+    }
+    for (size_t i = 0; i < env.connections.size(); ++i) {
+        const auto& c = env.connections[i];
+        if (c.points.size() < 2) {
+            errors.push_back(
+                {env.file, At("/connections", i), "joins fewer than 2 control points"});
+        }
+        for (size_t k = 0; k < c.points.size(); ++k) {
+            const std::string p = At("/connections", i) + "/" + std::to_string(k);
+            const SplineDef* s = env.FindSpline(c.points[k].spline);
+            if (s == nullptr) {
+                errors.push_back({env.file, p + "/spline", "names no spline of this environment"});
+            } else if (c.points[k].index < 0 || c.points[k].index >= int(s->points.size())) {
+                errors.push_back({env.file, p + "/point", "is not a control point of that spline"});
+            }
+        }
+    }
+    if (env.stops.empty()) {
+        errors.push_back({env.file, "/stops", "needs at least one bus stop"});
+    }
+    for (size_t i = 0; i < env.stops.size(); ++i) {
+        CheckPlace(env, env.stops[i].at, At("/stops", i) + "/at", errors);
+        if (env.stops[i].waiting.empty()) {
+            // Boarding completes only when someone boards: an empty platform never offers the
+            // close-door button.
+            errors.push_back(
+                {env.file, At("/stops", i) + "/waiting", "needs at least one passenger"});
+        }
+    }
+    for (size_t i = 0; i < env.junctions.size(); ++i) {
+        CheckPlace(env, env.junctions[i].at, At("/junctions", i) + "/at", errors);
+    }
+    for (size_t i = 0; i < env.simpleTurns.size(); ++i) {
+        CheckPlace(env, env.simpleTurns[i].at, At("/turnChecks", i) + "/at", errors);
+    }
+    for (size_t i = 0; i < env.rows.size(); ++i) {
+        if (!env.FindSpline(env.rows[i].spline)) {
+            errors.push_back(
+                {env.file, At("/rows", i) + "/spline", "names no spline of this environment"});
+        }
+        if (env.rows[i].colors.empty()) {
+            errors.push_back({env.file, At("/rows", i) + "/colors", "needs at least one colour"});
+        }
+    }
+    if (env.assembly) {
+        const SplineDef* s = env.FindSpline(env.assembly->spline);
+        if (s == nullptr) {
+            errors.push_back({env.file, "/assembly/spline", "names no spline of this environment"});
+        }
+        if (env.assembly->parts.empty()) {
+            errors.push_back({env.file, "/assembly/parts", "needs at least one part to turn"});
+        }
+    }
+}
+
+// Splines a train starting on `start` can reach through connections.
+std::set<std::string> Reachable(const EnvironmentDef& env, const std::string& start) {
+    std::set<std::string> seen{start};
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        for (const auto& c : env.connections) {
+            bool touches = false;
+            for (const auto& p : c.points) {
+                touches = touches || seen.count(p.spline);
+            }
+            if (!touches) {
+                continue;
+            }
+            for (const auto& p : c.points) {
+                grew = seen.insert(p.spline).second || grew;
+            }
+        }
+    }
+    return seen;
+}
+
+}  // namespace
+
+void ValidateContent(const Content& content, std::vector<ContentError>& errors) {
+    for (const auto& env : content.environments) {
+        ValidateEnvironment(env, errors);
+    }
+    const std::string& lf = content.levelsFile;
+    if (content.levels.empty()) {
+        errors.push_back({lf, "/levels", "needs at least one level"});
+    }
+    const int envCount = int(content.environments.size());
+    for (size_t i = 0; i < content.levels.size(); ++i) {
+        const LevelDef& level = content.levels[i];
+        const std::string p = At("/levels", i);
+        if (level.environment < 1 || level.environment > envCount) {
+            errors.push_back(
+                {lf, p + "/environment",
+                 "must be an environment number from 1 to " + std::to_string(envCount)});
+            continue;
+        }
+        if (!(level.time > 0.0f)) {
+            errors.push_back({lf, p + "/time", "must be above 0 seconds"});
+        }
+        const EnvironmentDef& env = content.environments[size_t(level.environment - 1)];
+        std::string spline;  // the track the train is on when each step starts
+        bool placed = false;
+        bool anyTask = false;
+        for (size_t k = 0; k < level.steps.size(); ++k) {
+            const StepDef& s = level.steps[k];
+            const std::string q = p + "/steps/" + std::to_string(k);
+            if (s.kind == StepKind::Character) {
+                continue;
+            }
+            anyTask = true;
+            if (s.destination < 1 || s.destination > int(env.stops.size())) {
+                errors.push_back({lf, q + "/stop",
+                                  "must be a stop number from 1 to " +
+                                      std::to_string(env.stops.size()) + " of " + env.file});
+            }
+            if (!s.spline.empty()) {
+                const SplineDef* sd = env.FindSpline(s.spline);
+                if (sd == nullptr) {
+                    errors.push_back({lf, q + "/spline", "names no spline of " + env.file});
+                } else {
+                    if (spline.empty()) {
+                        spline = s.spline;
+                    }
+                    if (s.start && (*s.start < 0.0f || *s.start > PolylineLength(*sd))) {
+                        errors.push_back({lf, q + "/start", "lies outside the spline"});
+                    }
+                }
+            }
+            placed = placed || s.start.has_value();
+            for (size_t m = 0; m < s.turns.size(); ++m) {
+                if (s.turns[m] < 0 || s.turns[m] >= int(env.junctions.size())) {
+                    errors.push_back({lf, q + "/turns/" + std::to_string(m),
+                                      "is not a junction index of " + env.file});
+                }
+            }
+            // Level 10 follows the second other control point at every connection it reaches.
+            if (i + 1 == 10 && s.followDirection && !spline.empty()) {
+                const auto reach = Reachable(env, spline);
+                for (size_t c = 0; c < env.connections.size(); ++c) {
+                    bool touches = false;
+                    for (const auto& cp : env.connections[c].points) {
+                        touches = touches || reach.count(cp.spline);
+                    }
+                    if (touches && env.connections[c].points.size() < 3) {
+                        errors.push_back({env.file, At("/connections", c),
+                                          "joins fewer than 3 control points, but level 10 follows "
+                                          "the second other one"});
+                    }
+                }
+            }
+        }
+        if (anyTask && spline.empty()) {
+            errors.push_back(
+                {lf, p + "/steps/0/spline", "the first step must name the train's spline"});
+        }
+        if (anyTask && !placed) {
+            errors.push_back({lf, p + "/steps/0/start", "the first step must place the train"});
+        }
+    }
+    const TrainDef& t = content.train;
+    if (!(t.speedMax > 0.0f) || t.speedMax >= float(kDampingTableSize)) {
+        errors.push_back({content.trainFile, "/speedMax",
+                          "must lie above 0 and below " + std::to_string(kDampingTableSize) +
+                              ", the end of the damping table"});
+    }
+    if (t.doorWaypoints.empty()) {
+        errors.push_back({content.trainFile, "/doorWaypoints", "needs at least one waypoint"});
+    }
+    if (t.riders.empty()) {
+        errors.push_back({content.trainFile, "/riders", "needs at least one riding passenger"});
+    }
+    const CatalogueDef& c = content.catalogue;
+    const std::string& cf = content.catalogueFile;
+    if (c.trains.empty()) {
+        errors.push_back({cf, "/trains", "needs at least one train"});
+    }
+    for (size_t i = 0; i < c.trains.size(); ++i) {
+        if (c.trains[i].price < 0) {
+            errors.push_back({cf, At("/trains", i) + "/price", "must not be negative"});
+        }
+        if (i > 0 && c.trains[i].price < c.trains[i - 1].price) {
+            errors.push_back(
+                {cf, At("/trains", i) + "/price", "must not be below the previous train's"});
+        }
+        for (float v : {c.trains[i].acceleration, c.trains[i].power, c.trains[i].braking,
+                        c.trains[i].suspension}) {
+            if (v < 0.0f || v > 1.0f) {
+                errors.push_back({cf, At("/trains", i) + "/specs", "bars must lie from 0 to 1"});
+                break;
+            }
+        }
+    }
+    if (c.bikes.size() != 4) {
+        errors.push_back({cf, "/bikes", "the bicycle screen shows exactly 4 bicycles"});
+    }
+    if (c.otherGames.size() != 3) {
+        errors.push_back({cf, "/links/otherGames", "needs exactly 3 store pages"});
+    }
+}
+
+}  // namespace cl::content
