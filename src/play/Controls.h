@@ -1,0 +1,31 @@
+#pragma once
+// The player's controls as the window's keys and the scripts name them, mapped onto the widgets
+// a player would touch: the speed slider, the brake button, the turn slider, the door buttons, the
+// camera button and pause. Every action is queued through UiSystem, exactly like a click.
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/Engine.h"
+
+namespace cl::play {
+
+// Sets the speed slider (clamped to its range). False when there is no active speed slider.
+bool SetSpeed(Engine& engine, float value);
+// Adds to the speed slider's value.
+bool NudgeSpeed(Engine& engine, float delta);
+[[nodiscard]] float CurrentSpeedSetting(Engine& engine);
+// Holds or releases the brake.
+bool SetBrake(Engine& engine, bool pressed);
+// Holds the turn slider left (-1), right (+1) or centres it (0).
+bool SetTurn(Engine& engine, int direction);
+bool OpenDoors(Engine& engine);
+bool CloseDoors(Engine& engine);
+bool ChangeCamera(Engine& engine);
+// Pause when playing, resume when paused.
+bool TogglePause(Engine& engine);
+// Clicks the active button whose object has this name (first found, pre-order over the active
+// scene and the persistent one). False when there is none.
+bool ClickByName(Engine& engine, std::string_view objectName);
+
+}  // namespace cl::play

@@ -1,0 +1,150 @@
+#include "play/Script.h"
+
+#include <charconv>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "play/Controls.h"
+
+namespace cl::play {
+
+namespace {
+const std::set<std::string> kVerbs{"speed",       "brake",  "turn",  "open-doors",
+                                   "close-doors", "camera", "pause", "click"};
+
+std::string Trim(std::string s) {
+    const auto b = s.find_first_not_of(" \t\r");
+    const auto e = s.find_last_not_of(" \t\r");
+    return b == std::string::npos ? std::string{} : s.substr(b, e - b + 1);
+}
+}  // namespace
+
+std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text,
+                                                      ScriptParseError& error) {
+    std::vector<ScriptCommand> out;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    double last = 0.0;
+    while (std::getline(in, line)) {
+        ++number;
+        line = Trim(line);
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream words(line);
+        std::string timeText, verb;
+        words >> timeText >> verb;
+        std::string argument;
+        std::getline(words, argument);
+        argument = Trim(argument);
+        ScriptCommand c;
+        const auto r = std::from_chars(timeText.data(), timeText.data() + timeText.size(), c.time);
+        if (r.ec != std::errc() || r.ptr != timeText.data() + timeText.size() || c.time < 0.0) {
+            error = {number, "expected a time in seconds, found '" + timeText + "'"};
+            return std::nullopt;
+        }
+        if (c.time < last) {
+            error = {number, "times must not go backwards"};
+            return std::nullopt;
+        }
+        last = c.time;
+        if (!kVerbs.count(verb)) {
+            error = {number, "unknown command '" + verb + "'"};
+            return std::nullopt;
+        }
+        const bool needsArgument =
+            verb == "speed" || verb == "brake" || verb == "turn" || verb == "click";
+        if (needsArgument && argument.empty()) {
+            error = {number, "'" + verb + "' needs an argument"};
+            return std::nullopt;
+        }
+        if (verb == "brake" && argument != "on" && argument != "off") {
+            error = {number, "brake takes on or off"};
+            return std::nullopt;
+        }
+        if (verb == "turn" && argument != "left" && argument != "right" && argument != "none") {
+            error = {number, "turn takes left, right or none"};
+            return std::nullopt;
+        }
+        if (verb == "speed") {
+            float v = 0.0f;
+            const auto s = std::from_chars(argument.data(), argument.data() + argument.size(), v);
+            if (s.ec != std::errc() || s.ptr != argument.data() + argument.size()) {
+                error = {number, "speed takes a number"};
+                return std::nullopt;
+            }
+        }
+        c.verb = verb;
+        c.argument = argument;
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::string FormatCommand(const ScriptCommand& c) {
+    std::ostringstream os;
+    os.precision(3);
+    os << std::fixed << c.time << ' ' << c.verb;
+    if (!c.argument.empty()) {
+        os << ' ' << c.argument;
+    }
+    return os.str();
+}
+
+bool ApplyCommand(Engine& engine, const ScriptCommand& c) {
+    bool ok = false;
+    if (c.verb == "speed") {
+        ok = SetSpeed(engine, std::stof(c.argument));
+    } else if (c.verb == "brake") {
+        ok = SetBrake(engine, c.argument == "on");
+    } else if (c.verb == "turn") {
+        ok = SetTurn(engine, c.argument == "left" ? -1 : c.argument == "right" ? 1 : 0);
+    } else if (c.verb == "open-doors") {
+        ok = OpenDoors(engine);
+    } else if (c.verb == "close-doors") {
+        ok = CloseDoors(engine);
+    } else if (c.verb == "camera") {
+        ok = ChangeCamera(engine);
+    } else if (c.verb == "pause") {
+        ok = TogglePause(engine);
+    } else if (c.verb == "click") {
+        ok = ClickByName(engine, c.argument);
+    }
+    if (!ok) {
+        Log::Warning("Script: '", FormatCommand(c), "' found nothing to act on");
+    }
+    return ok;
+}
+
+void ScriptPlayer::Tick(Engine& engine, double now) {
+    while (next_ < commands_.size() && commands_[next_].time <= now + 1e-9) {
+        ApplyCommand(engine, commands_[next_]);
+        ++next_;
+    }
+}
+
+void ScriptRecorder::Record(double time, std::string verb, std::string argument) {
+    commands_.push_back({time, std::move(verb), std::move(argument)});
+}
+
+std::string ScriptRecorder::Text() const {
+    std::string out = "# Commuter Line input recording\n";
+    for (const auto& c : commands_) {
+        out += FormatCommand(c) + "\n";
+    }
+    return out;
+}
+
+bool ScriptRecorder::Save(const std::string& path) const {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (!f) {
+        Log::Error("Cannot write the recording to ", path);
+        return false;
+    }
+    f << Text();
+    return bool(f);
+}
+
+}  // namespace cl::play
