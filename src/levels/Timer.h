@@ -29,6 +29,9 @@ public:
     int _timeSeconds = 0;
     float LevelTime = 100.0f;  // seconds since level load at which the time runs out
     bool TimesUp = false;      // the running out has been handled
+
+private:
+    bool reportedMissingText_ = false;  // the interface pass logs a missing countdown text once
 };
 
 }  // namespace cl
