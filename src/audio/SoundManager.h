@@ -44,7 +44,7 @@ public:
 
     std::vector<SoundConfig> _AudioSources;       // effect sources, driven by "SoundVolume"
     std::vector<SoundConfig> _MusicAudioSources;  // music sources, driven by "MusicVolume"
-    Ref<GameObject> SoundsSlider;                 // objects carrying a Slider; either may be missing
+    Ref<GameObject> SoundsSlider;  // objects carrying a Slider; either may be missing
     Ref<GameObject> MusicSlider;
     AudioClipPtr AchievementSound;
     AudioClipPtr LevelCompleteClip;

@@ -58,7 +58,8 @@ StarController* StarRowAnimation::Stars() {
         }
     }
     if (!m_starController) {
-        Log::Error("StarRowAnimation: no StarController (m_starController, or below GameController)");
+        Log::Error(
+            "StarRowAnimation: no StarController (m_starController, or below GameController)");
     }
     return m_starController.Get();
 }

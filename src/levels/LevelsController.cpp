@@ -153,12 +153,14 @@ void LevelsController::CompleteLevel() {
             ui->LockScreens(ScreenName::LevelCompleteScreen, false);
         }
     } else {
-        Log::Error("LevelsController: no LevelsUIManager.instance to show the level-complete screen");
+        Log::Error(
+            "LevelsController: no LevelsUIManager.instance to show the level-complete screen");
     }
     shouldShowLevelCompleteStars = !isLastLevel;
 
     GameController* game = GameController::instance.Get();
-    StarController* stars = game != nullptr ? game->GetComponentInChildren<StarController>() : nullptr;
+    StarController* stars =
+        game != nullptr ? game->GetComponentInChildren<StarController>() : nullptr;
     if (stars != nullptr) {
         stars->SaveStars();
     } else {
@@ -178,9 +180,9 @@ void LevelsController::CompleteLevel() {
 
 void LevelsController::RateUs() {
     Log::Info("so");
-    const bool asks =
-        currentLevel == kAlwaysAsksRating ||
-        (currentLevel == kAsksRatingUntilRated && !engine().System<PrefStore>().HasKey(PrefKeys::RateUs));
+    const bool asks = currentLevel == kAlwaysAsksRating ||
+                      (currentLevel == kAsksRatingUntilRated &&
+                       !engine().System<PrefStore>().HasKey(PrefKeys::RateUs));
     if (!asks) {
         return;
     }

@@ -26,8 +26,10 @@ void Timer::Start() {
     GameController* game = GameController::instance.Get();
     LevelsController* levels = game != nullptr ? game->m_levelController.Get() : nullptr;
     if (levels == nullptr) {
-        Log::Error("Timer: no level sequencer (GameController.instance.m_levelController); LevelTime stays ",
-                   LevelTime);
+        Log::Error(
+            "Timer: no level sequencer (GameController.instance.m_levelController); LevelTime "
+            "stays ",
+            LevelTime);
         return;
     }
     const int level = RunLevel("Timer");
@@ -83,7 +85,8 @@ void Timer::SetLevelCompleteTime() {
         // Hidden end screens are refreshed too; each is refreshed again when it is shown.
         Text* text = holder != nullptr ? holder->GetComponentInChildren<Text>(true) : nullptr;
         if (text == nullptr) {
-            Log::Error("Timer: LevelCompletelevelTime[", int(i), "] has no Text among its children");
+            Log::Error("Timer: LevelCompletelevelTime[", int(i),
+                       "] has no Text among its children");
             continue;
         }
         SetTime(text, prefs.GetInt(key));

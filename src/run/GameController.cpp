@@ -19,8 +19,9 @@ void GameController::Awake() {
 void GameController::LockEnvironment(int _envNo) {
     const int count = int(GameEnvironments.size());
     if (_envNo < 1 || _envNo > count) {
-        Log::Error("GameController: environment number ", _envNo, " is outside GameEnvironments (1..",
-                   count, "); fix EnvNoForEachLevel or GameEnvironments in the level scene");
+        Log::Error("GameController: environment number ", _envNo,
+                   " is outside GameEnvironments (1..", count,
+                   "); fix EnvNoForEachLevel or GameEnvironments in the level scene");
         return;
     }
     envNumber = _envNo;
