@@ -62,10 +62,10 @@ public:
     // component's own object. In both cases ShouldDestroyOnLoad := _shouldDestroyOnLoad is then
     // applied to this component.
     void MakeSingleton(bool _shouldDestroyOnLoad) {
-        T* self = static_cast<T*>(this);
         if constexpr (Rule == SingletonRule::NewestWins) {
             MakeSingleton();
         } else {
+            T* self = static_cast<T*>(this);
             T* current = instance.Get();
             if (current == nullptr) {
                 instance = self;
