@@ -443,8 +443,17 @@ void Engine::ActivateScene(Scene& scene, const SceneBuilder& builder) {
         builder(scene);
     }
     scene.live_ = true;
-    for (size_t i = 0; i < scene.roots_.size(); ++i) {
-        scene.roots_[i]->RefreshActive();
+    // A root that wakes may move itself to the persistent scene (DontDestroyOnLoad in Awake),
+    // which shifts the list under an index walk and would skip the next root; walk a snapshot.
+    std::vector<Ref<GameObject>> roots;
+    roots.reserve(scene.roots_.size());
+    for (const auto& root : scene.roots_) {
+        roots.emplace_back(root.get());
+    }
+    for (const Ref<GameObject>& root : roots) {
+        if (GameObject* go = root.Get()) {
+            go->RefreshActive();
+        }
     }
 }
 
