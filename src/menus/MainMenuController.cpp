@@ -1,0 +1,81 @@
+#include "menus/MainMenuController.h"
+
+#include "menus/MenuHelpers.h"
+#include "menus/MenuLinks.h"
+#include "platform/ads/AdService.h"
+#include "platform/anim/Animator.h"
+#include "platform/links/Links.h"
+#include "platform/prefs/PrefStore.h"
+#include "run/PrefKeys.h"
+#include "run/SceneController.h"
+
+namespace cl {
+
+void MainMenuController::Start() {
+    menus::SetActiveField(SettingScreen, false, TypeName(), "SettingScreen");
+    menus::SetActiveField(ExitScreen, false, TypeName(), "ExitScreen");
+    menus::SetActiveField(main_menu, true, TypeName(), "main_menu");
+    auto& prefs = engine().System<PrefStore>();
+    if (prefs.GetInt(PrefKeys::LevelsUnlocked) == kOpenWorldLevels) {
+        prefs.SetInt(PrefKeys::hasOpenWorldMode, 1);
+    }
+}
+
+void MainMenuController::Play() {
+    if (SceneController* run = menus::RunState(TypeName(), "Play")) {
+        run->NextScene();
+    }
+}
+
+void MainMenuController::Settings(bool shouldClose) {
+    menus::SetActiveField(SettingScreen, !shouldClose, TypeName(), "SettingScreen");
+}
+
+void MainMenuController::Exit() {
+    menus::SetActiveField(main_menu, false, TypeName(), "main_menu");
+    menus::SetActiveField(ExitScreen, true, TypeName(), "ExitScreen");
+}
+
+void MainMenuController::DontExit() {
+    menus::SetActiveField(ExitScreen, false, TypeName(), "ExitScreen");
+    menus::SetActiveField(main_menu, true, TypeName(), "main_menu");
+}
+
+void MainMenuController::DoExit() {
+    engine().Quit();
+}
+
+void MainMenuController::ShowOptionsPanel() {
+    Log::Info("here");
+    isOptionsPanelOpen = !isOptionsPanelOpen;
+    GameObject* panel = OptionsPanel.Get();
+    Animator* animator = panel != nullptr ? panel->GetComponent<Animator>() : nullptr;
+    if (animator == nullptr) {
+        Log::Error(TypeName(), ": OptionsPanel has no Animator; give the panel one with the bool ",
+                   "\"ShouldOpen\"");
+        return;
+    }
+    animator->SetBool("ShouldOpen", isOptionsPanelOpen);
+}
+
+void MainMenuController::RateUs() {
+    MenuLinks::RateUs();
+}
+
+void MainMenuController::MoreAppsYes() {
+    engine().System<LinkSystem>().Open(Ads(engine()).MoreGamesLink());
+}
+
+void MainMenuController::Game1() {
+    MenuLinks::Game1();
+}
+
+void MainMenuController::Game2() {
+    MenuLinks::Game2();
+}
+
+void MainMenuController::Game3() {
+    MenuLinks::Game3();
+}
+
+}  // namespace cl
