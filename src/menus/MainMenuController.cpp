@@ -1,11 +1,10 @@
 #include "menus/MainMenuController.h"
 
 #include "menus/MenuHelpers.h"
-#include "menus/MenuLinks.h"
 #include "platform/ads/AdService.h"
 #include "platform/anim/Animator.h"
-#include "platform/links/Links.h"
 #include "platform/prefs/PrefStore.h"
+#include "run/GameConstants.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
 
@@ -59,23 +58,23 @@ void MainMenuController::ShowOptionsPanel() {
 }
 
 void MainMenuController::RateUs() {
-    MenuLinks::RateUs();
+    GameConstants::RateUs();
 }
 
 void MainMenuController::MoreAppsYes() {
-    engine().System<LinkSystem>().Open(Ads(engine()).MoreGamesLink());
+    GameConstants::OpenLink(Ads(engine()).MoreGamesLink(), "more-games");
 }
 
 void MainMenuController::Game1() {
-    MenuLinks::Game1();
+    GameConstants::Game1();
 }
 
 void MainMenuController::Game2() {
-    MenuLinks::Game2();
+    GameConstants::Game2();
 }
 
 void MainMenuController::Game3() {
-    MenuLinks::Game3();
+    GameConstants::Game3();
 }
 
 }  // namespace cl

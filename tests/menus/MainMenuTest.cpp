@@ -4,6 +4,7 @@
 #include "menus/MainMenuController.h"
 #include "platform/anim/Animator.h"
 #include "platform/links/Links.h"
+#include "run/GameLinks.h"
 #include "run/PrefKeys.h"
 #include "support/MenusFixture.h"
 
@@ -103,12 +104,10 @@ TEST_F(MainMenuTest, LinksOpenTheirPagesAndRatingIsRecorded) {
     controller->RateUs();
     EXPECT_EQ(prefs().GetInt(PrefKeys::RateUs), 1);
 
-    const auto& opened = engine.System<LinkSystem>().opened();
-    ASSERT_EQ(opened.size(), 5u);
-    EXPECT_NE(opened[0], opened[1]);
-    EXPECT_NE(opened[1], opened[2]);
-    EXPECT_EQ(opened[3], ads().script.moreGamesLink);
-    EXPECT_EQ(opened[4], ads().script.rateUsLink);
+    const auto& links = GameLinks::Configured();
+    const std::vector<std::string> expected = {links.game1, links.game2, links.game3,
+                                               ads().script.moreGamesLink, ads().script.rateUsLink};
+    EXPECT_EQ(engine.System<LinkSystem>().opened(), expected);
 }
 
 // The loading scene sits right before the level scene and always loads the following build
