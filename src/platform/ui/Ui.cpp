@@ -5,6 +5,11 @@
 
 namespace cl {
 
+glm::vec2 UiRect::ScreenCentre() const {
+    const glm::vec3 p = transform().position();
+    return {centre.x + p.x, centre.y - p.y};
+}
+
 void Button::Click() {
     if (!interactable || !gameObject().activeInHierarchy()) {
         return;
