@@ -27,6 +27,10 @@ bool IsLiveWidget(Component& widget) {
     return false;
 }
 }  // namespace
+glm::vec2 UiRect::ScreenCentre() const {
+    const glm::vec3 p = transform().position();
+    return {centre.x + p.x, centre.y - p.y};
+}
 
 void Button::Click() {
     if (!interactable || !isActiveAndEnabled()) {

@@ -34,9 +34,14 @@ public:
     glm::vec2 centre{640.0f, 360.0f};  // reference pixels, origin top left
     glm::vec2 size{100.0f, 40.0f};
 
+    // Where the widget is drawn: its centre moved by its object's world position (x right, y up,
+    // in reference pixels). Widgets normally sit at position 0; a scrolling strip or a sliding
+    // panel moves its object and every widget below it moves along.
+    [[nodiscard]] glm::vec2 ScreenCentre() const;
     [[nodiscard]] bool Contains(glm::vec2 point) const {
-        return point.x >= centre.x - size.x * 0.5f && point.x <= centre.x + size.x * 0.5f &&
-               point.y >= centre.y - size.y * 0.5f && point.y <= centre.y + size.y * 0.5f;
+        const glm::vec2 c = ScreenCentre();
+        return point.x >= c.x - size.x * 0.5f && point.x <= c.x + size.x * 0.5f &&
+               point.y >= c.y - size.y * 0.5f && point.y <= c.y + size.y * 0.5f;
     }
 };
 
