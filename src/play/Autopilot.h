@@ -29,10 +29,16 @@ public:
     [[nodiscard]] const std::string& state() const { return state_; }
 
 private:
+    void DriveLevel(Engine& engine);
+
     AutopilotOptions options_;
     std::string state_ = "start";
     double lastAction_ = -1.0;
-    int heldTurn_ = 0;
+    bool choseTrain_ = false;
+    bool triedBuy_ = false;
+    bool choseLevel_ = false;
+    bool askedVideo_ = false;
+    bool rewarded_ = false;  // an extra-time video was taken: drive from then on
 };
 
 }  // namespace cl::play
