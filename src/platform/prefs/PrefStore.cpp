@@ -52,7 +52,11 @@ struct ReadResult {
     std::string problem;  // what is wrong, when damaged
 };
 
-// The file's bytes; nullopt with errno kept in `err` when it cannot be read.
+// Far above any real store; a file this large is not ours and is not read whole into memory.
+constexpr size_t kMaxFileBytes = size_t(16) << 20;
+
+// The file's bytes; nullopt with errno kept in `err` when it cannot be read (EFBIG when it is
+// larger than kMaxFileBytes).
 std::optional<std::string> ReadBytes(const fs::path& path, int& err) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -65,6 +69,11 @@ std::optional<std::string> ReadBytes(const fs::path& path, int& err) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n > 0) {
             bytes.append(buf, size_t(n));
+            if (bytes.size() > kMaxFileBytes) {
+                ::close(fd);
+                err = EFBIG;
+                return std::nullopt;
+            }
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
@@ -307,8 +316,9 @@ void PrefStore::Load() {
     }
     if (backup.status == ReadResult::Status::Damaged) {
         const auto aside = SetAside(backupPath_);
-        Log::Error("PrefStore: the backup ", backupPath_.string(), " is damaged too (",
-                   backup.problem, ")", aside ? "; it was kept as " + aside->string() : "");
+        Log::Error("PrefStore: the backup ", backupPath_.string(), " is damaged",
+                   main.status == ReadResult::Status::Damaged ? " too" : "", " (", backup.problem,
+                   ")", aside ? "; it was kept as " + aside->string() : "");
     }
     if (main.status == ReadResult::Status::Damaged) {
         Log::Warning("PrefStore: no usable copy of the preferences; starting with an empty store");
