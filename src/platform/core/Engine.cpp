@@ -67,6 +67,10 @@ void Engine::Step(float dt) {
     time_.timeSinceLevelLoad = float(levelClock_);
     time_.unscaledTime = float(unscaledClock_);
 
+    // Messages posted from here on (scene load, Start, fixed steps) wait for the next frame, as
+    // Post promises; only those posted before this frame began are delivered in it.
+    messageBatch_.swap(messages_);
+
     PerformPendingLoad();
     RunStarts();
 
@@ -88,7 +92,6 @@ void Engine::Step(float dt) {
         fixedAccumulator_ = std::fmod(fixedAccumulator_, fixedDt);
     }
 
-    messageBatch_.swap(messages_);
     for (auto& m : messageBatch_) {
         m();
     }

@@ -80,11 +80,12 @@ class Button : public Component {
 public:
     std::string_view TypeName() const override { return "Button"; }
 
-    // Runs the click listeners now, when the button is active and interactable. The window and
-    // scripts go through UiSystem::PostClick instead, which queues the click.
+    // Runs the click listeners now, when the button is active, enabled and interactable; otherwise
+    // nothing happens. The window and scripts go through UiSystem::PostClick instead, which queues
+    // the click.
     void Click();
-    void PointerDown();
-    void PointerUp();
+    void PointerDown();  // same conditions as Click
+    void PointerUp();    // always delivered, so a held control is never left pressed
     // Gives this button the interface focus.
     void Select();
 
@@ -101,8 +102,8 @@ public:
     std::string_view TypeName() const override { return "Slider"; }
 
     [[nodiscard]] float value() const { return value_; }
-    // Clamps to [minValue, maxValue], rounds when wholeNumbers, and notifies the listeners when the
-    // value changed.
+    // Clamps to [minValue, maxValue] (not-a-number reads as minValue), rounds when wholeNumbers,
+    // and notifies the listeners when the value changed.
     void SetValue(float v);
     void SetValueWithoutNotify(float v);
     [[nodiscard]] float normalizedValue() const;
@@ -127,8 +128,9 @@ public:
     [[nodiscard]] GameObject* currentSelectedGameObject() const { return selected_.Get(); }
     void SetSelectedGameObject(GameObject* go) { selected_ = go; }
 
-    // Queued input, delivered in the next frame's message phase. A widget that is gone or
-    // inactive by then ignores it.
+    // Queued input, delivered in the next frame's message phase. A widget that by then is
+    // destroyed (even if not yet removed), inactive, disabled or not interactable ignores it and
+    // nothing is recorded; a pointer release still reaches a button that is hidden but alive.
     void PostClick(Button& button);
     void PostPointerDown(Button& button);
     void PostPointerUp(Button& button);
