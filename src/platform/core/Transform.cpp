@@ -21,7 +21,13 @@ float Wrap360(float a) {
     return r >= 360.0f ? 0.0f : r;
 }
 
-bool SameRotation(glm::quat a, glm::quat b) { return std::abs(glm::dot(a, b)) > 1.0f - 1e-7f; }
+// The same rotation up to float noise (about 1e-4 degrees). The vector part of the relative
+// rotation is sin(angle / 2), which resolves small turns; the dot product, cos(angle / 2), rounds
+// to 1 in float for turns below about 0.05 degrees, so small turns were lost.
+bool SameRotation(glm::quat a, glm::quat b) {
+    const glm::quat r = glm::conjugate(glm::normalize(a)) * glm::normalize(b);
+    return glm::length(glm::vec3(r.x, r.y, r.z)) < 1e-6f;
+}
 }  // namespace
 
 glm::quat EulerToQuat(glm::vec3 d) {
@@ -113,14 +119,21 @@ void Transform::LookAt(glm::vec3 target, glm::vec3 worldUp) {
 }
 
 void Transform::Rotate(glm::vec3 d, Space space) {
+    // Turns that only add to one angle do so exactly; the angle stays in [0, 360) as on every other
+    // path, so a part turned again and again neither drifts nor grows without bound.
     if (space == Space::Self && d.x == 0.0f && d.y == 0.0f) {
-        localEuler_.z += d.z;  // Ry Rx Rz(z) Rz(dz) = Ry Rx Rz(z + dz)
+        localEuler_.z = Wrap360(localEuler_.z + d.z);  // Ry Rx Rz(z) Rz(dz) = Ry Rx Rz(z + dz)
+        return;
+    }
+    if (space == Space::Self && d.x == 0.0f && d.z == 0.0f && localEuler_.x == 0.0f &&
+        localEuler_.z == 0.0f) {
+        localEuler_.y = Wrap360(localEuler_.y + d.y);  // Ry(y) Ry(dy) = Ry(y + dy)
         return;
     }
     const GameObject* p = owner_.parent();
     const bool unrotatedParent = !p || SameRotation(p->transform().rotation(), glm::quat(1, 0, 0, 0));
     if (space == Space::World && d.x == 0.0f && d.z == 0.0f && unrotatedParent) {
-        localEuler_.y += d.y;  // Ry(dy) Ry(y) Rx Rz = Ry(y + dy) Rx Rz
+        localEuler_.y = Wrap360(localEuler_.y + d.y);  // Ry(dy) Ry(y) Rx Rz = Ry(y + dy) Rx Rz
         return;
     }
     if (space == Space::Self) {
