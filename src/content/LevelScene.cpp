@@ -92,7 +92,9 @@ void BuildPassengerGroup(GameObject& group, const std::vector<std::string>& figu
     pc->passengersParent = holders;
     for (size_t i = 0; i < figures.size(); ++i) {
         GameObject* holder = holders->AddChild("Holder" + std::to_string(i));
-        holder->transform().SetPosition(worldSpots[i % worldSpots.size()]);
+        if (!worldSpots.empty()) {
+            holder->transform().SetPosition(worldSpots[i % worldSpots.size()]);
+        }
         GameObject* figure = holder->AddChild(figures[i] + std::to_string(i));
         AddFigureModel(*figure, figures[i]);
         auto* anim = figure->AddComponent<Animator>();
@@ -590,7 +592,7 @@ void BuildLevel(Scene& scene, const Content& content) {
         int drives = 0, stops = 0;
         for (const StepDef& step : level.steps) {
             if (step.kind == StepKind::Character) {
-                levelGo->AddChild(step.name.empty() ? "Character" : step.name);
+                levelGo->AddChild(step.name.empty() ? "Character" : step.name)->SetActive(false);
                 continue;
             }
             const bool driving = step.kind == StepKind::Driving;
@@ -611,7 +613,10 @@ void BuildLevel(Scene& scene, const Content& content) {
             } else {
                 s->AddComponent<PickingTaskController>();
             }
+            // A step starts when the sequencer activates its object, never before.
+            s->SetActive(false);
         }
+        levelGo->SetActive(false);
     }
     game->m_levelController = seq;  // also found in Awake; set here so the scene reads plainly
 

@@ -18,6 +18,7 @@ struct AutopilotOptions {
     bool watchVideo = true;  // take the extra-time offer when it comes
     bool nextLevel = true;   // press on to the next level after a completion
     int train = 0;           // the train to choose on the vehicle screen
+    int level = 0;           // > 0: the level to choose on the level screen (else the highest open)
     int stopAfterLevel = 0;  // > 0: stop pressing on after completing this level
 };
 
