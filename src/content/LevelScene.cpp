@@ -197,7 +197,7 @@ EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number,
         const Spline& sp = *out.splines.at(jd.at.spline);
         GameObject* group = junctions->AddChild("Turn" + std::to_string(i) + "Group");
         GameObject* zone = AddZone(*group, "Turn" + std::to_string(i), sp, jd.at.distance,
-                                   {12, 8, 60}, "Junction");
+                                   {40, 8, 90}, "Junction");
         auto* jt = zone->AddComponent<JunctionType>();
         jt->m_junctionProperties.turn_index = jd.turnIndex;
         jt->m_junctionProperties.m_turnDirection = ToDirection(jd.direction);
