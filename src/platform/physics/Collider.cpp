@@ -47,22 +47,6 @@ void Collider::OnDisable() {
     }
 }
 
-void Collider::RefreshReceivers() {
-    const GameObject& go = gameObject();
-    bool stale = receiverSourceCount_ != go.componentCount();
-    for (size_t i = 0; i < receivers_.size() && !stale; ++i) {
-        stale = !receivers_[i];
-    }
-    if (!stale) {
-        return;
-    }
-    receivers_.clear();
-    for (Component* c : go.GetComponents<Component>()) {
-        receivers_.emplace_back(c);
-    }
-    receiverSourceCount_ = go.componentCount();
-}
-
 Obb BoxCollider::WorldBox() const {
     const glm::mat4 m = transform().localToWorldMatrix();
     Obb box;

@@ -283,6 +283,55 @@ TEST_F(PhysicsWorldTest, TurnedAndScaledBoxesAreExact) {
     }
 }
 
+TEST_F(PhysicsWorldTest, SceneryMovedByScriptIsSeen) {
+    // Static zones keep their shape between steps until they, a parent or their size change.
+    struct Case {
+        const char* what;
+        std::function<void(GameObject& stop, GameObject& zone)> change;
+    };
+    GameObject* elsewhere = nullptr;
+    const std::vector<Case> cases = {
+        {"parent moved",
+         [](GameObject& s, GameObject&) {
+             s.transform().SetPosition({6, 0, 0});
+         }},
+        {"parent turned",
+         [](GameObject& s, GameObject&) {
+             s.transform().SetLocalEulerAngles({0, 90, 0});
+         }},
+        {"parent scaled",
+         [](GameObject& s, GameObject&) {
+             s.transform().SetLocalScale({0.1f, 0.1f, 0.1f});
+         }},
+        {"zone resized",
+         [](GameObject&, GameObject& z) {
+             z.GetComponent<BoxCollider>()->size = {1, 1, 1};
+         }},
+        {"zone centre moved",
+         [](GameObject&, GameObject& z) {
+             z.GetComponent<BoxCollider>()->center = {0, 0, 5};
+         }},
+        {"zone re-parented", [&](GameObject&, GameObject& z) { z.SetParent(elsewhere, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* stop = nullptr;
+        GameObject* zone = nullptr;
+        engine.LoadSceneNow(c.what, [&](Scene& scene) {
+            stop = scene.CreateRoot("Stop");
+            // A long zone off to one side, so only turning it brings it to the probe.
+            zone = Zone("Zone", {2, 0, 0}, {6, 1, 1}, stop);
+            elsewhere = scene.CreateRoot("Elsewhere");
+            elsewhere->transform().SetPosition({40, 0, 0});
+            Body("Probe", {4, 0, 0}, 0.1f);
+        });
+        EXPECT_EQ(Step(), (Lines{"Zone:Enter:Probe", "Probe:Enter:Zone"}));
+        EXPECT_EQ(Step().size(), 2u);  // stays while nothing changes
+        c.change(*stop, *zone);
+        EXPECT_EQ(Step(), (Lines{"Zone:Exit:Probe", "Probe:Exit:Zone"}));
+    }
+}
+
 TEST_F(PhysicsWorldTest, ComponentsAndBodiesAddedLaterTakePart) {
     GameObject* zone = Zone("Zone", {0, 0, 0});
     GameObject* crate = Zone("Crate", {0.5f, 0, 0});
