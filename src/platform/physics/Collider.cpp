@@ -26,11 +26,6 @@ void AxisAndScale(const glm::mat4& m, int column, glm::vec3& axis, float& scale)
 }  // namespace
 
 Aabb Collider::bounds() const {
-    if (slot_ >= 0) {
-        if (const PhysicsWorld* world = engine().FindSystem<PhysicsWorld>()) {
-            return world->BoundsOf(slot_);
-        }
-    }
     if (kind_ == Kind::Box) {
         return BoundsOf(static_cast<const BoxCollider*>(this)->WorldBox());
     }

@@ -44,7 +44,7 @@ public:
     // a Rigidbody is enabled or disabled; re-enable a collider after re-parenting it under another
     // body.
     [[nodiscard]] Rigidbody* attachedRigidbody() const { return body_.Get(); }
-    // World-space bounds as of the last physics step (or now, for a collider not registered).
+    // World-space axis-aligned bounds, from the object's current transform.
     [[nodiscard]] Aabb bounds() const;
 
     void OnEnable() override;

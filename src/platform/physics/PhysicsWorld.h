@@ -53,8 +53,6 @@ public:
     // Pairs in contact after the last step.
     [[nodiscard]] int overlapCount() const { return int(pairs_.size()); }
     [[nodiscard]] bool AreTouching(const Collider& a, const Collider& b) const;
-    // Bounds of a registered collider as of the last step. Precondition: a valid slot.
-    [[nodiscard]] Aabb BoundsOf(int slot) const { return bounds_[size_t(slot)]; }
 
 private:
     enum class EventKind : uint8_t { Exit = 0, Enter = 1, Stay = 2 };
@@ -87,6 +85,12 @@ private:
         const GameObject* object;
         glm::vec3 position, euler, scale;
     };
+    // The components that hear a collider's hooks; refreshed when its object's components change,
+    // so dispatch allocates only then.
+    struct Receivers {
+        std::vector<Ref<Component>> list;
+        int sourceCount = -1;
+    };
     struct PendingEvent {
         EventKind kind;
         uint64_t pair;
@@ -105,21 +109,16 @@ private:
     [[nodiscard]] bool Counts(const Proxy& a, const Proxy& b) const;
     [[nodiscard]] bool Touch(int a, int b) const;
     [[nodiscard]] bool StillLive(int slot, uint64_t serial) const;
+    void RefreshReceivers(int slot);
     // Sends one hook to the components of `self`; false when a handler switched either side off.
     bool Deliver(EventKind kind, int self, uint64_t selfSerial, int other, uint64_t otherSerial);
 
     [[nodiscard]] static uint64_t PairKey(int a, int b);
 
     std::vector<Proxy> proxies_;
-    // The components that hear a collider's hooks, by slot; refreshed when its object's components
-    // change, so dispatch allocates only then.
-    struct Receivers {
-        std::vector<Ref<Component>> list;
-        int sourceCount = -1;
-    };
-    void RefreshReceivers(int slot);
     std::vector<Receivers> receivers_;
-    std::vector<Aabb> bounds_;  // by slot: what the sort and the sweep read, kept dense
+    // By slot, like proxies_: the bounds are what the sort and the sweep read, kept dense.
+    std::vector<Aabb> bounds_;
     std::vector<PoseLevel> poseLevels_;
     std::vector<int> freeSlots_;
     std::vector<int> order_;  // registered slots sorted by bounds.min[axis_]

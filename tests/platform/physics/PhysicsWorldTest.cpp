@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -263,7 +264,11 @@ TEST_F(PhysicsWorldTest, TurnedAndScaledBoxesAreExact) {
     GameObject* frame = engine.CreateObject("Frame");
     frame->transform().SetLocalEulerAngles({0, 45, 0});
     frame->transform().SetLocalScale({2, 2, 2});
-    Zone("Zone", {0, 0, 0}, {1, 1, 1}, frame);  // a 2x2x2 box turned 45 degrees about y
+    GameObject* zone = Zone("Zone", {0, 0, 0}, {1, 1, 1}, frame);  // 2x2x2, turned 45 about y
+    const Aabb bounds = zone->GetComponent<Collider>()->bounds();
+    EXPECT_NEAR(bounds.max.x, std::sqrt(2.0f), 1e-4f);
+    EXPECT_NEAR(bounds.min.z, -std::sqrt(2.0f), 1e-4f);
+    EXPECT_NEAR(bounds.max.y, 1.0f, 1e-4f);
     GameObject* probe = Body("Probe", {10, 0, 0}, 0.05f);
     struct Case {
         glm::vec3 at;
