@@ -71,7 +71,8 @@ public:
     void Step(float dt);
     [[nodiscard]] Time& time() { return time_; }
     [[nodiscard]] const Time& time() const { return time_; }
-    void SetTimeScale(float scale) { time_.timeScale = scale < 0.0f ? 0.0f : scale; }
+    // A negative or NaN scale is taken as 0 (a pause); NaN would otherwise poison every clock.
+    void SetTimeScale(float scale) { time_.timeScale = scale >= 0.0f ? scale : 0.0f; }
 
     // --- Scenes ---------------------------------------------------------------------------------
     // Appends a scene to the build list; its build index is its position.
