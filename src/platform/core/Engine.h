@@ -90,7 +90,8 @@ public:
     [[nodiscard]] int ActiveSceneIndex() const { return active_->buildIndex(); }
     // Builds and activates a scene now, outside the build list (for tests and tools).
     Scene& LoadSceneNow(std::string name, const SceneBuilder& builder);
-    // Moves the object's root into the scene that survives every load.
+    // Moves the object's root into the scene that survives every load. Called by a scene builder,
+    // the object still wakes with that scene, after the scene's own roots.
     void DontDestroyOnLoad(GameObject& go);
     [[nodiscard]] Scene& PersistentScene() { return *persistent_; }
 
