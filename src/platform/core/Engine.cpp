@@ -81,10 +81,14 @@ void Engine::Step(float dt) {
            steps < time_.maxFixedStepsPerFrame) {
         fixedAccumulator_ -= fixedDt;
         time_.fixedTime += float(fixedDt);
+        // Inside a physics step the step is the frame's time, as code written there expects.
+        const float frameDelta = time_.deltaTime;
+        time_.deltaTime = float(fixedDt);
         RunPhase(0);
         for (size_t i = 0; i < systems_.size(); ++i) {
             systems_[i].second->OnFixedStep();
         }
+        time_.deltaTime = frameDelta;
         ++steps;
     }
     if (fixedDt <= 0.0) {

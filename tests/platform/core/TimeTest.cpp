@@ -168,3 +168,31 @@ TEST_F(TimeTest, TimeScaleZeroFreezesScaledTimeWhileUnscaledTimeRuns) {
 
 }  // namespace
 }  // namespace cl
+
+namespace cl {
+namespace {
+
+// Reads the step a FixedUpdate sees.
+class FixedProbe : public Component {
+public:
+    void FixedUpdate() override { seen.push_back(engine().time().deltaTime); }
+    void Update() override { frameDelta = engine().time().deltaTime; }
+    std::vector<float> seen;
+    float frameDelta = -1.0f;
+};
+
+TEST(FixedStepTime, DeltaTimeInsideAPhysicsStepIsTheFixedStep) {
+    Engine engine;
+    auto* probe = engine.CreateObject("probe")->AddComponent<FixedProbe>();
+    engine.Step(0.25f);  // Start
+    probe->seen.clear();
+    engine.Step(0.1f);
+    ASSERT_EQ(probe->seen.size(), 5u);
+    for (float d : probe->seen) {
+        EXPECT_FLOAT_EQ(d, 0.02f);
+    }
+    EXPECT_FLOAT_EQ(probe->frameDelta, 0.1f) << "the frame's own step is restored afterwards";
+}
+
+}  // namespace
+}  // namespace cl
