@@ -35,8 +35,18 @@ TEST_F(TimeTest, ScaledClocksFollowTheTimeScaleAndUnscaledOnesDoNot) {
         EXPECT_FLOAT_EQ(t.unscaledTime - before.unscaledTime, c.dt * float(c.frames));
         EXPECT_EQ(t.frameCount - before.frameCount, c.frames);
     }
-    engine.SetTimeScale(-3.0f);
-    EXPECT_FLOAT_EQ(engine.time().timeScale, 0.0f) << "a negative scale is a pause";
+    for (float bad : {-3.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(bad);
+        engine.SetTimeScale(1.0f);
+        engine.SetTimeScale(bad);
+        EXPECT_EQ(engine.time().timeScale, 0.0f) << "a bad scale is a pause";
+        const float before = engine.time().time;
+        StepFrames(2, 0.25f);
+        EXPECT_EQ(engine.time().time, before);
+        engine.SetTimeScale(1.0f);
+        StepFrames(1, 0.25f);
+        EXPECT_EQ(engine.time().time, before + 0.25f) << "and time runs again afterwards";
+    }
 }
 
 TEST_F(TimeTest, FrameCountIsTheNumberOfFramesFullyStepped) {
