@@ -31,41 +31,11 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/spline/SplineFollower.h"
 #include "platform/ui/Ui.h"
+#include "support/AllocationCounter.h"
 #include "train/JunctionController.h"
 #include "train/SimpleTurnController.h"
 #include "train/TrainInputController.h"
 #include "train/TriggerController.h"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-// The replacement new takes its memory from malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace cl {
 namespace {
@@ -241,11 +211,11 @@ void BM_DrivingFrame(benchmark::State& state) {
     }
     const uint64_t hooksBefore = loop.hooks();
     const uint64_t linesBefore = g_logLines.load();
-    const uint64_t allocationsBefore = g_allocations.load(std::memory_order_relaxed);
+    const uint64_t allocationsBefore = cl::bench::Allocations();
     for (auto _ : state) {
         loop.Frame();
     }
-    const uint64_t allocations = g_allocations.load(std::memory_order_relaxed) - allocationsBefore;
+    const uint64_t allocations = cl::bench::Allocations() - allocationsBefore;
     const double frames = double(state.iterations());
     if (!loop.running()) {
         state.SkipWithError("the train stopped during the measured frames");

@@ -17,36 +17,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// GCC cannot see that these replacements pair malloc with free and warns at inlined call sites.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/AllocationCounter.h"
 
 namespace cl {
 namespace {
@@ -119,11 +90,11 @@ void BM_TriggerStep(benchmark::State& state) {
         return track.counter->enters + track.counter->stays + track.counter->exits;
     };
     const long long hooksBefore = hooks();
-    const long long before = g_allocations.load();
+    const long long before = (long long)cl::bench::Allocations();
     for (auto _ : state) {
         track.Step();
     }
-    const long long allocations = g_allocations.load() - before;
+    const long long allocations = (long long)cl::bench::Allocations() - before;
     state.counters["colliders"] = double(track.world->colliderCount());
     state.counters["allocs/step"] = double(allocations) / double(state.iterations());
     state.counters["sensor hooks/step"] =

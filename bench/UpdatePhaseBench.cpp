@@ -14,37 +14,7 @@
 #include <new>
 
 #include "platform/core/Engine.h"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-// The replacement new takes its memory from malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -86,11 +56,11 @@ void RunFrames(benchmark::State& state) {
         engine.Step(kFrame);
     }
     const uint64_t countBefore = first->count;
-    const uint64_t allocationsBefore = g_allocations.load(std::memory_order_relaxed);
+    const uint64_t allocationsBefore = cl::bench::Allocations();
     for (auto _ : state) {
         engine.Step(kFrame);
     }
-    const uint64_t allocations = g_allocations.load(std::memory_order_relaxed) - allocationsBefore;
+    const uint64_t allocations = cl::bench::Allocations() - allocationsBefore;
     const double frames = double(state.iterations());
     if (first->count - countBefore != uint64_t(state.iterations())) {
         state.SkipWithError("a component missed a frame");
