@@ -409,6 +409,8 @@ void BuildLevel(Scene& scene, const Content& content) {
     cameraGo->AddComponent<Camera>();
     auto* vcam = cameraGo->AddComponent<VehicleCamera>();
     vcam->viewIndex = -1;
+    vcam->distance = 26.0f;
+    vcam->height = 9.0f;
     vcam->target = train;
     game->m_playerController = player;
     game->m_VehicleCameraController = vcam;
@@ -453,11 +455,11 @@ void BuildLevel(Scene& scene, const Content& content) {
     MakeLabel(*speedUi, "Unit", "km/h", {1170, 72}, {80, 30}, 22, kAccent);
     ui->YourSpeedUI = speedUi;
 
+    // The backdrop sits on the timer's own object, so it is drawn under child 0, the countdown.
     GameObject* timerGo = MakeGroup(*canvas, "Timer", {640, 50}, {200, 70});
+    timerGo->AddComponent<Image>("panel", kPanel);
     auto* timer = timerGo->AddComponent<Timer>();
-    MakeLabel(*timerGo, "Countdown", "0:0", {640, 50}, {200, 60}, 44);  // child 0: the text
-    MakePanel(*timerGo, "Back", {640, 50}, {200, 70}, kPanel);
-    // The backdrop must not hide the text: put the text after it in drawing order.
+    MakeLabel(*timerGo, "Countdown", "0:0", {640, 50}, {200, 60}, 44);
     ui->_timerScript = timer;
 
     Button* pause = MakeButton(*canvas, names::kPauseButton, "II", {60, 50}, {80, 70}, kGrey,
@@ -663,6 +665,7 @@ void BuildLevel(Scene& scene, const Content& content) {
                               "Tip: the stars fall as the clock runs; a quick run earns three."};
     for (int k = 0; k < 3; ++k) {
         GameObject* tip = MakeGroup(*tips, "Tip" + std::to_string(k + 1), {640, 130}, {900, 50});
+        tip->AddComponent<AutoHide>()->seconds = 8.0f;
         MakePanel(*tip, "Back", {640, 130}, {900, 50}, kPanel);
         MakeLabel(*tip, "Text", tipTexts[k], {640, 130}, {880, 44}, 22);
         Ref<GameObject> tipsRef(tips);

@@ -131,4 +131,9 @@ void StripScroller::Scroll(int n) {
     transform().SetLocalPosition(p);
 }
 
+void AutoHide::OnEnable() {
+    CancelInvoke("Hide");
+    Invoke("Hide", seconds, [this] { gameObject().SetActive(false); });
+}
+
 }  // namespace cl::content

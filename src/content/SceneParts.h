@@ -45,4 +45,12 @@ public:
     int items = 12;
 };
 
+// Hides its object a while after it is shown (tips that should not stay in the way).
+class AutoHide : public Component {
+public:
+    std::string_view TypeName() const override { return "AutoHide"; }
+    void OnEnable() override;
+    float seconds = 8.0f;
+};
+
 }  // namespace cl::content
