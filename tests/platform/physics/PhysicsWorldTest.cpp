@@ -1,0 +1,386 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "support/EngineFixture.h"
+
+namespace cl {
+namespace {
+
+constexpr float kFixed = 0.02f;  // one frame, exactly one physics step
+
+// Writes "<own object>:<hook>:<other object>" for every trigger hook it receives.
+class Recorder : public Component {
+public:
+    explicit Recorder(std::vector<std::string>& out) : out_(out) {}
+    void OnTriggerEnter(Collider& other) override { Note("Enter", other); }
+    void OnTriggerStay(Collider& other) override { Note("Stay", other); }
+    void OnTriggerExit(Collider& other) override { Note("Exit", other); }
+
+private:
+    void Note(const char* hook, Collider& other) {
+        out_.push_back(gameObject().name() + ":" + hook + ":" + other.gameObject().name());
+    }
+    std::vector<std::string>& out_;
+};
+
+// Runs a callback from a trigger hook.
+class Reaction : public Component {
+public:
+    std::function<void(Collider&)> onEnter;
+    std::function<void(Collider&)> onStay;
+    void OnTriggerEnter(Collider& other) override {
+        if (onEnter) {
+            onEnter(other);
+        }
+    }
+    void OnTriggerStay(Collider& other) override {
+        if (onStay) {
+            onStay(other);
+        }
+    }
+};
+
+class PhysicsWorldTest : public testing::EngineTest {
+public:
+    // A static box zone.
+    GameObject* Zone(const std::string& name, glm::vec3 at, glm::vec3 size = {2, 2, 2},
+                     GameObject* parent = nullptr) {
+        GameObject* go = parent != nullptr ? parent->AddChild(name) : engine.CreateObject(name);
+        go->transform().SetLocalPosition(at);
+        go->AddComponent<BoxCollider>()->size = size;
+        go->AddComponent<Recorder>(events);
+        return go;
+    }
+    // A moving body with a small sphere.
+    GameObject* Body(const std::string& name, glm::vec3 at, float radius = 0.5f) {
+        GameObject* go = engine.CreateObject(name);
+        go->transform().SetLocalPosition(at);
+        go->AddComponent<Rigidbody>();
+        go->AddComponent<SphereCollider>()->radius = radius;
+        go->AddComponent<Recorder>(events);
+        return go;
+    }
+    std::vector<std::string> Step(int steps = 1) {
+        events.clear();
+        for (int i = 0; i < steps; ++i) {
+            engine.Step(kFixed);
+        }
+        return events;
+    }
+    PhysicsWorld& world() { return engine.System<PhysicsWorld>(); }
+
+    std::vector<std::string> events;
+    using Lines = std::vector<std::string>;
+};
+
+TEST_F(PhysicsWorldTest, EnterThenStayThenExitToBothSides) {
+    Zone("Zone", {0, 0, 0});
+    GameObject* train = Body("Train", {-5, 0, 0});
+    EXPECT_EQ(Step(), Lines{});
+    train->transform().SetPosition({-1.2f, 0, 0});  // sphere reaches x = -0.7: inside
+    // Within a pair the collider registered first hears first.
+    EXPECT_EQ(Step(), (Lines{"Zone:Enter:Train", "Train:Enter:Zone"}));
+    EXPECT_EQ(Step(), (Lines{"Zone:Stay:Train", "Train:Stay:Zone"}));
+    train->transform().SetPosition({0.5f, 0, 0});
+    EXPECT_EQ(Step(2),
+              (Lines{"Zone:Stay:Train", "Train:Stay:Zone", "Zone:Stay:Train", "Train:Stay:Zone"}));
+    train->transform().SetPosition({5, 0, 0});
+    EXPECT_EQ(Step(), (Lines{"Zone:Exit:Train", "Train:Exit:Zone"}));
+    EXPECT_EQ(Step(), Lines{});
+    EXPECT_TRUE(train->GetComponent<SphereCollider>()->isTrigger);  // triggers by default
+}
+
+TEST_F(PhysicsWorldTest, HooksRunOncePerStepAndStandStillWhilePaused) {
+    Zone("Zone", {0, 0, 0});
+    Body("Train", {0, 0, 0});
+    EXPECT_EQ(Step(), (Lines{"Zone:Enter:Train", "Train:Enter:Zone"}));
+    events.clear();
+    engine.Step(0.06f);  // three physics steps in one frame
+    EXPECT_EQ(events.size(), 6u);
+    events.clear();
+    engine.SetTimeScale(0.0f);
+    StepFrames(5, kFixed);
+    EXPECT_EQ(events, Lines{});
+}
+
+TEST_F(PhysicsWorldTest, PairsThatNeverTrigger) {
+    struct Case {
+        const char* what;
+        std::function<void(PhysicsWorldTest&)> build;
+        bool triggers;
+    };
+    const std::vector<Case> cases = {
+        {"static scenery and static scenery",
+         [](PhysicsWorldTest& t) {
+             t.Zone("A", {0, 0, 0});
+             t.Zone("B", {0.5f, 0, 0});
+         },
+         false},
+        {"two colliders of one body",
+         [](PhysicsWorldTest& t) {
+             GameObject* train = t.Body("Train", {0, 0, 0});
+             t.Zone("Carriage", {0.5f, 0, 0}, {2, 2, 2}, train);
+         },
+         false},
+        {"a body and a collider below a child with its own body",
+         [](PhysicsWorldTest& t) {
+             GameObject* train = t.Body("Train", {0, 0, 0});
+             GameObject* passenger = train->AddChild("Passenger");
+             passenger->AddComponent<Rigidbody>();
+             t.Zone("Seat", {0.5f, 0, 0}, {2, 2, 2}, passenger);
+         },
+         true},
+        {"two bodies",
+         [](PhysicsWorldTest& t) {
+             t.Body("A", {0, 0, 0});
+             t.Body("B", {0.5f, 0, 0});
+         },
+         true},
+        {"two bodies, neither a trigger",
+         [](PhysicsWorldTest& t) {
+             t.Body("A", {0, 0, 0})->GetComponent<Collider>()->isTrigger = false;
+             t.Body("B", {0.5f, 0, 0})->GetComponent<Collider>()->isTrigger = false;
+         },
+         false},
+        {"two bodies, one a trigger",
+         [](PhysicsWorldTest& t) {
+             t.Body("A", {0, 0, 0})->GetComponent<Collider>()->isTrigger = false;
+             t.Body("B", {0.5f, 0, 0});
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.LoadSceneNow(c.what, [&](Scene&) { c.build(*this); });
+        const Lines lines = Step(2);
+        EXPECT_EQ(!lines.empty(), c.triggers) << ::testing::PrintToString(lines);
+    }
+}
+
+TEST_F(PhysicsWorldTest, SwitchingASideOffEndsThePairWithoutExit) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject& zone, GameObject& train)> off;
+        std::function<void(GameObject& zone, GameObject& train)> on;  // empty: destroyed
+    };
+    const std::vector<Case> cases = {
+        {"zone deactivated", [](GameObject& z, GameObject&) { z.SetActive(false); },
+         [](GameObject& z, GameObject&) { z.SetActive(true); }},
+        {"zone's parent deactivated",
+         [](GameObject& z, GameObject&) { z.parent()->SetActive(false); },
+         [](GameObject& z, GameObject&) { z.parent()->SetActive(true); }},
+        {"zone collider disabled",
+         [](GameObject& z, GameObject&) { z.GetComponent<Collider>()->SetEnabled(false); },
+         [](GameObject& z, GameObject&) { z.GetComponent<Collider>()->SetEnabled(true); }},
+        {"train deactivated", [](GameObject&, GameObject& t) { t.SetActive(false); },
+         [](GameObject&, GameObject& t) { t.SetActive(true); }},
+        {"zone destroyed", [this](GameObject& z, GameObject&) { engine.Destroy(&z); }, nullptr},
+        {"zone's parent destroyed",
+         [this](GameObject& z, GameObject&) { engine.Destroy(z.parent()); }, nullptr},
+        {"train destroyed", [this](GameObject&, GameObject& t) { engine.Destroy(&t); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* zone = nullptr;
+        GameObject* train = nullptr;
+        engine.LoadSceneNow(c.what, [&](Scene& scene) {
+            zone = Zone("Zone", {0, 0, 0}, {2, 2, 2}, scene.CreateRoot("Stop"));
+            train = Body("Train", {0, 0, 0});
+        });
+        EXPECT_EQ(Step(), (Lines{"Zone:Enter:Train", "Train:Enter:Zone"}));
+        c.off(*zone, *train);
+        EXPECT_EQ(Step(3), Lines{});
+        EXPECT_EQ(world().overlapCount(), 0);
+        if (c.on) {
+            // Back on while still overlapping: a new entry (the side switched on again is now
+            // the newer registration, so which side hears first depends on the case).
+            c.on(*zone, *train);
+            Lines lines = Step();
+            std::sort(lines.begin(), lines.end());
+            EXPECT_EQ(lines, (Lines{"Train:Enter:Zone", "Zone:Enter:Train"}));
+        }
+    }
+}
+
+TEST_F(PhysicsWorldTest, StopThatHidesItsZoneFromStayIsNotALeave) {
+    GameObject* stop = engine.CreateObject("Stop");
+    Zone("Parking", {0, 0, 0}, {2, 2, 2}, stop)->SetTag("Parking");
+    GameObject* train = Body("Train", {-3, 0, 0});
+    auto* sensor = train->AddComponent<Reaction>();
+    int stays = 0;
+    sensor->onStay = [&](Collider& other) {
+        if (other.CompareTag("Parking") && ++stays == 2) {
+            other.gameObject().parent()->SetActive(false);  // the correct stop hides the zone
+        }
+    };
+    train->AddComponent<Recorder>(events);  // after the sensor: sees what follows it
+    train->transform().SetPosition({0, 0, 0});
+    EXPECT_EQ(Step(), (Lines{"Parking:Enter:Train", "Train:Enter:Parking", "Train:Enter:Parking"}));
+    EXPECT_EQ(Step(), (Lines{"Parking:Stay:Train", "Train:Stay:Parking", "Train:Stay:Parking"}));
+    // The sensor hides the zone in the middle of the train's components: nothing follows.
+    EXPECT_EQ(Step(), (Lines{"Parking:Stay:Train", "Train:Stay:Parking"}));
+    train->transform().SetPosition({10, 0, 0});
+    EXPECT_EQ(Step(3), Lines{});
+}
+
+TEST_F(PhysicsWorldTest, ZoneSwitchedOffByAnEarlierHandlerGetsNothingMore) {
+    GameObject* first = Zone("First", {0, 0, 0});
+    GameObject* second = Zone("Second", {0, 0, 0.5f});
+    GameObject* train = Body("Train", {0, 0, -5});
+    auto* sensor = train->AddComponent<Reaction>();
+    sensor->onEnter = [&](Collider& other) {
+        if (&other.gameObject() == first) {
+            second->SetActive(false);
+        }
+    };
+    train->transform().SetPosition({0, 0, 0});
+    EXPECT_EQ(Step(), (Lines{"First:Enter:Train", "Train:Enter:First"}));
+    EXPECT_EQ(Step(), (Lines{"First:Stay:Train", "Train:Stay:First"}));
+}
+
+TEST_F(PhysicsWorldTest, DestroyedInAHandlerGetsNothingForTheRestOfTheFrame) {
+    GameObject* zone = Zone("Zone", {0, 0, 0});
+    GameObject* train = Body("Train", {0, 0, -5});
+    train->AddComponent<Reaction>()->onEnter = [&](Collider& other) {
+        engine.Destroy(&other.gameObject());
+    };
+    train->transform().SetPosition({0, 0, 0});
+    events.clear();
+    engine.Step(0.06f);  // three physics steps before the frame ends and the zone goes
+    EXPECT_EQ(events, (Lines{"Zone:Enter:Train", "Train:Enter:Zone"}));
+    EXPECT_EQ(Step(2), Lines{});
+    (void)zone;
+}
+
+TEST_F(PhysicsWorldTest, TurnedAndScaledBoxesAreExact) {
+    GameObject* frame = engine.CreateObject("Frame");
+    frame->transform().SetLocalEulerAngles({0, 45, 0});
+    frame->transform().SetLocalScale({2, 2, 2});
+    Zone("Zone", {0, 0, 0}, {1, 1, 1}, frame);  // a 2x2x2 box turned 45 degrees about y
+    GameObject* probe = Body("Probe", {10, 0, 0}, 0.05f);
+    struct Case {
+        glm::vec3 at;
+        bool inside;
+    };
+    for (const Case& c : std::vector<Case>{{{1.3f, 0, 0}, true},  // beyond the unturned box
+                                           {{1, 0, 1}, false},    // the unturned box's corner
+                                           {{0, 0, 1.35f}, true},
+                                           {{0.8f, 0.95f, 0}, true},
+                                           {{0, 1.1f, 0}, false}}) {
+        SCOPED_TRACE(::testing::PrintToString(std::vector<float>{c.at.x, c.at.y, c.at.z}));
+        probe->transform().SetPosition({10, 0, 0});
+        Step();
+        probe->transform().SetPosition(c.at);
+        const Lines lines = Step();
+        EXPECT_EQ(!lines.empty(), c.inside);
+    }
+}
+
+TEST_F(PhysicsWorldTest, ComponentsAndBodiesAddedLaterTakePart) {
+    GameObject* zone = Zone("Zone", {0, 0, 0});
+    GameObject* crate = Zone("Crate", {0.5f, 0, 0});
+    EXPECT_EQ(Step(), Lines{});  // static and static
+    crate->AddComponent<Rigidbody>();
+    EXPECT_EQ(Step(), (Lines{"Zone:Enter:Crate", "Crate:Enter:Zone"}));
+    zone->AddComponent<Recorder>(events);
+    EXPECT_EQ(Step(), (Lines{"Zone:Stay:Crate", "Zone:Stay:Crate", "Crate:Stay:Zone"}));
+    crate->GetComponent<Rigidbody>()->SetEnabled(false);  // scenery again: the pair ends
+    EXPECT_EQ(Step(), (Lines{"Zone:Exit:Crate", "Zone:Exit:Crate", "Crate:Exit:Zone"}));
+}
+
+// The sweep must find exactly the pairs an all-pairs test finds, as things move, including when
+// the colliders' spread changes the sweep axis.
+TEST_F(PhysicsWorldTest, BroadPhaseFindsWhatAllPairsFind) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<Collider*> colliders;
+    std::vector<GameObject*> movers;
+    for (int i = 0; i < 120; ++i) {
+        GameObject* go = engine.CreateObject("Zone" + std::to_string(i));
+        go->transform().SetLocalPosition({unit(rng) * 60.0f, unit(rng) * 4.0f, unit(rng) * 6.0f});
+        go->transform().SetLocalEulerAngles({0, unit(rng) * 360.0f, unit(rng) * 20.0f});
+        if (i % 3 == 0) {
+            go->AddComponent<SphereCollider>()->radius = 0.5f + unit(rng) * 2.0f;
+        } else {
+            go->AddComponent<BoxCollider>()->size = {1 + unit(rng) * 4, 1 + unit(rng) * 2,
+                                                     1 + unit(rng) * 4};
+        }
+        colliders.push_back(go->GetComponent<Collider>());
+    }
+    for (int i = 0; i < 12; ++i) {
+        GameObject* body = engine.CreateObject("Body" + std::to_string(i));
+        body->AddComponent<Rigidbody>();
+        body->transform().SetLocalPosition({unit(rng) * 60.0f, 2.0f, unit(rng) * 6.0f});
+        for (int k = 0; k < 3; ++k) {
+            GameObject* part = body->AddChild("Part" + std::to_string(k));
+            part->transform().SetLocalPosition({float(k) * 1.5f, 0, 0});
+            part->AddComponent<BoxCollider>()->size = {1.4f, 1, 1};
+            colliders.push_back(part->GetComponent<Collider>());
+        }
+        movers.push_back(body);
+    }
+    // The colliders' world shapes, taken afresh after each step.
+    struct Shape {
+        const Rigidbody* body;
+        bool box;
+        Obb obb;
+        Sphere sphere;
+    };
+    std::vector<Shape> shapes(colliders.size());
+    auto takeShapes = [&] {
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            const Collider& c = *colliders[i];
+            shapes[i].body = c.attachedRigidbody();
+            shapes[i].box = c.kind() == Collider::Kind::Box;
+            if (shapes[i].box) {
+                shapes[i].obb = static_cast<const BoxCollider&>(c).WorldBox();
+            } else {
+                shapes[i].sphere = static_cast<const SphereCollider&>(c).WorldSphere();
+            }
+        }
+    };
+    auto shouldTouch = [](const Shape& a, const Shape& b) {
+        if ((a.body == nullptr && b.body == nullptr) || a.body == b.body) {
+            return false;
+        }
+        if (a.box && b.box) {
+            return Overlaps(a.obb, b.obb);
+        }
+        if (a.box != b.box) {
+            return a.box ? Overlaps(b.sphere, a.obb) : Overlaps(a.sphere, b.obb);
+        }
+        return Overlaps(a.sphere, b.sphere);
+    };
+    int touching = 0;
+    for (int step = 0; step < 40; ++step) {
+        for (GameObject* m : movers) {
+            glm::vec3 p = m->transform().position();
+            // First along x, later mostly across z, so the sweep axis has to change.
+            p += step < 20 ? glm::vec3(1.3f, 0, 0) : glm::vec3(0, 0, 9.0f);
+            m->transform().SetPosition(p);
+            m->transform().Rotate({0, 7, 0});
+        }
+        engine.Step(kFixed);
+        takeShapes();
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            for (size_t j = i + 1; j < colliders.size(); ++j) {
+                const bool want = shouldTouch(shapes[i], shapes[j]);
+                touching += want ? 1 : 0;
+                ASSERT_EQ(world().AreTouching(*colliders[i], *colliders[j]), want)
+                    << "step " << step << ": " << colliders[i]->gameObject().name() << " / "
+                    << colliders[j]->gameObject().name();
+            }
+        }
+    }
+    EXPECT_GT(touching, 100);  // the scene really has overlaps to find
+}
+
+}  // namespace
+}  // namespace cl
