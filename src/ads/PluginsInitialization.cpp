@@ -9,13 +9,10 @@ void PluginsInitialization::Awake() {
 }
 
 void PluginsInitialization::RegisterEvents() {
-    // Never removed while the component lives: a later success sets the flag again.
-    subscription_ = Ads(engine()).onInitialized.Subscribe([this] { onAdsSdkInitialization(); });
-}
-
-void PluginsInitialization::OnDestroy() {
-    // The handler captures this component, so it must not outlive it.
-    Ads(engine()).onInitialized.Unsubscribe(subscription_);
+    // Never removed: the service may report success only after the start-up scene that carries
+    // this component has been replaced, and the flag must be set all the same. The handler
+    // captures nothing, so it is safe for as long as the service lives.
+    Ads(engine()).onInitialized.Subscribe(&PluginsInitialization::onAdsSdkInitialization);
 }
 
 void PluginsInitialization::onAdsSdkInitialization() {

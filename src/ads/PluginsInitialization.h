@@ -11,7 +11,6 @@ class PluginsInitialization : public Component {
 public:
     std::string_view TypeName() const override { return "PluginsInitialization"; }
     void Awake() override;
-    void OnDestroy() override;
 
     // The service has reported successful initialisation; never cleared.
     static inline bool isPluginInitialized = false;
@@ -25,8 +24,8 @@ public:
 
 private:
     void RegisterEvents();
-    void onAdsSdkInitialization();
-    SubscriptionId subscription_ = 0;
+    // Touches only the static flags, so the subscription may outlive this component.
+    static void onAdsSdkInitialization();
 };
 
 }  // namespace cl

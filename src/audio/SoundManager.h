@@ -3,6 +3,7 @@
 // to the configured sources, the settings sliders, muting for pause and level end, the event clips,
 // the pressure-brake hiss and the engine sound whose pitch follows the train's speed.
 
+#include <string>
 #include <vector>
 
 #include "platform/audio/Audio.h"
@@ -43,7 +44,7 @@ public:
 
     std::vector<SoundConfig> _AudioSources;       // effect sources, driven by "SoundVolume"
     std::vector<SoundConfig> _MusicAudioSources;  // music sources, driven by "MusicVolume"
-    Ref<GameObject> SoundsSlider;                 // objects carrying a Slider; either may be missing
+    Ref<GameObject> SoundsSlider;  // objects carrying a Slider; either may be missing
     Ref<GameObject> MusicSlider;
     AudioClipPtr AchievementSound;
     AudioClipPtr LevelCompleteClip;
@@ -60,6 +61,10 @@ public:
 private:
     void setMusic();
     void SetObjectActive(GameObject* m_object, bool shouldSetActive);
+    // The on/off buttons: through the slider when there is one, else straight to the store.
+    void SetSoundsTo(float value);
+    void SetMusicTo(float value);
+    void LogEventClip() const;
 };
 
 }  // namespace cl

@@ -52,6 +52,7 @@ struct SimpleTurnDef {
     Turn expect = Turn::None;
     bool reverse = false;  // applies when travelling in reverse
     float promptBefore = 70.0f;
+    std::optional<TrackPlace> prompt;  // where the prompt stands, when not promptBefore earlier
 };
 
 struct SceneryDef {

@@ -299,6 +299,9 @@ EnvironmentDef ReadEnvironment(Reader& r, const json& j) {
             }
             d.reverse = dir == "reverse";
             d.promptBefore = r.Number((*a)[i], p, "promptBefore", false, d.promptBefore);
+            if (r.Get((*a)[i], p, "prompt", false)) {
+                d.prompt = r.Place((*a)[i], p, "prompt");
+            }
             e.simpleTurns.push_back(d);
         }
     }

@@ -70,6 +70,9 @@ void ValidateEnvironment(const EnvironmentDef& env, std::vector<ContentError>& e
     }
     for (size_t i = 0; i < env.simpleTurns.size(); ++i) {
         CheckPlace(env, env.simpleTurns[i].at, At("/turnChecks", i) + "/at", errors);
+        if (env.simpleTurns[i].prompt) {
+            CheckPlace(env, *env.simpleTurns[i].prompt, At("/turnChecks", i) + "/prompt", errors);
+        }
     }
     for (size_t i = 0; i < env.rows.size(); ++i) {
         if (!env.FindSpline(env.rows[i].spline)) {

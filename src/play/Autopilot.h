@@ -18,6 +18,7 @@ struct AutopilotOptions {
     bool watchVideo = true;  // take the extra-time offer when it comes
     bool nextLevel = true;   // press on to the next level after a completion
     int train = 0;           // the train to choose on the vehicle screen
+    int level = 0;           // > 0: the level to choose on the level screen (else the highest open)
     int stopAfterLevel = 0;  // > 0: stop pressing on after completing this level
 };
 
@@ -29,10 +30,16 @@ public:
     [[nodiscard]] const std::string& state() const { return state_; }
 
 private:
+    void DriveLevel(Engine& engine);
+
     AutopilotOptions options_;
     std::string state_ = "start";
     double lastAction_ = -1.0;
-    int heldTurn_ = 0;
+    bool choseTrain_ = false;
+    bool triedBuy_ = false;
+    bool choseLevel_ = false;
+    bool askedVideo_ = false;
+    bool rewarded_ = false;  // an extra-time video was taken: drive from then on
 };
 
 }  // namespace cl::play

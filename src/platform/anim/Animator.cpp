@@ -1,6 +1,8 @@
 #include "platform/anim/Animator.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace cl {
 
@@ -70,20 +72,63 @@ const Animator::State* Animator::FindState(const std::string& name) const {
 }
 
 void Animator::Play(const std::string& stateName) {
-    const State* s = FindState(stateName);
-    if (s == nullptr) {
+    if (FindState(stateName) == nullptr) {
         Log::Warning("Animator '", name(), "' has no state '", stateName,
                      "'; add it with AddState");
         return;
     }
     current_ = stateName;
     stateTime_ = 0.0f;
+    const uint64_t pass = ++pass_;
     // Events at time 0 fire at once, as the state begins.
+    FireEvents(-std::numeric_limits<float>::infinity(), 0.0f, pass);
+}
+
+bool Animator::FireEvents(float after, float upTo, uint64_t pass) {
+    // By index and looked up afresh each time: a handler may add states or play another one.
     const std::string playing = current_;
-    for (const auto& e : s->events) {
-        if (e.time <= 0.0f && current_ == playing && stateTime_ == 0.0f) {
-            gameObject().SendMessage(e.method);
+    for (size_t i = 0;; ++i) {
+        const State* s = FindState(playing);
+        if (s == nullptr || i >= s->events.size()) {
+            return true;
         }
+        const StateEvent e = s->events[i];
+        if (e.time > after && e.time <= upTo) {
+            gameObject().SendMessage(e.method);
+            if (pass_ != pass) {
+                return false;  // the handler played a state: this pass is over
+            }
+        }
+    }
+}
+
+void Animator::AdvanceState(float dt) {
+    const uint64_t pass = pass_;
+    float before = stateTime_;
+    float after = before + dt;
+    // A long frame may cover several loops; each loop is a pass whose events fire once. The cap
+    // keeps a near-zero length from stalling the frame.
+    for (int loops = 0;; ++loops) {
+        const State* s = FindState(current_);
+        if (s == nullptr) {
+            return;
+        }
+        const bool wraps = s->loop && s->length > 0.0f && after >= s->length;
+        if (!FireEvents(before, wraps ? s->length : after, pass)) {
+            return;
+        }
+        s = FindState(current_);
+        if (!wraps) {
+            stateTime_ = s->loop ? after : std::min(after, s->length);
+            return;
+        }
+        after -= s->length;
+        if (loops >= kMaxLoopsPerFrame) {
+            stateTime_ = std::fmod(after, s->length);
+            return;
+        }
+        // The loop begins again: its events at time 0 fire as they did when it was played.
+        before = -std::numeric_limits<float>::infinity();
     }
 }
 
@@ -94,26 +139,7 @@ void Animator::AddBoolBlend(std::string boolParam, std::string floatParam, float
 void Animator::Update() {
     const float dt = engine().time().deltaTime;
     if (!current_.empty()) {
-        if (const State* s = FindState(current_)) {
-            const float before = stateTime_;
-            float after = before + dt;
-            const std::string playing = current_;
-            for (size_t i = 0; i < s->events.size(); ++i) {
-                const auto& e = s->events[i];
-                if (e.time > before && e.time <= after) {
-                    gameObject().SendMessage(e.method);
-                    if (current_ != playing) {
-                        return;  // the event played another state
-                    }
-                }
-            }
-            if (s->loop && s->length > 0.0f && after >= s->length) {
-                after -= s->length;
-            } else if (!s->loop) {
-                after = std::min(after, s->length);
-            }
-            stateTime_ = after;
-        }
+        AdvanceState(dt);
     }
     for (const auto& b : blends_) {
         const float target = GetBool(b.boolParam) ? 1.0f : 0.0f;

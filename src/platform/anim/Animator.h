@@ -11,6 +11,7 @@
 //                while the bool is true and back while it is false (the window draws doors by it)
 // Animators advance in Update with scaled time, so the pause freezes them.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,11 @@ private:
         float seconds;
     };
     [[nodiscard]] const State* FindState(const std::string& name) const;
+    // Calls the current state's events timed in (after, upTo]; false when one of them played a
+    // state, which ends the pass.
+    bool FireEvents(float after, float upTo, uint64_t pass);
+    void AdvanceState(float dt);
+    static constexpr int kMaxLoopsPerFrame = 16;
     Param* FindParam(const std::string& name);
     [[nodiscard]] const Param* FindParam(const std::string& name) const;
 
@@ -71,6 +77,7 @@ private:
     std::vector<Blend> blends_;
     std::string current_;
     float stateTime_ = 0.0f;
+    uint64_t pass_ = 0;  // counts Play calls, so a handler that restarts the state is noticed
 };
 
 }  // namespace cl

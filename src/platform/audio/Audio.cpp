@@ -5,21 +5,21 @@
 
 namespace cl {
 
-void AudioSource::Awake() {
+void AudioSource::OnEnable() {
+    engine().System<AudioSystem>().Register(*this);
+    // Played each time the source comes on, not only the first: a shown object sounds again.
     if (playOnAwake) {
         Play();
     }
-}
-
-void AudioSource::OnEnable() {
-    engine().System<AudioSystem>().Register(*this);
 }
 
 void AudioSource::OnDisable() {
     // A disabled source falls silent, as a player expects of a hidden object.
     playing = false;
     oneShots.clear();
-    engine().System<AudioSystem>().Unregister(*this);
+    if (AudioSystem* s = engine().FindSystem<AudioSystem>()) {
+        s->Unregister(*this);
+    }
 }
 
 void AudioSource::OnDestroy() {
@@ -30,6 +30,12 @@ void AudioSource::OnDestroy() {
 
 void AudioSource::Play() {
     if (!clip) {
+        return;
+    }
+    if (!isActiveAndEnabled()) {
+        // The mixer only advances enabled sources, so this one would report playing forever.
+        Log::Warning("AudioSource '", name(),
+                     "' cannot play while it is disabled or inactive; enable it first");
         return;
     }
     playing = true;
@@ -58,7 +64,11 @@ bool AudioSource::isPlaying() const {
 void HeadlessMixer::Render(AudioSystem& system, float dt) {
     for (AudioSource* s : system.sources()) {
         const float step = dt * std::abs(s->pitch);
-        if (s->playing && s->clip) {
+        if (s->playing && !s->clip) {
+            s->playing = false;  // the clip was taken away: nothing is left to sound
+            s->time = 0.0f;
+        }
+        if (s->playing) {
             s->time += step;
             if (s->time >= s->clip->length) {
                 if (s->loop && s->clip->length > 0.0f) {

@@ -28,16 +28,17 @@ inline AudioClipPtr MakeClip(std::string name, float length) {
 class AudioSource : public Component {
 public:
     std::string_view TypeName() const override { return "AudioSource"; }
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
     // Starts the source's own clip from the beginning (restarts it when already playing).
-    // Without a clip nothing plays.
+    // Without a clip nothing plays; on a disabled or inactive source nothing plays and a warning
+    // is logged.
     void Play();
     void Stop();  // stops the own clip and every one-shot
     // Plays a clip once on top of whatever the source plays; volumeScale multiplies the volume.
+    // Does nothing without a clip or on a disabled or inactive source.
     void PlayOneShot(const AudioClipPtr& clip, float volumeScale = 1.0f);
     [[nodiscard]] bool isPlaying() const;
 
@@ -46,8 +47,8 @@ public:
     float pitch = 1.0f;
     bool mute = false;
     bool loop = false;
-    bool playOnAwake = false;
-    bool spatial = false;  // the window attenuates spatial sources by distance to the camera
+    bool playOnAwake = false;  // plays the own clip whenever the source becomes enabled
+    bool spatial = false;      // the window attenuates spatial sources by distance to the camera
 
     struct Voice {
         AudioClipPtr clip;

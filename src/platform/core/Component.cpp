@@ -5,7 +5,13 @@
 
 namespace cl {
 
-Component::~Component() = default;
+Component::~Component() {
+    // Destruction normally unlists a component first; this catches one added to an object while
+    // the object was being torn down, which would otherwise stay in a phase list after it is freed.
+    if (phases_ != 0 && owner_ != nullptr) {
+        owner_->engine().UnlistComponent(*this);
+    }
+}
 
 Transform& Component::transform() const {
     return owner_->transform();

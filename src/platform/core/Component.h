@@ -112,6 +112,7 @@ private:
     bool destroyQueued_ = false;
     bool destroyCalled_ = false;
     uint8_t phases_ = 0;
+    uint64_t creationOrder_ = 0;  // set by the engine; orders Start like every other phase
     uint32_t phaseIndex_[4] = {0, 0, 0, 0};  // position in each phase list it belongs to
     std::vector<std::pair<std::string, std::function<void()>>> messages_;
 };

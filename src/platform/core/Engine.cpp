@@ -67,6 +67,10 @@ void Engine::Step(float dt) {
     time_.timeSinceLevelLoad = float(levelClock_);
     time_.unscaledTime = float(unscaledClock_);
 
+    // Messages posted from here on (scene load, Start, fixed steps) wait for the next frame, as
+    // Post promises; only those posted before this frame began are delivered in it.
+    messageBatch_.swap(messages_);
+
     PerformPendingLoad();
     RunStarts();
 
@@ -83,12 +87,13 @@ void Engine::Step(float dt) {
         }
         ++steps;
     }
-    if (fixedAccumulator_ >= fixedDt) {
+    if (fixedDt <= 0.0) {
+        fixedAccumulator_ = 0.0;  // no fixed steps; fmod by zero would leave NaN for good
+    } else if (fixedAccumulator_ >= fixedDt) {
         // Over the catch-up cap: drop the backlog rather than fall further behind.
         fixedAccumulator_ = std::fmod(fixedAccumulator_, fixedDt);
     }
 
-    messageBatch_.swap(messages_);
     for (auto& m : messageBatch_) {
         m();
     }
@@ -113,7 +118,10 @@ void Engine::Step(float dt) {
 
 void Engine::RunStarts() {
     startBatch_.swap(startQueue_);
-    for (auto& ref : startBatch_) {
+    // Queued in the order they were enabled; Start runs in creation order like the other phases.
+    std::sort(startBatch_.begin(), startBatch_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [order, ref] : startBatch_) {
         Component* c = ref.Get();
         if (c == nullptr) {
             continue;
@@ -154,6 +162,7 @@ void Engine::RunPhase(int phase) {
 }
 
 void Engine::RegisterComponent(Component& c) {
+    c.creationOrder_ = ++nextCreationOrder_;
     for (int p = 0; p < 4; ++p) {
         if (c.phases_ & (1 << p)) {
             c.phaseIndex_[p] = uint32_t(phases_[p].size());
@@ -187,7 +196,7 @@ void Engine::CompactPhases() {
 void Engine::QueueStart(Component& c) {
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
-        startQueue_.emplace_back(&c);
+        startQueue_.emplace_back(c.creationOrder_, &c);
     }
 }
 
@@ -265,7 +274,10 @@ RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
         return 0;
     }
     const RoutineId id = ++nextRoutineId_;
-    routines_.push_back({id, Ref<Component>(&owner), &owner, h, time_.frameCount, false, false});
+    // Started inside a frame, it waits for the next one; started between frames, the next Step is
+    // already the next frame.
+    const int64_t firstFrame = inFrame_ ? time_.frameCount + 1 : time_.frameCount;
+    routines_.push_back({id, Ref<Component>(&owner), &owner, h, firstFrame, false, false});
     ResumeRoutine(routines_.size() - 1);
     return id;
 }
@@ -287,7 +299,7 @@ void Engine::RunRoutines() {
     const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
         RoutineEntry& e = routines_[i];
-        if (e.stopped || e.startFrame == time_.frameCount) {
+        if (e.stopped || time_.frameCount < e.firstFrame) {
             continue;
         }
         if (!e.owner) {
@@ -443,8 +455,21 @@ void Engine::ActivateScene(Scene& scene, const SceneBuilder& builder) {
         builder(scene);
     }
     scene.live_ = true;
-    for (size_t i = 0; i < scene.roots_.size(); ++i) {
-        scene.roots_[i]->RefreshActive();
+    RefreshRoots(scene);
+    // Objects the builder kept across loads moved to the persistent scene before they could wake.
+    RefreshRoots(*persistent_);
+}
+
+void Engine::RefreshRoots(Scene& scene) {
+    auto& roots = scene.roots_;
+    for (size_t i = 0; i < roots.size();) {
+        GameObject* root = roots[i].get();
+        root->RefreshActive();
+        // A root kept across loads (or re-parented) while waking leaves the list; the root now in
+        // its place is next.
+        if (i < roots.size() && roots[i].get() == root) {
+            ++i;
+        }
     }
 }
 
@@ -452,9 +477,7 @@ void Engine::UnloadScene(Scene& scene) {
     // Handlers may create objects while the scene goes; a few passes catch them too.
     for (int pass = 0; pass < 4 && !scene.roots_.empty(); ++pass) {
         scene.live_ = false;
-        for (size_t i = 0; i < scene.roots_.size(); ++i) {
-            scene.roots_[i]->RefreshActive();  // OnDisable, routines stopped
-        }
+        RefreshRoots(scene);  // OnDisable, routines stopped
         for (size_t i = 0; i < scene.roots_.size(); ++i) {
             DestroyCallbacks(*scene.roots_[i]);
         }

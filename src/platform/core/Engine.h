@@ -146,6 +146,7 @@ public:
     void ScheduleInvoke(Component& owner, std::string name, float delay, std::function<void()> fn);
     [[nodiscard]] bool IsInvoking(const Component& owner, std::string_view name) const;
     void CancelInvoke(const Component& owner, std::string_view name);  // empty name: all
+    void UnlistComponent(Component& c);
     [[nodiscard]] int runningRoutineCount() const;
     [[nodiscard]] size_t phaseListSize(int phase) const { return phases_[phase].size(); }
 
@@ -159,7 +160,7 @@ private:
         Ref<Component> owner;
         const Component* ownerAddress;  // for StopRoutinesOf while the owner is being destroyed
         Routine::Handle handle;
-        int64_t startFrame;
+        int64_t firstFrame;  // the first frame in which it may resume
         bool stopped;
         bool running;
     };
@@ -175,6 +176,7 @@ private:
 
     void PerformPendingLoad();
     void ActivateScene(Scene& scene, const SceneBuilder& builder);
+    void RefreshRoots(Scene& scene);
     void UnloadScene(Scene& scene);
     void RunStarts();
     void RunPhase(int phase);
@@ -187,7 +189,6 @@ private:
     void DestroyObjectNow(GameObject& go);
     void DisableSubtree(GameObject& go);
     void DestroyCallbacks(GameObject& go);
-    void UnlistComponent(Component& c);
     void CompactPhases();
 
     EngineConfig config_;
@@ -211,8 +212,10 @@ private:
 
     std::vector<Component*> phases_[4];
     bool phasesDirty_ = false;
-    std::vector<Ref<Component>> startQueue_;
-    std::vector<Ref<Component>> startBatch_;
+    uint64_t nextCreationOrder_ = 0;
+    // Components waiting for Start, with their creation order.
+    std::vector<std::pair<uint64_t, Ref<Component>>> startQueue_;
+    std::vector<std::pair<uint64_t, Ref<Component>>> startBatch_;
     std::vector<RoutineEntry> routines_;
     RoutineId nextRoutineId_ = 0;
     bool routinesDirty_ = false;

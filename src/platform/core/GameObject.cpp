@@ -186,11 +186,16 @@ void GameObject::RefreshActive() {
             }
         }
     }
-    for (size_t i = 0; i < children_.size(); ++i) {
+    for (size_t i = 0; i < children_.size();) {
         if (activeInHierarchy_ != now) {
             return;
         }
-        children_[i]->RefreshActive();
+        GameObject* child = children_[i].get();
+        child->RefreshActive();
+        // A handler may have moved the child away; the sibling now in its place is next.
+        if (i < children_.size() && children_[i].get() == child) {
+            ++i;
+        }
     }
 }
 

@@ -45,8 +45,9 @@ public:
             generation_ = base->generation_;
         }
     }
+    // Names the same object as `other`, alive or not.
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    Ref(const Ref<U>& other) : slot_(other.slot_), generation_(other.generation_) {}
 
     // The live object, or nullptr when it is gone (or the handle was never set).
     [[nodiscard]] T* Get() const {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
+#include <algorithm>
 
 #include "platform/core/GameObject.h"
 
@@ -21,8 +21,12 @@ float Wrap360(float a) {
     return r >= 360.0f ? 0.0f : r;
 }
 
+// The same rotation up to float noise (about 1e-4 degrees). The vector part of the relative
+// rotation is sin(angle / 2), which resolves small turns; the dot product, cos(angle / 2), rounds
+// to 1 in float for turns below about 0.05 degrees, so small turns were lost.
 bool SameRotation(glm::quat a, glm::quat b) {
-    return std::abs(glm::dot(a, b)) > 1.0f - 1e-7f;
+    const glm::quat r = glm::conjugate(glm::normalize(a)) * glm::normalize(b);
+    return glm::length(glm::vec3(r.x, r.y, r.z)) < 1e-6f;
 }
 }  // namespace
 
@@ -52,9 +56,7 @@ glm::vec3 QuatToEuler(glm::quat q) {
     return NormalizeAngles(glm::degrees(glm::vec3(x, y, z)));
 }
 
-glm::vec3 NormalizeAngles(glm::vec3 d) {
-    return {Wrap360(d.x), Wrap360(d.y), Wrap360(d.z)};
-}
+glm::vec3 NormalizeAngles(glm::vec3 d) { return {Wrap360(d.x), Wrap360(d.y), Wrap360(d.z)}; }
 
 glm::mat4 Transform::localMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
@@ -90,15 +92,9 @@ void Transform::SetRotation(glm::quat world) {
     }
 }
 
-glm::vec3 Transform::forward() const {
-    return rotation() * glm::vec3(0, 0, 1);
-}
-glm::vec3 Transform::right() const {
-    return rotation() * glm::vec3(1, 0, 0);
-}
-glm::vec3 Transform::up() const {
-    return rotation() * glm::vec3(0, 1, 0);
-}
+glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
 
 glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
@@ -123,15 +119,21 @@ void Transform::LookAt(glm::vec3 target, glm::vec3 worldUp) {
 }
 
 void Transform::Rotate(glm::vec3 d, Space space) {
+    // Turns that only add to one angle do so exactly; the angle stays in [0, 360) as on every other
+    // path, so a part turned again and again neither drifts nor grows without bound.
     if (space == Space::Self && d.x == 0.0f && d.y == 0.0f) {
-        localEuler_.z += d.z;  // Ry Rx Rz(z) Rz(dz) = Ry Rx Rz(z + dz)
+        localEuler_.z = Wrap360(localEuler_.z + d.z);  // Ry Rx Rz(z) Rz(dz) = Ry Rx Rz(z + dz)
+        return;
+    }
+    if (space == Space::Self && d.x == 0.0f && d.z == 0.0f && localEuler_.x == 0.0f &&
+        localEuler_.z == 0.0f) {
+        localEuler_.y = Wrap360(localEuler_.y + d.y);  // Ry(y) Ry(dy) = Ry(y + dy)
         return;
     }
     const GameObject* p = owner_.parent();
-    const bool unrotatedParent =
-        !p || SameRotation(p->transform().rotation(), glm::quat(1, 0, 0, 0));
+    const bool unrotatedParent = !p || SameRotation(p->transform().rotation(), glm::quat(1, 0, 0, 0));
     if (space == Space::World && d.x == 0.0f && d.z == 0.0f && unrotatedParent) {
-        localEuler_.y += d.y;  // Ry(dy) Ry(y) Rx Rz = Ry(y + dy) Rx Rz
+        localEuler_.y = Wrap360(localEuler_.y + d.y);  // Ry(dy) Ry(y) Rx Rz = Ry(y + dy) Rx Rz
         return;
     }
     if (space == Space::Self) {

@@ -59,8 +59,9 @@ public:
     // A target at the object's own position leaves the rotation unchanged.
     void LookAt(glm::vec3 worldTarget, glm::vec3 worldUp = {0.0f, 1.0f, 0.0f});
     void LookAt(const Transform& target) { LookAt(target.position()); }
-    // Rotates by Euler angles (degrees). Turning about z alone in Self space, or about y alone in
-    // World space under an unrotated parent, adds to that angle exactly.
+    // Rotates by Euler angles (degrees). Turning about z alone in Self space, about y alone in Self
+    // space while x and z are 0, or about y alone in World space under an unrotated parent, adds to
+    // that angle exactly (brought into [0, 360)).
     void Rotate(glm::vec3 degrees, Space space = Space::Self);
     void Translate(glm::vec3 delta, Space space = Space::Self);
 

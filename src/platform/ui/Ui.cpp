@@ -5,15 +5,42 @@
 
 namespace cl {
 
+namespace {
+// Whether input may still reach the widget: it is active and enabled, and neither it nor an object
+// above it waits for end-of-frame destruction (such a widget is gone as far as the player is
+// concerned, even though its handle still resolves until the frame ends).
+bool IsLiveWidget(Component& widget) {
+    if (!widget.isActiveAndEnabled()) {
+        return false;
+    }
+    for (const GameObject* go = &widget.gameObject(); go != nullptr; go = go->parent()) {
+        if (go->isDestroyQueued()) {
+            return false;
+        }
+    }
+    // A component destroyed on its own is no longer listed on its object.
+    for (Component* c : widget.gameObject().GetComponents<Component>()) {
+        if (c == &widget) {
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+glm::vec2 UiRect::ScreenCentre() const {
+    const glm::vec3 p = transform().position();
+    return {centre.x + p.x, centre.y - p.y};
+}
+
 void Button::Click() {
-    if (!interactable || !gameObject().activeInHierarchy()) {
+    if (!interactable || !isActiveAndEnabled()) {
         return;
     }
     onClick.Invoke();
 }
 
 void Button::PointerDown() {
-    if (!interactable || !gameObject().activeInHierarchy()) {
+    if (!interactable || !isActiveAndEnabled()) {
         return;
     }
     onPointerDown.Invoke();
@@ -32,7 +59,7 @@ void Button::Select() {
 float Slider::Constrain(float v) const {
     const float lo = std::min(minValue, maxValue);
     const float hi = std::max(minValue, maxValue);
-    if (!std::isfinite(v)) {
+    if (std::isnan(v)) {
         v = lo;
     }
     v = std::clamp(v, lo, hi);
@@ -60,7 +87,7 @@ float Slider::normalizedValue() const {
 void UiSystem::PostClick(Button& button) {
     Ref<Button> ref(&button);
     engine_.Post([this, ref] {
-        if (Button* b = ref.Get(); b && b->gameObject().activeInHierarchy() && b->interactable) {
+        if (Button* b = ref.Get(); b && b->interactable && IsLiveWidget(*b)) {
             onInput.Invoke(b->gameObject(), "click");
             b->Click();
         }
@@ -70,7 +97,7 @@ void UiSystem::PostClick(Button& button) {
 void UiSystem::PostPointerDown(Button& button) {
     Ref<Button> ref(&button);
     engine_.Post([this, ref] {
-        if (Button* b = ref.Get(); b && b->gameObject().activeInHierarchy() && b->interactable) {
+        if (Button* b = ref.Get(); b && b->interactable && IsLiveWidget(*b)) {
             onInput.Invoke(b->gameObject(), "down");
             b->PointerDown();
         }
@@ -90,7 +117,7 @@ void UiSystem::PostPointerUp(Button& button) {
 void UiSystem::PostSliderValue(Slider& slider, float value) {
     Ref<Slider> ref(&slider);
     engine_.Post([this, ref, value] {
-        if (Slider* s = ref.Get(); s && s->gameObject().activeInHierarchy() && s->interactable) {
+        if (Slider* s = ref.Get(); s && s->interactable && IsLiveWidget(*s)) {
             onInput.Invoke(s->gameObject(), "slider");
             s->SetValue(value);
         }

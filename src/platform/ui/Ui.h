@@ -34,9 +34,14 @@ public:
     glm::vec2 centre{640.0f, 360.0f};  // reference pixels, origin top left
     glm::vec2 size{100.0f, 40.0f};
 
+    // Where the widget is drawn: its centre moved by its object's world position (x right, y up,
+    // in reference pixels). Widgets normally sit at position 0; a scrolling strip or a sliding
+    // panel moves its object and every widget below it moves along.
+    [[nodiscard]] glm::vec2 ScreenCentre() const;
     [[nodiscard]] bool Contains(glm::vec2 point) const {
-        return point.x >= centre.x - size.x * 0.5f && point.x <= centre.x + size.x * 0.5f &&
-               point.y >= centre.y - size.y * 0.5f && point.y <= centre.y + size.y * 0.5f;
+        const glm::vec2 c = ScreenCentre();
+        return point.x >= c.x - size.x * 0.5f && point.x <= c.x + size.x * 0.5f &&
+               point.y >= c.y - size.y * 0.5f && point.y <= c.y + size.y * 0.5f;
     }
 };
 
@@ -80,11 +85,12 @@ class Button : public Component {
 public:
     std::string_view TypeName() const override { return "Button"; }
 
-    // Runs the click listeners now, when the button is active and interactable. The window and
-    // scripts go through UiSystem::PostClick instead, which queues the click.
+    // Runs the click listeners now, when the button is active, enabled and interactable; otherwise
+    // nothing happens. The window and scripts go through UiSystem::PostClick instead, which queues
+    // the click.
     void Click();
-    void PointerDown();
-    void PointerUp();
+    void PointerDown();  // same conditions as Click
+    void PointerUp();    // always delivered, so a held control is never left pressed
     // Gives this button the interface focus.
     void Select();
 
@@ -101,8 +107,8 @@ public:
     std::string_view TypeName() const override { return "Slider"; }
 
     [[nodiscard]] float value() const { return value_; }
-    // Clamps to [minValue, maxValue], rounds when wholeNumbers, and notifies the listeners when the
-    // value changed.
+    // Clamps to [minValue, maxValue] (not-a-number reads as minValue), rounds when wholeNumbers,
+    // and notifies the listeners when the value changed.
     void SetValue(float v);
     void SetValueWithoutNotify(float v);
     [[nodiscard]] float normalizedValue() const;
@@ -127,8 +133,9 @@ public:
     [[nodiscard]] GameObject* currentSelectedGameObject() const { return selected_.Get(); }
     void SetSelectedGameObject(GameObject* go) { selected_ = go; }
 
-    // Queued input, delivered in the next frame's message phase. A widget that is gone or
-    // inactive by then ignores it.
+    // Queued input, delivered in the next frame's message phase. A widget that by then is
+    // destroyed (even if not yet removed), inactive, disabled or not interactable ignores it and
+    // nothing is recorded; a pointer release still reaches a button that is hidden but alive.
     void PostClick(Button& button);
     void PostPointerDown(Button& button);
     void PostPointerUp(Button& button);

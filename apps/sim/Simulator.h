@@ -1,0 +1,45 @@
+#pragma once
+// The headless simulator: the real game from build index 0 (or a chosen scene or level) with fixed
+// 1/60 s frames, driven by the autopilot or by an input script, reporting one line per level.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "play/Autopilot.h"
+#include "play/Script.h"
+#include "play/Session.h"
+
+namespace cl::sim {
+
+struct SimOptions {
+    play::SessionOptions session;
+    play::AutopilotOptions autopilot;
+    bool all = false;  // play every level from the first
+    std::optional<std::vector<play::ScriptCommand>> script;
+    std::string eventsPath;
+    double maxSeconds = 0.0;  // 0: a limit from the levels' allowed times
+    bool quiet = true;
+};
+
+struct LevelResult {
+    int level = 0;
+    std::string result;  // "complete", "game over: <text>", "time's up"
+    float seconds = 0.0f;
+    int stars = 0;
+    int cash = 0;
+};
+
+struct SimSummary {
+    std::vector<LevelResult> levels;
+    double simulatedSeconds = 0.0;
+    int64_t frames = 0;
+    std::string finalState;
+};
+
+// Runs until the autopilot or script has nothing more to do, the line is complete, a level ends
+// in failure, or the time limit. Writes the per-level lines to `out`.
+int RunSimulation(const SimOptions& options, std::ostream& out, SimSummary* summary = nullptr);
+
+}  // namespace cl::sim

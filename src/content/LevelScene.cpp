@@ -1,0 +1,694 @@
+// The level scene: every environment with its tracks, stops, junctions and scenery, the train,
+// the sequencer with all levels, the in-level interface with every screen, and the sound manager.
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "ads/PlacedAds.h"
+#include "audio/SoundManager.h"
+#include "content/SceneBuilders.h"
+#include "content/SceneParts.h"
+#include "content/Widgets.h"
+#include "level_ui/FillSlider.h"
+#include "level_ui/LevelsUIManager.h"
+#include "level_ui/StarRowAnimation.h"
+#include "levels/BusStopManager.h"
+#include "levels/DrivingTaskController.h"
+#include "levels/LevelsController.h"
+#include "levels/ObjectiveManager.h"
+#include "levels/PickingTaskController.h"
+#include "levels/PlayerConfig.h"
+#include "levels/StarController.h"
+#include "levels/Timer.h"
+#include "levels/JunctionType.h"
+#include "levels/ParkingParentDetection.h"
+#include "levels/TurnDirection.h"
+#include "levels/TurnType.h"
+#include "platform/anim/Animator.h"
+#include "platform/camera/VehicleCamera.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Renderer.h"
+#include "platform/spline/Spline.h"
+#include "platform/spline/SplineConnection.h"
+#include "platform/spline/SplineFollower.h"
+#include "run/GameController.h"
+#include "run/PlayerController.h"
+#include "train/JunctionController.h"
+#include "train/PassengerInsideDetection.h"
+#include "train/PassengersController.h"
+#include "train/RotateObjects.h"
+#include "train/SimpleTurnController.h"
+#include "train/TrainInputController.h"
+#include "train/TriggerController.h"
+#include "train/WaterMovement.h"
+
+namespace cl::content {
+
+using namespace palette;
+
+namespace {
+
+constexpr float kParkingLength = 24.0f;
+constexpr float kAlertDistance = 80.0f;
+constexpr float kPlatformOffset = 5.5f;
+
+TurnDirection ToDirection(Turn t) {
+    switch (t) {
+        case Turn::Left: return TurnDirection::Left;
+        case Turn::Right: return TurnDirection::Right;
+        case Turn::None: return TurnDirection::none;
+    }
+    return TurnDirection::none;
+}
+
+float YawOf(glm::vec3 tangent) { return glm::degrees(std::atan2(tangent.x, tangent.z)); }
+
+glm::vec3 RightOf(glm::vec3 tangent) {
+    return glm::normalize(glm::cross(glm::vec3(0, 1, 0), tangent));
+}
+
+// A trigger zone at a place along a spline, facing along it.
+GameObject* AddZone(GameObject& parent, std::string name, const Spline& spline, float distance,
+                    glm::vec3 size, std::string tag) {
+    GameObject* go = parent.AddChild(std::move(name));
+    go->SetTag(std::move(tag));
+    go->transform().SetPosition(spline.EvaluatePosition(distance) + glm::vec3(0, 2, 0));
+    go->transform().SetEulerAngles({0, YawOf(spline.EvaluateTangent(distance)), 0});
+    go->AddComponent<BoxCollider>()->size = size;
+    return go;
+}
+
+struct EnvBuild {
+    GameObject* root = nullptr;
+    std::map<std::string, Spline*> splines;
+};
+
+void BuildPassengerGroup(GameObject& group, const std::vector<std::string>& figures,
+                         const std::vector<glm::vec3>& worldSpots, bool waiting, float walkSpeed) {
+    auto* pc = group.AddComponent<PassengersController>();
+    GameObject* holders = group.AddChild("Passengers");
+    pc->passengersParent = holders;
+    for (size_t i = 0; i < figures.size(); ++i) {
+        GameObject* holder = holders->AddChild("Holder" + std::to_string(i));
+        if (!worldSpots.empty()) {
+            holder->transform().SetPosition(worldSpots[i % worldSpots.size()]);
+        }
+        GameObject* figure = holder->AddChild(figures[i] + std::to_string(i));
+        AddFigureModel(*figure, figures[i]);
+        auto* anim = figure->AddComponent<Animator>();
+        anim->walkSpeed = walkSpeed;
+        figure->AddComponent<Rigidbody>();
+        if (waiting) {
+            GameObject* sensor = figure->AddChild("InsideSensor");
+            sensor->transform().SetLocalPosition({0, 1, 0});
+            sensor->AddComponent<SphereCollider>()->radius = 0.5f;
+            sensor->AddComponent<PassengerInsideDetection>();
+        } else {
+            figure->SetActive(false);  // riders appear at the doors when they get off
+        }
+    }
+}
+
+EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number,
+                          float walkSpeed) {
+    EnvBuild out;
+    GameObject* env = scene.CreateRoot("Environment" + std::to_string(number));
+    out.root = env;
+    auto* manager = env->AddComponent<BusStopManager>();
+    AddShape(*env, "Ground", Shape::Plane, {0, -0.05f, 0},
+             {def.groundSize, 0.1f, def.groundSize}, def.groundColor);
+
+    GameObject* tracks = env->AddChild("Tracks");
+    for (const auto& s : def.splines) {
+        GameObject* go = tracks->AddChild("Track_" + s.name);
+        auto* spline = go->AddComponent<Spline>();
+        spline->SetControlPoints(s.points);
+        out.splines[s.name] = spline;
+    }
+    for (size_t i = 0; i < def.connections.size(); ++i) {
+        GameObject* go = tracks->AddChild("Connection" + std::to_string(i));
+        auto* c = go->AddComponent<SplineConnection>();
+        for (const auto& p : def.connections[i].points) {
+            c->AddControlPoint(*out.splines.at(p.spline), p.index);
+        }
+    }
+
+    GameObject* stops = env->AddChild("BusStops");
+    for (size_t i = 0; i < def.stops.size(); ++i) {
+        const StopDef& sd = def.stops[i];
+        const Spline& sp = *out.splines.at(sd.at.spline);
+        const float d = sd.at.distance;
+        const glm::vec3 pos = sp.EvaluatePosition(d);
+        const glm::vec3 tan = sp.EvaluateTangent(d);
+        const glm::vec3 right = RightOf(tan) * sd.side * -1.0f * -1.0f;
+        const glm::vec3 side = sd.side < 0 ? RightOf(tan) : -RightOf(tan);
+        (void)right;
+        GameObject* stop = stops->AddChild("BusStop" + std::to_string(i + 1));
+        stop->transform().SetPosition(pos);
+        stop->transform().SetEulerAngles({0, YawOf(tan), 0});
+        Renderer* platform = AddShape(*stop, "Platform", Shape::Box, {0, 0.5f, 0},
+                                      {5.0f, 1.0f, 46.0f}, {0.72f, 0.70f, 0.66f, 1});
+        platform->gameObject().transform().SetPosition(pos + side * kPlatformOffset +
+                                                       glm::vec3(0, 0.5f, 0));
+        Renderer* shelter = AddShape(*stop, "Shelter", Shape::Box, {0, 0, 0}, {2.5f, 3.0f, 8.0f},
+                                     {0.3f, 0.45f, 0.6f, 1});
+        shelter->gameObject().transform().SetPosition(pos + side * (kPlatformOffset + 1.8f) +
+                                                      glm::vec3(0, 2.5f, 0));
+        Renderer* sign = AddShape(*stop, "Sign", Shape::Box, {0, 0, 0}, {0.2f, 1.2f, 3.0f},
+                                  kAccent);
+        sign->gameObject().transform().SetPosition(pos + side * (kPlatformOffset + 2.3f) +
+                                                   glm::vec3(0, 5.0f, 0));
+
+        // The parking marker faces the direction of travel; its zone disappears after a stop.
+        GameObject* marker = stop->AddChild("ParkingMarker");
+        marker->AddComponent<ParkingParentDetection>();
+        marker->transform().SetPosition(pos);
+        AddShape(*marker, "ParkingStripe", Shape::Box, {0, 0.12f, 0}, {3.6f, 0.04f, kParkingLength},
+                 {0.98f, 0.82f, 0.15f, 0.8f});
+        AddShape(*marker, "Arrow", Shape::Cone, {0, 0.3f, kParkingLength * 0.5f},
+                 {1.2f, 0.3f, 1.8f}, {0.98f, 0.82f, 0.15f, 1});
+        GameObject* zone = marker->AddChild("ParkingZone");
+        zone->SetTag("Parking");
+        zone->transform().SetLocalPosition({0, 2, 0});
+        zone->AddComponent<BoxCollider>()->size = {6.0f, 6.0f, kParkingLength};
+
+        AddZone(*stop, "AlertBefore", sp, d - kAlertDistance, {8, 6, 30}, "Alert");
+        AddZone(*stop, "AlertAfter", sp, d + kAlertDistance, {8, 6, 30}, "Alert");
+
+        std::vector<glm::vec3> spots;
+        for (size_t k = 0; k < sd.waiting.size(); ++k) {
+            const float along = -20.0f + 16.0f * float(k) / float(std::max<size_t>(1, sd.waiting.size() - 1));
+            spots.push_back(sp.EvaluatePosition(d + along) + side * (kPlatformOffset - 0.5f) +
+                            glm::vec3(0, 1.0f, 0));
+        }
+        GameObject* waiting = stop->AddChild("WaitingPassengers");
+        BuildPassengerGroup(*waiting, sd.waiting, spots, true, walkSpeed);
+        GameObject* look = stop->AddChild("Doors");
+        look->transform().SetPosition(sp.EvaluatePosition(d - 12.0f) + glm::vec3(0, 1, 0));
+        waiting->GetComponent<PassengersController>()->lookAtDirection = look;
+        manager->busStops.push_back(stop);
+    }
+
+    GameObject* junctions = env->AddChild("Junctions");
+    for (size_t i = 0; i < def.junctions.size(); ++i) {
+        const JunctionDef& jd = def.junctions[i];
+        const Spline& sp = *out.splines.at(jd.at.spline);
+        GameObject* group = junctions->AddChild("Turn" + std::to_string(i) + "Group");
+        GameObject* zone = AddZone(*group, "Turn" + std::to_string(i), sp, jd.at.distance,
+                                   {40, 8, 90}, "Junction");
+        auto* jt = zone->AddComponent<JunctionType>();
+        jt->m_junctionProperties.turn_index = jd.turnIndex;
+        jt->m_junctionProperties.m_turnDirection = ToDirection(jd.direction);
+        GameObject* prompt = AddZone(*zone, "Indicator", sp, jd.at.distance - jd.promptBefore,
+                                     {10, 8, 12}, "TurnIndicator");
+        const glm::vec3 tan = sp.EvaluateTangent(jd.at.distance - jd.promptBefore);
+        Renderer* post = AddShape(*prompt, "Signal", Shape::Box, {0, 0, 0}, {0.4f, 4.5f, 0.4f},
+                                  {0.2f, 0.2f, 0.22f, 1});
+        post->gameObject().transform().SetPosition(
+            sp.EvaluatePosition(jd.at.distance - jd.promptBefore) + RightOf(tan) * -3.5f +
+            glm::vec3(0, 2.25f, 0));
+        AddShape(post->gameObject(), "Lamp", Shape::Sphere,
+                 {0, 2.4f, 0}, glm::vec3(0.8f), jd.direction == Turn::Left ? kBlue : kAccent);
+        manager->Turns.push_back(zone);
+    }
+
+    GameObject* checks = env->AddChild("TurnChecks");
+    for (size_t i = 0; i < def.simpleTurns.size(); ++i) {
+        const SimpleTurnDef& td = def.simpleTurns[i];
+        const Spline& sp = *out.splines.at(td.at.spline);
+        GameObject* group = checks->AddChild("Check" + std::to_string(i) + "Group");
+        GameObject* zone = AddZone(*group, "Check" + std::to_string(i), sp, td.at.distance,
+                                   {12, 8, 6}, "TurnCheck");
+        zone->AddComponent<TurnType>()->m_turnDirection = ToDirection(td.expect);
+        if (td.prompt || td.promptBefore > 0.0f) {
+            const float at = td.at.distance + (td.reverse ? td.promptBefore : -td.promptBefore);
+            const Spline& psp = td.prompt ? *out.splines.at(td.prompt->spline) : sp;
+            GameObject* prompt = AddZone(*zone, "Prompt", psp, td.prompt ? td.prompt->distance : at,
+                                         {10, 8, 12}, "SimpleTurn");
+            AddShape(*prompt, "Board", Shape::Box, {3.5f, 1.5f, 0}, {0.3f, 2.0f, 2.0f},
+                     td.expect == Turn::Left ? kBlue : kAccent);
+        }
+        (td.reverse ? manager->SimpleTurnsReverse : manager->SimpleTurnsForward).push_back(zone);
+    }
+
+    GameObject* scenery = env->AddChild("Scenery");
+    auto shapeOf = [](const std::string& s) {
+        return s == "cylinder" ? Shape::Cylinder
+               : s == "sphere" ? Shape::Sphere
+               : s == "cone"   ? Shape::Cone
+               : s == "plane"  ? Shape::Plane
+                               : Shape::Box;
+    };
+    for (size_t i = 0; i < def.scenery.size(); ++i) {
+        const auto& s = def.scenery[i];
+        AddShape(*scenery, "Feature" + std::to_string(i), shapeOf(s.shape), s.position, s.size,
+                 s.color, s.yaw);
+    }
+    for (size_t r = 0; r < def.rows.size(); ++r) {
+        const auto& row = def.rows[r];
+        const Spline& sp = *out.splines.at(row.spline);
+        int k = 0;
+        for (float d = row.from; d <= std::min(row.to, sp.Length()); d += row.every, ++k) {
+            const glm::vec3 tan = sp.EvaluateTangent(d);
+            // Deterministic variety: a fixed pattern of heights per row.
+            const float vary = 1.0f + row.sizeJitter * (float((k * 37 + int(r) * 11) % 10) / 10.0f - 0.5f);
+            const glm::vec3 size = row.size * glm::vec3(1, vary, 1);
+            const glm::vec3 at = sp.EvaluatePosition(d) - RightOf(tan) * row.offset +
+                                 glm::vec3(0, size.y * 0.5f, 0);
+            AddShape(*scenery, "Row" + std::to_string(r) + "_" + std::to_string(k),
+                     shapeOf(row.shape), at, size, row.colors[size_t(k) % row.colors.size()],
+                     YawOf(tan));
+        }
+    }
+    for (size_t i = 0; i < def.water.size(); ++i) {
+        const auto& w = def.water[i];
+        Renderer* r = AddShape(*env, "Water" + std::to_string(i), Shape::Plane, w.position, w.size,
+                               w.color);
+        r->SetSharedMaterial(MakeMaterial("Water", "water", w.color));
+        r->gameObject().AddComponent<WaterMovement>()->scrollSpeed = w.scrollSpeed;
+    }
+    if (def.assembly) {
+        const AssemblyDef& a = *def.assembly;
+        GameObject* root = env->AddChild(a.name);
+        auto* rotate = root->AddComponent<RotateObjects>();
+        Spline* route = out.splines.at(a.spline);
+        for (size_t k = 0; k < a.followerDistances.size(); ++k) {
+            // The first child is the deck the turned parts are attached to.
+            GameObject* hull = root->AddChild(k == 0 ? "Deck" : "Hull" + std::to_string(k));
+            auto* f = hull->AddComponent<SplineFollower>();
+            f->spline = route;
+            f->SetPosition(a.followerDistances[k]);
+            f->speed = a.speed;
+            AddShape(*hull, "Body", Shape::Box, {0, 1.5f, 0}, {8, 3, 20}, {0.9f, 0.9f, 0.92f, 1});
+        }
+        GameObject* parts = root->AddChild("Parts");
+        for (size_t k = 0; k < a.parts.size(); ++k) {
+            Renderer* part = AddShape(*parts, "Part" + std::to_string(k), shapeOf(a.parts[k].shape),
+                                      a.parts[k].position + route->EvaluatePosition(0.0f),
+                                      a.parts[k].size, a.parts[k].color, 30.0f);
+            rotate->ObjectsToRotate.push_back(&part->gameObject());
+        }
+    }
+    env->SetActive(false);
+    return out;
+}
+
+}  // namespace
+
+void BuildLevel(Scene& scene, const Content& content) {
+    const EnvironmentDef& firstEnv = content.environments.front();
+    scene.skybox = MakeMaterial("Sky", "", firstEnv.skyTop);
+    scene.fogColor = firstEnv.fogColor;
+
+    // --- The hub and the environments ---
+    GameObject* hub = scene.CreateRoot("GameController");
+    auto* game = hub->AddComponent<GameController>();
+    std::vector<EnvBuild> envs;
+    for (size_t i = 0; i < content.environments.size(); ++i) {
+        const auto& e = content.environments[i];
+        envs.push_back(BuildEnvironment(scene, e, int(i + 1), content.train.walkSpeed));
+        game->GameEnvironments.push_back(envs.back().root);
+        auto sky = MakeMaterial("Sky" + e.name, "", e.skyTop);
+        game->GameSkyboxes.push_back(sky);
+    }
+
+    // --- The train ---
+    const TrainDef& td = content.train;
+    GameObject* train = scene.CreateRoot("Train");
+    auto* player = train->AddComponent<PlayerController>();
+    player->m_player = train;
+    player->TrainMaterial = MakeMaterial("TrainBody", content.catalogue.trains.front().livery,
+                                         glm::vec4(1.0f));
+    for (const auto& t : content.catalogue.trains) {
+        player->TrainTextures.push_back(t.livery);
+    }
+    auto* drive = train->AddComponent<TrainInputController>();
+    auto* doors = train->AddComponent<Animator>();
+    doors->AddBoolBlend("ShouldOpen", "DoorOpen", 0.6f);
+    GameObject* followers[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        GameObject* f = train->AddChild("Follower" + std::to_string(k));
+        followers[k] = f;
+        auto* sf = f->AddComponent<SplineFollower>();
+        sf->Pause();
+        f->AddComponent<JunctionController>();
+        f->AddComponent<SimpleTurnController>();
+        f->AddComponent<Rigidbody>();
+        drive->m_SplineControllers.push_back(sf);
+        GameObject* car = f->AddChild("Carriage");
+        car->transform().SetLocalPosition({0, 0, -td.carriageLength * 0.5f});
+        AddCarriage(*car, player->TrainMaterial, td.carriageLength);
+        if (k == 0) {
+            // The front carries the colliders that meet the track's markers.
+            f->AddComponent<BoxCollider>()->size = {3.0f, 4.0f, 3.0f};
+            f->GetComponent<BoxCollider>()->center = {0, 2, 0};
+            GameObject* sensor = f->AddChild("StopSensor");
+            sensor->transform().SetLocalPosition({0, 2, 0});
+            sensor->AddComponent<BoxCollider>()->size = {1.0f, 1.0f, 1.0f};
+            sensor->AddComponent<TriggerController>();
+            GameObject* inside = f->AddChild("InsideTrigger");
+            inside->SetTag("InsideTrigger");
+            inside->transform().SetLocalPosition({0, 2, -12.5f});
+            inside->AddComponent<BoxCollider>()->size = {3.4f, 4.0f, 50.0f};
+            AddShape(*f, "Headlight", Shape::Sphere, {0, 1.6f, 0.2f}, glm::vec3(0.6f),
+                     {1.0f, 0.95f, 0.7f, 1});
+
+            GameObject* riders = f->AddChild("Riders");
+            std::vector<glm::vec3> spots;
+            for (size_t r = 0; r < td.riders.size(); ++r) {
+                spots.push_back(glm::vec3(0.6f * float(r % 2), 0.8f, -3.0f - 3.0f * float(r)));
+            }
+            BuildPassengerGroup(*riders, td.riders, {}, false, td.walkSpeed);
+            auto* pc = riders->GetComponent<PassengersController>();
+            GameObject* holders = riders->FindChild("Passengers");
+            for (int h = 0; h < holders->childCount(); ++h) {
+                holders->GetChild(h)->transform().SetLocalPosition(spots[size_t(h)]);
+            }
+            GameObject* doorPath = riders->AddChild("DoorPath");
+            for (size_t w = 0; w < td.doorWaypoints.size(); ++w) {
+                doorPath->AddChild("Waypoint" + std::to_string(w))
+                    ->transform()
+                    .SetLocalPosition(td.doorWaypoints[w] + glm::vec3(0, 0.8f, -3.0f));
+            }
+            pc->DoorParent = doorPath;
+            GameObject* look = riders->AddChild("LookAt");
+            look->transform().SetLocalPosition({6, 0.8f, -3});
+            pc->lookAtDirection = look;
+            riders->SetActive(false);
+
+            GameObject* fp = f->AddChild("PlatformView");
+            fp->transform().SetLocalPosition({9, 3.5f, -10});
+            drive->platformFPView = fp;
+        }
+    }
+    followers[1]->transform().SetLocalPosition({0, 0, -td.followerSpacing});
+    // View points: each a rotation point on a follower with look-at points under it.
+    GameObject* viewGo = train->AddChild("ViewConfig");
+    auto* view = viewGo->AddComponent<VehicleViewConfig>();
+    for (int k = 0; k < 2; ++k) {
+        GameObject* pivot = followers[k]->AddChild("ViewPivot" + std::to_string(k));
+        view->rotationPoints.push_back(pivot);
+        GameObject* look = pivot->AddChild("LookAt" + std::to_string(k));
+        look->transform().SetLocalPosition({0, 3, k == 0 ? 4.0f : -4.0f});
+        view->lookAtPoints.push_back(look);
+    }
+    GameObject* high = view->rotationPoints.front()->AddChild("LookAtHigh");
+    high->transform().SetLocalPosition({0, 12, -10});
+    view->lookAtPoints.push_back(high);
+
+    GameObject* cameraGo = scene.CreateRoot("Main Camera");
+    cameraGo->SetTag("MainCamera");
+    cameraGo->AddComponent<Camera>();
+    auto* vcam = cameraGo->AddComponent<VehicleCamera>();
+    vcam->viewIndex = -1;
+    vcam->target = train;
+    game->m_playerController = player;
+    game->m_VehicleCameraController = vcam;
+
+    // --- The interface ---
+    GameObject* uiGo = scene.CreateRoot("LevelsUIManager");
+    auto* ui = uiGo->AddComponent<LevelsUIManager>();
+    GameObject* canvas = MakeCanvas(scene, "Canvas");
+    ui->Canvases.push_back(canvas);
+
+    GameObject* hud = MakeGroup(*canvas, "PlayerUI");
+    ui->PlayerUI = hud;
+    MakePanel(*hud, "SpeedBack", {1195, 400}, {110, 470}, kPanel);
+    MakeLabel(*hud, "SpeedTitle", "SPEED", {1195, 190}, {110, 30}, 20, kAccent);
+    Slider* speed = MakeSlider(*hud, names::kSpeedSlider, {1195, 410}, {70, 400}, 0,
+                               td.speedMax, 0, true);
+    ui->speedSlider = speed;
+    Button* brake = MakeButton(*hud, names::kBrakeButton, "BRAKE", {1040, 620}, {170, 120}, kStop,
+                               nullptr, 34);
+    Ref<TrainInputController> driveRef(drive);
+    brake->onPointerDown.Subscribe([driveRef] {
+        if (auto* d = driveRef.Get()) {
+            d->ApplyBrake(true);
+        }
+    });
+    brake->onPointerUp.Subscribe([driveRef] {
+        if (auto* d = driveRef.Get()) {
+            d->ApplyBrake(false);
+        }
+    });
+    MakePanel(*hud, "TurnBack", {200, 640}, {360, 100}, kPanel);
+    MakeLabel(*hud, "TurnLeftLabel", "L", {45, 640}, {40, 40}, 30, kBlue);
+    MakeLabel(*hud, "TurnRightLabel", "R", {355, 640}, {40, 40}, 30, kAccent);
+    Slider* turn = MakeSlider(*hud, names::kTurnSlider, {200, 640}, {250, 60}, -1, 1, 0);
+    turn->wholeNumbers = true;
+    ui->turnSlider = turn;
+    MakeLabel(*hud, "TurnTitle", "TURN", {200, 580}, {200, 30}, 20, kAccent);
+
+    GameObject* speedUi = MakeGroup(*canvas, "YourSpeedUI", {1080, 60}, {260, 90});
+    MakePanel(*speedUi, "Back", {1080, 60}, {260, 90}, kPanel);
+    MakeLabel(*speedUi, "Speed", "0", {1050, 60}, {160, 70}, 54, kText, TextAlign::Right);
+    MakeLabel(*speedUi, "Unit", "km/h", {1170, 72}, {80, 30}, 22, kAccent);
+    ui->YourSpeedUI = speedUi;
+
+    GameObject* timerGo = MakeGroup(*canvas, "Timer", {640, 50}, {200, 70});
+    auto* timer = timerGo->AddComponent<Timer>();
+    MakeLabel(*timerGo, "Countdown", "0:0", {640, 50}, {200, 60}, 44);  // child 0: the text
+    MakePanel(*timerGo, "Back", {640, 50}, {200, 70}, kPanel);
+    // The backdrop must not hide the text: put the text after it in drawing order.
+    ui->_timerScript = timer;
+
+    Button* pause = MakeButton(*canvas, names::kPauseButton, "II", {60, 50}, {80, 70}, kGrey,
+                               Bind(ui, &LevelsUIManager::Pause), 32);
+    (void)pause;
+    MakeButton(*canvas, names::kCameraButton, "CAM", {160, 50}, {100, 70}, kGrey,
+               Bind(ui, &LevelsUIManager::ChangeCamera), 26);
+
+    Button* open = MakeButton(*canvas, names::kOpenDoorButton, "OPEN DOORS", {640, 630},
+                              {320, 100}, kGo, Bind(ui, &LevelsUIManager::OpenTrainDoor), 34);
+    open->gameObject().SetActive(false);
+    ui->OpenDoorButton = &open->gameObject();
+    Button* close = MakeButton(*canvas, names::kCloseDoorButton, "CLOSE DOORS", {640, 630},
+                               {320, 100}, kAccent, Bind(ui, &LevelsUIManager::CloseTrainDoor), 34);
+    close->gameObject().SetActive(false);
+    ui->CloseDoorButton = &close->gameObject();
+
+    GameObject* turnAhead = MakeGroup(*canvas, "TurnAheadUI", {640, 190}, {360, 120});
+    MakePanel(*turnAhead, "Back", {640, 190}, {360, 120}, kPanel);
+    MakeLabel(*turnAhead, "Text", "TURN AHEAD", {640, 160}, {340, 40}, 28, kAccent);
+    ui->LeftTurnImage = &MakePanel(*turnAhead, "LeftArrow", {640, 215}, {90, 50}, kBlue,
+                                   "arrow_left")->gameObject();
+    ui->RightTurnImage = &MakePanel(*turnAhead, "RightArrow", {640, 215}, {90, 50}, kAccent,
+                                    "arrow_right")->gameObject();
+    ui->TurnAheadUI = turnAhead;
+    GameObject* slow = MakeGroup(*canvas, "SlowDownUI", {640, 290}, {400, 70});
+    MakePanel(*slow, "Back", {640, 290}, {400, 70}, {0.8f, 0.2f, 0.18f, 0.9f});
+    MakeLabel(*slow, "Text", "SLOW DOWN - STOP AHEAD", {640, 290}, {390, 60}, 28);
+    slow->SetActive(false);
+    ui->SlowDownUI = slow;
+
+    // --- Dialog screens ---
+    auto screen = [&](ScreenName name, const char* objectName, const char* title,
+                      glm::vec4 color) {
+        GameObject* go = MakeGroup(*canvas, objectName);
+        MakePanel(*go, "Shade", {640, 360}, {1280, 720}, kShade);
+        MakePanel(*go, "Card", {640, 360}, {640, 480}, kPanel);
+        MakeLabel(*go, "Title", title, {640, 165}, {600, 70}, 48, color);
+        go->SetActive(false);
+        ui->Screens.push_back({name, go, false});
+        return go;
+    };
+    auto timeText = [&](GameObject& screenGo, float y) {
+        GameObject* t = MakeGroup(screenGo, "TimeText", {640, y}, {400, 40});
+        MakeLabel(*t, "Label", "Best time", {560, y}, {200, 40}, 24, kText, TextAlign::Right);
+        MakeLabel(*t, "Time", "0:0", {720, y}, {140, 40}, 30, kAccent, TextAlign::Left);
+        timer->LevelCompletelevelTime.push_back(t);
+    };
+    auto leaveButtons = [&](GameObject& s, float y) {
+        MakeButton(s, "RestartButton", "Restart", {520, y}, {200, 64}, kBlue,
+                   Bind(ui, &LevelsUIManager::Restart));
+        MakeButton(s, "MenuButton", "Menu", {760, y}, {200, 64}, kGrey,
+                   Bind(ui, &LevelsUIManager::GotoMainMenu));
+    };
+
+    GameObject* pauseScreen = screen(ScreenName::PauseScreen, "PauseScreen", "Paused", kText);
+    MakeButton(*pauseScreen, names::kResumeButton, "Resume", {640, 300}, {300, 76}, kGo,
+               Bind(ui, &LevelsUIManager::Resume), 34);
+    leaveButtons(*pauseScreen, 420);
+    pauseScreen->AddComponent<Banner>()->isBanner = true;
+
+    GameObject* complete = screen(ScreenName::LevelCompleteScreen, "LevelCompleteScreen",
+                                  "Level complete!", kAccent);
+    GameObject* starRow = MakeGroup(*complete, "StarRow", {640, 250}, {360, 100});
+    starRow->AddComponent<Animator>();
+    starRow->AddComponent<StarRowAnimation>();
+    for (int k = 0; k < 3; ++k) {
+        const glm::vec2 c{540.0f + 100.0f * float(k), 250.0f};
+        GameObject* slot = MakeGroup(*starRow, "Slot" + std::to_string(k), c, {90, 90});
+        MakePanel(*slot, "StarImage", c, {84, 84}, kAccent, "star");
+        slot->GetChild(0)->AddComponent<Animator>()->AddState({"StarAnim", 0.4f, false, {}});
+        MakePanel(*slot, "Empty", c, {84, 84}, {1, 1, 1, 0.15f}, "star");
+    }
+    MakeLabel(*complete, "Reward", "+5000 cash", {640, 330}, {400, 40}, 30, kGo);
+    timeText(*complete, 380);
+    MakeButton(*complete, names::kNextLevelButton, "Next level", {640, 460}, {320, 76}, kGo,
+               Bind(ui, &LevelsUIManager::GotoNextLevel), 32);
+    leaveButtons(*complete, 550);
+    complete->AddComponent<ShowAds>()->index = 1;
+
+    GameObject* last = screen(ScreenName::LastLevelCompleteScreen, "LastLevelCompleteScreen",
+                              "Line complete!", kAccent);
+    MakeLabel(*last, "Text", "You have driven every level. +5000 cash", {640, 280}, {600, 40}, 26);
+    timeText(*last, 360);
+    leaveButtons(*last, 480);
+
+    GameObject* rate = screen(ScreenName::RateUsScreen, "RateUsScreen", "Enjoying the ride?", kText);
+    MakeLabel(*rate, "Text", "Rate Commuter Line in the store.", {640, 280}, {600, 40}, 26);
+    MakeButton(*rate, "RateButton", "Rate now", {640, 380}, {300, 72}, kAccent,
+               Bind(ui, &LevelsUIManager::RateUsLikeIt), 30);
+    MakeButton(*rate, names::kRateLater, "Later", {640, 480}, {240, 64}, kGrey,
+               Bind(ui, &LevelsUIManager::RateUsDismiss));
+
+    GameObject* timesUp = screen(ScreenName::TimesUpScreen, "TimesUpScreen", "Time's up", kStop);
+    timeText(*timesUp, 300);
+    leaveButtons(*timesUp, 450);
+
+    GameObject* over = screen(ScreenName::GameOverScreen, "GameOverScreen", "Game over", kStop);
+    GameObject* reason = MakeGroup(*over, "GameOverText", {640, 260}, {600, 50});
+    reason->AddComponent<Text>("")->fontSize = 30;
+    ui->GameOverText = reason;
+    timeText(*over, 330);
+    leaveButtons(*over, 450);
+    over->AddComponent<ShowAds>()->index = 1;
+
+    GameObject* timeOffer = screen(ScreenName::TimeRewardedVideoScreen, "TimeRewardedVideoScreen",
+                                   "Out of time!", kAccent);
+    MakeLabel(*timeOffer, "Text", "Watch a video for 75 more seconds?", {640, 270}, {600, 40}, 26);
+    MakeButton(*timeOffer, names::kWatchTimeVideo, "Watch video", {640, 370}, {320, 76}, kGo,
+               Bind(ui, &LevelsUIManager::WatchVideo), 30);
+    MakeButton(*timeOffer, names::kDeclineTimeVideo, "No thanks", {640, 470}, {260, 64}, kGrey,
+               Bind(ui, &LevelsUIManager::DismissRewardedVideoScreen));
+
+    GameObject* continueOffer = screen(ScreenName::BulletRewardedVideoScreen,
+                                       "BulletRewardedVideoScreen", "Continue?", kAccent);
+    MakeLabel(*continueOffer, "Text", "Watch a video to carry on.", {640, 270}, {600, 40}, 26);
+    MakeButton(*continueOffer, "WatchContinueVideo", "Watch video", {640, 370}, {320, 76}, kGo,
+               Bind(ui, &LevelsUIManager::WatchHealthVideo), 30);
+    MakeButton(*continueOffer, "DeclineContinueVideo", "No thanks", {640, 470}, {260, 64}, kGrey,
+               Bind(ui, &LevelsUIManager::DismissHealthRewardedVideoScreen));
+
+    GameObject* noVideo = screen(ScreenName::VideoNotAvailableScreen, "VideoNotAvailableScreen",
+                                 "No video", kText);
+    MakeLabel(*noVideo, "Text", "No video is available right now.", {640, 300}, {600, 40}, 26);
+    MakeButton(*noVideo, "CloseNoVideo", "OK", {640, 420}, {200, 64}, kBlue,
+               Bind(ui, &LevelsUIManager::DismissRewardedVideoScreen));
+
+    // --- The sequencer with every level ---
+    GameObject* seqGo = hub->AddChild("LevelsController");
+    auto* seq = seqGo->AddComponent<LevelsController>();
+    seq->_timerScript = timer;
+    for (size_t i = 0; i < content.levels.size(); ++i) {
+        const LevelDef& level = content.levels[i];
+        seq->EnvNoForEachLevel.push_back(level.environment);
+        seq->levelTime.push_back(level.time);
+        GameObject* levelGo = seqGo->AddChild("Level" + std::to_string(i + 1));
+        EnvBuild& env = envs[size_t(level.environment - 1)];
+        int drives = 0, stops = 0;
+        for (const StepDef& step : level.steps) {
+            if (step.kind == StepKind::Character) {
+                levelGo->AddChild(step.name.empty() ? "Character" : step.name)->SetActive(false);
+                continue;
+            }
+            const bool driving = step.kind == StepKind::Driving;
+            GameObject* s = levelGo->AddChild(driving ? "DrivingTask" + std::to_string(++drives)
+                                                      : "PickingTask" + std::to_string(++stops));
+            auto* config = s->AddComponent<PlayerConfig>();
+            if (!step.spline.empty()) {
+                config->newSpline = env.splines.at(step.spline);
+            }
+            config->hasPlayerStartingPoint = step.start.has_value();
+            config->trainPosition = step.start.value_or(0.0f);
+            config->destBusTopNumber = step.destination;
+            config->shouldHideOtherBusStops = step.hideOtherStops;
+            config->shouldReverse = step.reverse;
+            config->followDirection = step.followDirection;
+            if (driving) {
+                s->AddComponent<DrivingTaskController>()->turnsActive = step.turns;
+            } else {
+                s->AddComponent<PickingTaskController>();
+            }
+            // A step starts when the sequencer activates its object, never before.
+            s->SetActive(false);
+        }
+        levelGo->SetActive(false);
+    }
+    game->m_levelController = seq;  // also found in Awake; set here so the scene reads plainly
+
+    GameObject* starsGo = hub->AddChild("StarController");
+    auto* stars = starsGo->AddComponent<StarController>();
+    stars->LevelCompleteStarUI = starRow;
+
+    // --- Objectives ---
+    GameObject* objectiveGo = scene.CreateRoot("ObjectiveManager");
+    auto* objectives = objectiveGo->AddComponent<ObjectiveManager>();
+    GameObject* objectiveCanvas = MakeCanvas(scene, "ObjectiveCanvas", 5);
+    GameObject* objectiveUi = MakeGroup(*objectiveCanvas, "ObjectiveUI");
+    for (size_t i = 0; i < content.levels.size(); ++i) {
+        GameObject* panel = MakeGroup(*objectiveUi, "Objective" + std::to_string(i + 1));
+        MakePanel(*panel, "Card", {640, 330}, {700, 300}, kPanel);
+        MakeLabel(*panel, "Title", "Level " + std::to_string(i + 1), {640, 220}, {600, 60}, 44,
+                  kAccent);
+        MakeLabel(*panel, "Text", content.levels[i].objective, {640, 300}, {660, 80}, 26);
+        Ref<GameObject> ui2(objectiveUi);
+        Ref<ObjectiveManager> om(objectives);
+        MakeButton(*panel, names::kObjectiveOk, "GO", {640, 410}, {220, 76}, kGo,
+                   [ui2, om] {
+                       if (GameObject* o = ui2.Get()) {
+                           o->SetActive(false);
+                       }
+                       if (ObjectiveManager* m = om.Get()) {
+                           m->ok();
+                       }
+                   },
+                   36);
+    }
+    GameObject* tips = MakeGroup(*objectiveCanvas, "LoadingScreenUI");
+    const char* tipTexts[] = {"Tip: lower the speed slider early; the train needs room to stop.",
+                              "Tip: hold the turn slider before every turn marker.",
+                              "Tip: the stars fall as the clock runs; a quick run earns three."};
+    for (int k = 0; k < 3; ++k) {
+        GameObject* tip = MakeGroup(*tips, "Tip" + std::to_string(k + 1), {640, 130}, {900, 50});
+        MakePanel(*tip, "Back", {640, 130}, {900, 50}, kPanel);
+        MakeLabel(*tip, "Text", tipTexts[k], {640, 130}, {880, 44}, 22);
+        Ref<GameObject> tipsRef(tips);
+        MakeButton(*tip, "CloseTip", "x", {1070, 130}, {40, 40}, kGrey, [tipsRef] {
+            if (GameObject* t = tipsRef.Get()) {
+                t->SetActive(false);
+            }
+        });
+    }
+    objectives->ObjectiveUI = objectiveUi;
+    objectives->LoadingScreenUI = tips;
+
+    // --- Sound ---
+    GameObject* soundGo = scene.CreateRoot("SoundManager");
+    auto* sound = soundGo->AddComponent<SoundManager>();
+    AudioSource* effects = AddSource(*soundGo, "Effects", "achievement", 1, false);
+    AudioSource* engineSrc = AddSource(*soundGo, "Engine", "engine", 2, true);
+    AudioSource* brakeSrc = AddSource(*soundGo, "Brake", "brake", 0.6f, false);
+    AudioSource* traffic = AddSource(*soundGo, "Traffic", "traffic", 8, true);
+    traffic->playOnAwake = true;
+    AudioSource* music = AddSource(*soundGo, "Music", "music", 32, true);
+    music->playOnAwake = true;
+    sound->_AudioSources = {{effects, 1.0f}, {engineSrc, 0.7f}, {brakeSrc, 0.8f}, {traffic, 0.5f}};
+    sound->_MusicAudioSources = {{music, 0.35f}};
+    sound->SoundAudioSource = effects;
+    sound->MusicAudioSource = music;
+    sound->PressureBrakeAudioSource = brakeSrc;
+    sound->TrainEngineAudioSource = engineSrc;
+    sound->TrafficAmbiance = traffic;
+    sound->AchievementSound = Clip("achievement");
+    sound->LevelCompleteClip = Clip("complete");
+    sound->LevelFailClip = Clip("fail");
+    sound->TimesUpClip = Clip("timesup");
+    sound->PressureBrakeClip = Clip("brake");
+    sound->isPressureBrake = td.pressureBrake;
+}
+
+}  // namespace cl::content

@@ -1,0 +1,504 @@
+// The start-up, menu, selection and loading scenes.
+
+#include <string>
+
+#include "ads/PlacedAds.h"
+#include "ads/PluginsInitialization.h"
+#include "audio/SoundManager.h"
+#include "content/SceneBuilders.h"
+#include "content/SceneParts.h"
+#include "content/Widgets.h"
+#include "menus/BicycleSelection.h"
+#include "menus/LevelMenuController.h"
+#include "menus/LoadingController.h"
+#include "menus/MainMenuController.h"
+#include "menus/SplashController.h"
+#include "menus/UserConsent.h"
+#include "menus/VehicleSelection.h"
+#include "platform/anim/Animator.h"
+#include "platform/camera/VehicleCamera.h"
+#include "platform/render/Renderer.h"
+#include "run/SceneController.h"
+
+namespace cl::content {
+
+using namespace palette;
+
+namespace {
+
+// A backdrop for the menus: sky, ground and a train on a short stretch of track.
+void MenuBackdrop(Scene& scene, glm::vec4 sky, glm::vec4 ground) {
+    scene.skybox = MakeMaterial("MenuSky", "", sky);
+    scene.fogColor = glm::mix(sky, glm::vec4(1.0f), 0.5f);
+    GameObject* cam = scene.CreateRoot("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<Camera>();
+    cam->transform().SetPosition({-18.0f, 7.0f, -30.0f});
+    cam->transform().LookAt(glm::vec3(0.0f, 2.0f, 0.0f));
+    AddBox(*scene.CreateRoot("Ground"), {0, -0.05f, 0}, {400, 0.1f, 400}, ground, Shape::Plane);
+    GameObject* track = scene.CreateRoot("Track");
+    AddStraightTrack(*track, {0, 0, -150}, {0, 0, 150});
+    GameObject* train = scene.CreateRoot("Train");
+    AddTrainModel(*train, MakeMaterial("MenuTrain", "livery_c0392b", {0.75f, 0.2f, 0.18f, 1}), 2);
+}
+
+void SoundSetup(Scene& scene, SoundManager*& out, GameObject*& soundsSlider,
+                GameObject*& musicSlider) {
+    GameObject* go = scene.CreateRoot("SoundManager");
+    out = go->AddComponent<SoundManager>();
+    AudioSource* music = AddSource(*go, "Music", "music", 30.0f, true);
+    music->playOnAwake = true;
+    AudioSource* effects = AddSource(*go, "Effects", "click", 0.1f, false);
+    out->_AudioSources.push_back({effects, 1.0f});
+    out->_MusicAudioSources.push_back({music, 0.6f});
+    out->SoundAudioSource = effects;
+    out->MusicAudioSource = music;
+    out->SoundsSlider = soundsSlider;
+    out->MusicSlider = musicSlider;
+}
+
+// Every button of a menu plays the click on the scene's effects source.
+void ClickOn(Button* b, SoundManager* sound) {
+    Ref<SoundManager> ref(sound);
+    b->onClick.Subscribe([ref] {
+        if (SoundManager* s = ref.Get(); s && s->SoundAudioSource) {
+            s->playOneShot(s->SoundAudioSource.Get(), Clip("click"));
+        }
+    });
+}
+
+}  // namespace
+
+// --- 0 StartUp ----------------------------------------------------------------------------------
+
+void BuildStartUp(Scene& scene, const Content& content) {
+    scene.skybox = MakeMaterial("SplashSky", "", {0.09f, 0.12f, 0.2f, 1});
+    GameObject* run = scene.CreateRoot("SceneController");
+    run->AddComponent<SceneController>();
+    run->AddComponent<PluginsInitialization>();
+
+    GameObject* canvas = MakeCanvas(scene, "Canvas");
+    // The splash waits, inactive, until consent is on record.
+    GameObject* splash = MakeGroup(*canvas, "Splash");
+    splash->AddComponent<SplashController>();
+    MakePanel(*splash, "Background", {640, 360}, {1280, 720}, {0.09f, 0.12f, 0.2f, 1});
+    MakeLabel(*splash, "Title", "COMMUTER LINE", {640, 290}, {900, 110}, 84, kAccent);
+    MakeLabel(*splash, "Subtitle", "Every stop counts", {640, 380}, {900, 50}, 30, kText);
+    GameObject* wheel = MakePanel(*splash, "Wheel", {640, 520}, {64, 64}, kAccent, "wheel")
+                            ->gameObject()
+                            .AddChild("Spin");
+    wheel->AddComponent<LoadingWheel>()->speed = -4.0f;
+    splash->SetActive(false);
+
+    GameObject* consentGo = MakeGroup(*canvas, "UserConsent");
+    auto* consent = consentGo->AddComponent<UserConsent>();
+    consent->splash_controller = splash;
+    if (!content.catalogue.privacyPolicy.empty()) {
+        consent->policy = content.catalogue.privacyPolicy;
+    }
+    MakePanel(*consentGo, "Shade", {640, 360}, {1280, 720}, {0.09f, 0.12f, 0.2f, 1});
+    MakePanel(*consentGo, "Card", {640, 360}, {760, 460}, kPanelLight);
+    MakeLabel(*consentGo, "Title", "Before you ride", {640, 190}, {700, 60}, 40, kDarkText);
+    MakeLabel(*consentGo, "Body1", "Commuter Line is free and shows ads, some of them",
+              {640, 270}, {700, 40}, 24, kDarkText);
+    MakeLabel(*consentGo, "Body2", "personalised. Tap Agree to allow them and start playing.",
+              {640, 305}, {700, 40}, 24, kDarkText);
+    MakeButton(*consentGo, names::kConsentOk, "AGREE", {640, 420}, {320, 84}, kGo,
+               Bind(consent, &UserConsent::Ok), 34);
+    MakeButton(*consentGo, "PrivacyButton", "Privacy policy", {640, 520}, {320, 60}, kBlue,
+               Bind(consent, &UserConsent::PrivacyPolicy), 24);
+}
+
+// --- 1 MainMenu ---------------------------------------------------------------------------------
+
+void BuildMainMenu(Scene& scene, const Content&) {
+    MenuBackdrop(scene, {0.42f, 0.64f, 0.9f, 1}, {0.42f, 0.55f, 0.36f, 1});
+    GameObject* canvas = MakeCanvas(scene, "Canvas");
+    GameObject* controllerGo = scene.CreateRoot("MainMenuController");
+    auto* menu = controllerGo->AddComponent<MainMenuController>();
+
+    GameObject* main = MakeGroup(*canvas, "MainMenu");
+    MakeLabel(*main, "Title", "COMMUTER LINE", {640, 110}, {900, 100}, 72, kAccent);
+    MakeButton(*main, names::kPlayButton, "PLAY", {640, 330}, {360, 100}, kGo,
+               Bind(menu, &MainMenuController::Play), 44);
+    MakeButton(*main, "SettingsButton", "Settings", {640, 450}, {300, 70}, kBlue,
+               Bind(menu, &MainMenuController::Settings, false));
+    MakeButton(*main, "BicyclesButton", "Bicycles", {640, 535}, {300, 70}, kGrey, [] {
+        if (Engine* e = Engine::Current()) {
+            e->LoadScene("BicycleSelection");
+        }
+    });
+    MakeButton(*main, "ExitButton", "Exit", {640, 620}, {300, 70}, kStop,
+               Bind(menu, &MainMenuController::Exit));
+    MakeButton(*main, "RateButton", "Rate us", {1150, 640}, {180, 60}, kAccent,
+               Bind(menu, &MainMenuController::RateUs), 24);
+    MakeButton(*main, "OptionsButton", "More", {110, 640}, {150, 60}, kGrey,
+               Bind(menu, &MainMenuController::ShowOptionsPanel), 24);
+    main->AddComponent<Banner>()->isBanner = true;
+
+    // The options panel slides with its animator; it starts open, so the first press closes it.
+    GameObject* options = MakeGroup(*main, "OptionsPanel", {200, 470}, {340, 250});
+    auto* anim = options->AddComponent<Animator>();
+    anim->SetBool("ShouldOpen", true);
+    anim->AddBoolBlend("ShouldOpen", "Open", 0.25f);
+    MakePanel(*options, "Back", {200, 470}, {340, 250}, kPanel);
+    MakeButton(*options, "MoreGamesButton", "More games", {200, 385}, {300, 56}, kBlue,
+               Bind(menu, &MainMenuController::MoreAppsYes), 22);
+    MakeButton(*options, "Game1Button", "Bus Depot", {200, 450}, {300, 50}, kGrey,
+               Bind(menu, &MainMenuController::Game1), 22);
+    MakeButton(*options, "Game2Button", "Ferryman", {200, 510}, {300, 50}, kGrey,
+               Bind(menu, &MainMenuController::Game2), 22);
+    MakeButton(*options, "Game3Button", "Tram Town", {200, 570}, {300, 50}, kGrey,
+               Bind(menu, &MainMenuController::Game3), 22);
+
+    GameObject* settings = MakeGroup(*canvas, "SettingScreen");
+    MakePanel(*settings, "Shade", {640, 360}, {1280, 720}, kShade);
+    MakePanel(*settings, "Card", {640, 360}, {640, 420}, kPanel);
+    MakeLabel(*settings, "Title", "Settings", {640, 200}, {600, 60}, 40);
+    MakeLabel(*settings, "SoundLabel", "Sound", {420, 300}, {160, 44}, 28, kText, TextAlign::Left);
+    Slider* soundSlider = MakeSlider(*settings, "SoundSlider", {700, 300}, {360, 44}, 0, 1, 1);
+    MakeLabel(*settings, "MusicLabel", "Music", {420, 390}, {160, 44}, 28, kText, TextAlign::Left);
+    Slider* musicSlider = MakeSlider(*settings, "MusicSlider", {700, 390}, {360, 44}, 0, 1, 1);
+    MakeButton(*settings, "CloseSettings", "Done", {640, 500}, {240, 70}, kGo,
+               Bind(menu, &MainMenuController::Settings, true));
+
+    GameObject* exit = MakeGroup(*canvas, "ExitScreen");
+    MakePanel(*exit, "Shade", {640, 360}, {1280, 720}, kShade);
+    MakePanel(*exit, "Card", {640, 360}, {600, 300}, kPanel);
+    MakeLabel(*exit, "Question", "Leave Commuter Line?", {640, 300}, {560, 60}, 36);
+    MakeButton(*exit, "ExitYes", "Yes", {520, 420}, {200, 70}, kStop,
+               Bind(menu, &MainMenuController::DoExit));
+    MakeButton(*exit, "ExitNo", "No", {760, 420}, {200, 70}, kGo,
+               Bind(menu, &MainMenuController::DontExit));
+
+    menu->main_menu = main;
+    menu->SettingScreen = settings;
+    menu->ExitScreen = exit;
+    menu->OptionsPanel = options;
+
+    SoundManager* sound = nullptr;
+    GameObject* ss = &soundSlider->gameObject();
+    GameObject* ms = &musicSlider->gameObject();
+    SoundSetup(scene, sound, ss, ms);
+    soundSlider->onValueChanged.Subscribe([r = Ref<SoundManager>(sound)](float) {
+        if (SoundManager* s = r.Get()) {
+            s->OnSoundValueChanged();
+        }
+    });
+    musicSlider->onValueChanged.Subscribe([r = Ref<SoundManager>(sound)](float) {
+        if (SoundManager* s = r.Get()) {
+            s->OnMusicValueChanged();
+        }
+    });
+    for (Button* b : canvas->GetComponentsInChildren<Button>(true)) {
+        ClickOn(b, sound);
+    }
+}
+
+// --- 2 VehicleSelection -------------------------------------------------------------------------
+
+void BuildVehicleSelection(Scene& scene, const Content& content) {
+    const auto& trains = content.catalogue.trains;
+    const int n = int(trains.size());
+    scene.skybox = MakeMaterial("ShowroomSky", "", {0.2f, 0.22f, 0.28f, 1});
+    scene.fogColor = {0.25f, 0.27f, 0.33f, 1};
+    AddBox(*scene.CreateRoot("Floor"), {60, -0.05f, 0}, {400, 0.1f, 120}, {0.3f, 0.31f, 0.34f, 1},
+           Shape::Plane);
+
+    GameObject* cameraGo = scene.CreateRoot("Main Camera");
+    cameraGo->SetTag("MainCamera");
+    cameraGo->AddComponent<Camera>();
+    cameraGo->transform().SetPosition({0, 7, -30});
+    cameraGo->transform().SetEulerAngles({8, 0, 0});
+
+    GameObject* controllerGo = scene.CreateRoot("VehicleSelection");
+    auto* vs = controllerGo->AddComponent<VehicleSelection>();
+    vs->main_camera = cameraGo;
+    for (int i = 0; i < n; ++i) {
+        GameObject* model = scene.CreateRoot("Showroom" + std::to_string(i));
+        model->transform().SetPosition({60.0f * float(i), 0, 0});
+        AddStraightTrack(*model, {0, 0, -30}, {0, 0, 30});
+        AddTrainModel(*model->AddChild("Model"),
+                      MakeMaterial(trains[size_t(i)].name, trains[size_t(i)].livery,
+                                   trains[size_t(i)].color),
+                      1);
+        // The camera glides to this spot, in front of and above the model.
+        GameObject* spot = model->AddChild("CameraSpot");
+        spot->transform().SetLocalPosition({-14, 7, -30});
+        vs->vehicles3d.push_back(spot);
+        vs->set_vehicle_cash.push_back(trains[size_t(i)].price);
+        vs->vehicle_specification.push_back({trains[size_t(i)].acceleration,
+                                             trains[size_t(i)].power, trains[size_t(i)].braking,
+                                             trains[size_t(i)].suspension});
+    }
+    cameraGo->transform().SetPosition(vs->vehicles3d.front()->transform().position());
+    cameraGo->transform().LookAt(glm::vec3(0, 2, 0));
+
+    GameObject* canvas = MakeCanvas(scene, "Canvas");
+    MakeLabel(*canvas, "Title", "Choose your train", {640, 50}, {700, 60}, 40);
+    MakePanel(*canvas, "CashBack", {1110, 50}, {280, 60}, kPanel);
+    vs->your_cash = MakeLabel(*canvas, "YourCash", "0", {1130, 50}, {240, 50}, 32, kAccent);
+    MakeLabel(*canvas, "CashIcon", "$", {1000, 50}, {40, 50}, 32, kAccent);
+
+    // Thumbnails: child 0 is a highlight hidden at every refresh, child 1 the lock mark.
+    const float x0 = 640.0f - 100.0f * float(n - 1);
+    for (int i = 0; i < n; ++i) {
+        const glm::vec2 c{x0 + 200.0f * float(i), 560.0f};
+        GameObject& thumb = *canvas->AddChild("Vehicle" + std::to_string(i));
+        thumb.AddComponent<UiRect>(c, glm::vec2(180, 100));
+        thumb.AddComponent<Image>("train_thumb", trains[size_t(i)].color);
+        thumb.AddComponent<Button>()->onClick.Subscribe(
+            Bind(vs, &VehicleSelection::vehicleBtnAction, i));
+        GameObject* highlight = thumb.AddChild("Highlight");
+        highlight->AddComponent<UiRect>(c, glm::vec2(190, 110));
+        highlight->AddComponent<Image>("frame", kAccent);
+        GameObject* lock = thumb.AddChild("Lock");
+        lock->AddComponent<UiRect>(c, glm::vec2(56, 56));
+        lock->AddComponent<Image>("lock", glm::vec4(0.1f, 0.1f, 0.1f, 0.85f));
+        MakeLabel(thumb, "Name", trains[size_t(i)].name, c + glm::vec2(0, 62), {190, 30}, 20);
+        vs->vehicles_images.push_back(&thumb);
+        vs->slider_position.push_back(200.0f * float(i));
+    }
+
+    // The sliding panel under the selected thumbnail.
+    GameObject* slider = MakeGroup(*canvas, "PricePanel", {x0, 655}, {200, 60});
+    GameObject* priceGroup = MakeGroup(*slider, "Price", {x0, 655}, {200, 60});
+    MakeLabel(*priceGroup, "PriceText", "0", {x0, 655}, {120, 40}, 26, kAccent);
+    GameObject* locked = MakeGroup(*slider, "Locked", {x0, 655}, {200, 60});
+    MakeLabel(*locked, "LockedText", "LOCKED", {x0 - 60, 630}, {120, 24}, 18, kStop);
+    GameObject* owned = MakeGroup(*slider, "Owned", {x0, 655}, {200, 60});
+    MakeLabel(*owned, "OwnedText", "OWNED", {x0 - 60, 630}, {120, 24}, 18, kGo);
+    vs->slider = slider;
+
+    MakePanel(*canvas, "SpecsBack", {200, 300}, {330, 300}, kPanel);
+    MakeLabel(*canvas, "SpecsTitle", "Specification", {200, 175}, {300, 40}, 28);
+    const char* bars[] = {"Acceleration", "Power", "Braking", "Suspension"};
+    Image* barImages[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        const float y = 230.0f + 55.0f * float(k);
+        MakeLabel(*canvas, std::string(bars[k]) + "Label", bars[k], {200, y - 16}, {300, 24}, 20,
+                  kText, TextAlign::Left);
+        MakePanel(*canvas, std::string(bars[k]) + "Track", {200, y + 10}, {280, 16}, kGrey, "bar");
+        barImages[k] = MakePanel(*canvas, std::string(bars[k]) + "Bar", {200, y + 10}, {280, 16},
+                                 kAccent, "bar");
+        barImages[k]->filled = true;
+    }
+    vs->acceleration = barImages[0];
+    vs->power = barImages[1];
+    vs->braking = barImages[2];
+    vs->suspension = barImages[3];
+
+    MakePanel(*canvas, "PriceBack", {1080, 300}, {300, 200}, kPanel);
+    MakeLabel(*canvas, "PriceTitle", "Price", {1080, 230}, {280, 40}, 26);
+    vs->vehicle_cash = MakeLabel(*canvas, "VehicleCash", "0", {1080, 280}, {280, 50}, 40, kAccent);
+    MakeButton(*canvas, names::kVehicleBuy, "BUY", {1080, 350}, {220, 64}, kGo,
+               Bind(vs, &VehicleSelection::btnEvents, std::string_view("buy")));
+    MakeButton(*canvas, "VideoCashButton", "+500 for a video", {1080, 440}, {280, 56}, kBlue,
+               Bind(vs, &VehicleSelection::btnEvents, std::string_view("videoCash")), 22);
+    MakeButton(*canvas, "BackButton", "Back", {110, 650}, {160, 64}, kGrey,
+               Bind(vs, &VehicleSelection::btnEvents, std::string_view("back")));
+    MakeButton(*canvas, names::kVehiclePlay, "PLAY", {1160, 650}, {180, 74}, kGo,
+               Bind(vs, &VehicleSelection::btnEvents, std::string_view("play")), 34);
+
+    GameObject* previous = MakeGroup(*canvas, "UnlockPreviousPanel");
+    MakePanel(*previous, "Card", {640, 330}, {620, 260}, kPanel);
+    MakeLabel(*previous, "Text", "Unlock the previous train first", {640, 300}, {580, 50}, 30);
+    MakeButton(*previous, "CrossButton", "OK", {640, 390}, {180, 64}, kBlue,
+               Bind(vs, &VehicleSelection::btnEvents, std::string_view("cross")));
+    previous->SetActive(false);
+    vs->unlock_previous_panel = previous;
+
+    GameObject* notEnough = MakeGroup(*canvas, "NotEnoughCashScreen");
+    MakePanel(*notEnough, "Card", {640, 330}, {620, 260}, kPanel);
+    MakeLabel(*notEnough, "Text", "Not enough cash yet", {640, 290}, {580, 50}, 30);
+    MakeLabel(*notEnough, "Hint", "Finish levels or watch a video to earn more.", {640, 330},
+              {580, 40}, 22);
+    MakeButton(*notEnough, "CloseNotEnough", "OK", {640, 400}, {180, 64}, kBlue,
+               Bind(vs, &VehicleSelection::CloseNotEnoughCashScreen));
+    vs->NotEnoughCashScreen = notEnough;
+
+    GameObject* noVideo = MakeGroup(*canvas, "VideoNotAvailableScreen");
+    MakePanel(*noVideo, "Card", {640, 330}, {620, 260}, kPanel);
+    MakeLabel(*noVideo, "Text", "No video available right now", {640, 300}, {580, 50}, 30);
+    MakeButton(*noVideo, "CloseNoVideo", "OK", {640, 390}, {180, 64}, kBlue,
+               Bind(vs, &VehicleSelection::CloseVideoNotAvailableScreen));
+    vs->VideoNotAvailableScreen = noVideo;
+}
+
+// --- 3 LevelSelection ---------------------------------------------------------------------------
+
+void BuildLevelSelection(Scene& scene, const Content& content) {
+    MenuBackdrop(scene, {0.98f, 0.78f, 0.5f, 1}, {0.5f, 0.55f, 0.35f, 1});
+    GameObject* controllerGo = scene.CreateRoot("LevelMenuController");
+    auto* menu = controllerGo->AddComponent<LevelMenuController>();
+    GameObject* canvas = MakeCanvas(scene, "Canvas");
+    MakeLabel(*canvas, "Title", "Choose a level", {640, 60}, {700, 60}, 44);
+
+    // The strip: item i sits 450 to the right of item i - 1; the controller scrolls Content.
+    GameObject* strip = MakeGroup(*canvas, "Content");
+    auto* scroller = strip->AddComponent<StripScroller>();
+    for (size_t i = 0; i < content.levels.size(); ++i) {
+        const glm::vec2 c{640.0f + 450.0f * float(i), 330.0f};
+        GameObject* item = MakeGroup(*strip, "Level" + std::to_string(i + 1), c, {320, 300});
+        const std::string title = "Level " + std::to_string(i + 1);
+        const std::string place = content.environments[size_t(content.levels[i].environment - 1)].name;
+        Button* normal = MakeButton(*item, "Button", "", c, {320, 300}, kPanel,
+                                    Bind(menu, &LevelMenuController::SelectLevel, int(i + 1)));
+        MakeLabel(normal->gameObject(), "Number", title, c - glm::vec2(0, 60), {300, 60}, 40);
+        MakeLabel(normal->gameObject(), "Place", place, c + glm::vec2(0, 10), {300, 40}, 26, kAccent);
+        GameObject* selected = MakeGroup(*item, "Selected", c, {340, 320});
+        MakePanel(*selected, "Frame", c, {340, 320}, kAccent, "frame");
+        MakePanel(*selected, "Fill", c, {320, 300}, kPanel);
+        MakeLabel(*selected, "Number", title, c - glm::vec2(0, 60), {300, 60}, 44, kAccent);
+        MakeLabel(*selected, "Place", place, c + glm::vec2(0, 10), {300, 40}, 26);
+        MakeLabel(*selected, "Time", "Time " + std::to_string(int(content.levels[i].time)) + " s",
+                  c + glm::vec2(0, 70), {300, 36}, 22);
+        GameObject* lock = MakeGroup(*item, "Lock", c, {320, 300});
+        MakePanel(*lock, "Shade", c, {320, 300}, {0, 0, 0, 0.6f});
+        MakePanel(*lock, "Icon", c + glm::vec2(0, 60), {70, 70}, kGrey, "lock");
+        Button* badge = MakeButton(*item, names::kLevelBadge, "Unlock with a video",
+                                   c + glm::vec2(0, 100), {280, 64}, kBlue,
+                                   Bind(menu, &LevelMenuController::WatchVideo), 20);
+        (void)badge;
+    }
+    menu->Content = strip;
+    MakeButton(*canvas, "ScrollLeft", "<", {60, 330}, {80, 120}, kGrey,
+               Bind(scroller, &StripScroller::Scroll, -1), 48);
+    MakeButton(*canvas, "ScrollRight", ">", {1220, 330}, {80, 120}, kGrey,
+               Bind(scroller, &StripScroller::Scroll, 1), 48);
+    Button* play = MakeButton(*canvas, names::kLevelPlay, "PLAY", {1100, 640}, {240, 84}, kGo,
+                              Bind(menu, &LevelMenuController::NextScene), 40);
+    menu->SelectLevelButton = &play->gameObject();
+    MakeButton(*canvas, "BackButton", "Back", {120, 640}, {180, 70}, kGrey,
+               Bind(menu, &LevelMenuController::PreviousScene));
+    GameObject* noVideo = MakeGroup(*canvas, "VideoNotAvailableScreen");
+    MakePanel(*noVideo, "Card", {640, 360}, {620, 260}, kPanel);
+    MakeLabel(*noVideo, "Text", "No video available right now", {640, 330}, {580, 50}, 30);
+    MakeButton(*noVideo, "Close", "OK", {640, 420}, {180, 64}, kBlue,
+               Bind(menu, &LevelMenuController::CloseVideoNotAvailableScreen));
+    menu->VideoNotAvailableScreen = noVideo;
+}
+
+// --- 4 Loading ----------------------------------------------------------------------------------
+
+void BuildLoading(Scene& scene, const Content&) {
+    scene.skybox = MakeMaterial("LoadingSky", "", {0.09f, 0.12f, 0.2f, 1});
+    GameObject* go = scene.CreateRoot("Loading");
+    go->AddComponent<LoadingController>();
+    GameObject* canvas = MakeCanvas(scene, "Canvas");
+    MakeLabel(*canvas, "Text", "Loading the line...", {640, 330}, {800, 60}, 40);
+    MakePanel(*canvas, "Wheel", {640, 440}, {72, 72}, kAccent, "wheel")
+        ->gameObject()
+        .AddComponent<LoadingWheel>();
+    MakeLabel(*canvas, "Tip", "Tip: hold the brake to stop inside the yellow parking zone.",
+              {640, 620}, {1100, 40}, 24, {0.8f, 0.85f, 0.9f, 1});
+}
+
+// --- 6 BicycleSelection -------------------------------------------------------------------------
+
+void BuildBicycleSelection(Scene& scene, const Content& content) {
+    const auto& bikes = content.catalogue.bikes;
+    scene.skybox = MakeMaterial("BikeSky", "", {0.55f, 0.75f, 0.95f, 1});
+    GameObject* cam = scene.CreateRoot("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<Camera>();
+    cam->transform().SetPosition({0, 3, -9});
+    cam->transform().LookAt(glm::vec3(0, 1, 0));
+    AddBox(*scene.CreateRoot("Floor"), {0, -0.05f, 0}, {60, 0.1f, 60}, {0.4f, 0.45f, 0.4f, 1},
+           Shape::Plane);
+    GameObject* go = scene.CreateRoot("BicycleSelection");
+    auto* bs = go->AddComponent<BicycleSelection>();
+    bs->music_source = AddSource(*go, "Music", "music", 30.0f, true);
+    bs->music_source->playOnAwake = true;
+    bs->sound_source = AddSource(*go, "Click", "click", 0.1f, false);
+    bs->button = Clip("click");
+
+    GameObject* canvas = MakeCanvas(scene, "Canvas");
+    MakeLabel(*canvas, "Title", "Choose your bicycle", {640, 50}, {700, 60}, 40, kDarkText);
+    for (size_t i = 0; i < bikes.size(); ++i) {
+        GameObject* bike = scene.CreateRoot("Bike" + std::to_string(i));
+        AddBicycleModel(*bike, bikes[i].color);
+        bs->bikes.push_back(bike);
+        const glm::vec2 c{340.0f + 200.0f * float(i), 600.0f};
+        Button* b = MakeButton(*canvas, "BikeButton" + std::to_string(i), bikes[i].name, c,
+                               {180, 90}, bikes[i].color,
+                               Bind(bs, &BicycleSelection::bikeSelectionEvents, int(i)), 22);
+        bs->bike_selection_btns.push_back(b);
+        bs->vehicle_image.push_back(b->gameObject().GetComponent<Image>());
+        bs->pressed_sprite.push_back("thumb_pressed");
+        bs->unpressed_sprite.push_back("button");
+        GameObject* lock = MakeGroup(*canvas, "BikeLock" + std::to_string(i), c, {60, 60});
+        lock->AddComponent<Image>("lock", glm::vec4(0.1f, 0.1f, 0.1f, 0.8f));
+        bs->lock_bikes.push_back(lock);
+        bs->bike_prices.push_back(bikes[i].price);
+    }
+    const char* bars[] = {"Speed", "Grip", "Comfort"};
+    for (int k = 0; k < 3; ++k) {
+        const float y = 200.0f + 60.0f * float(k);
+        MakeLabel(*canvas, std::string(bars[k]) + "Label", bars[k], {180, y - 18}, {240, 24}, 20,
+                  kDarkText, TextAlign::Left);
+        Image* bar = MakePanel(*canvas, std::string(bars[k]) + "Bar", {180, y + 8}, {240, 16},
+                               kAccent, "bar");
+        bar->filled = true;
+        bs->bike_properties.push_back(&bar->gameObject());
+    }
+    MakePanel(*canvas, "CashBack", {1110, 50}, {280, 60}, kPanel);
+    bs->texts.push_back(MakeLabel(*canvas, "Cash", "0", {1110, 50}, {260, 50}, 30, kAccent));
+    bs->texts.push_back(MakeLabel(*canvas, "Price", "0", {1080, 250}, {260, 50}, 36, kDarkText));
+    GameObject* ownedBtn = &MakeButton(*canvas, "PlayBikeButton", "RIDE", {1080, 350}, {220, 70},
+                                       kGo, Bind(bs, &BicycleSelection::btnEvent,
+                                                 std::string_view("play")))
+                                ->gameObject();
+    GameObject* buyBtn = &MakeButton(*canvas, "BuyBikeButton", "BUY", {1080, 440}, {220, 70},
+                                     kAccent, Bind(bs, &BicycleSelection::btnEvent,
+                                                   std::string_view("buy")))
+                              ->gameObject();
+    ownedBtn->SetActive(false);
+    buyBtn->SetActive(false);
+    bs->btns = {ownedBtn, buyBtn};
+    MakeButton(*canvas, "BackButton", "Back", {110, 650}, {160, 64}, kGrey,
+               Bind(bs, &BicycleSelection::btnEvent, std::string_view("back")));
+    GameObject* notEnough = MakeGroup(*canvas, "CashNotEnough");
+    MakePanel(*notEnough, "Card", {640, 330}, {600, 240}, kPanel);
+    MakeLabel(*notEnough, "Text", "Not enough cash for this bicycle", {640, 300}, {560, 50}, 28);
+    MakeButton(*notEnough, "OkButton", "OK", {640, 380}, {180, 64}, kBlue,
+               Bind(bs, &BicycleSelection::btnEvent, std::string_view("ok")));
+    notEnough->SetActive(false);
+    bs->cash_not_enough = notEnough;
+}
+
+// --- 7 ModeSelection ----------------------------------------------------------------------------
+
+void BuildModeSelection(Scene& scene, const Content&) {
+    MenuBackdrop(scene, {0.5f, 0.7f, 0.9f, 1}, {0.45f, 0.6f, 0.4f, 1});
+    GameObject* canvas = MakeCanvas(scene, "Canvas");
+    MakeLabel(*canvas, "Title", "Choose a mode", {640, 150}, {700, 70}, 48);
+    auto load = [](const char* name) {
+        return [name] {
+            if (Engine* e = Engine::Current()) {
+                e->LoadScene(name);
+            }
+        };
+    };
+    MakeButton(*canvas, "TrainMode", "Commuter train", {640, 330}, {420, 90}, kGo,
+               load("MainMenu"), 34);
+    MakeButton(*canvas, "BikeMode", "Bicycles", {640, 450}, {420, 90}, kBlue,
+               load("BicycleSelection"), 34);
+}
+
+// --- Build list ---------------------------------------------------------------------------------
+
+void RegisterScenes(Engine& engine, const Content& content) {
+    // The builders keep a pointer to content; the session owns it for the engine's life.
+    const Content* c = &content;
+    engine.AddScene("StartUp", [c](Scene& s) { BuildStartUp(s, *c); });
+    engine.AddScene("MainMenu", [c](Scene& s) { BuildMainMenu(s, *c); });
+    engine.AddScene("VehicleSelection", [c](Scene& s) { BuildVehicleSelection(s, *c); });
+    engine.AddScene("LevelSelection", [c](Scene& s) { BuildLevelSelection(s, *c); });
+    engine.AddScene("Loading", [c](Scene& s) { BuildLoading(s, *c); });
+    engine.AddScene("Level", [c](Scene& s) { BuildLevel(s, *c); });
+    engine.AddScene("BicycleSelection", [c](Scene& s) { BuildBicycleSelection(s, *c); });
+    engine.AddScene("ModeSelection", [c](Scene& s) { BuildModeSelection(s, *c); });
+}
+
+}  // namespace cl::content

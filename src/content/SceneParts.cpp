@@ -1,0 +1,133 @@
+#include "content/SceneParts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace cl::content {
+
+Renderer* AddShape(GameObject& parent, std::string name, Shape shape, glm::vec3 localPosition,
+                   glm::vec3 size, glm::vec4 color, float yaw) {
+    GameObject* go = parent.AddChild(std::move(name));
+    go->transform().SetLocalPosition(localPosition);
+    go->transform().SetLocalEulerAngles({0, yaw, 0});
+    auto* r = go->AddComponent<Renderer>();
+    r->shape = shape;
+    r->size = size;
+    r->SetSharedMaterial(MakeMaterial(go->name(), "", color));
+    return r;
+}
+
+Renderer* AddBox(GameObject& go, glm::vec3 position, glm::vec3 size, glm::vec4 color, Shape shape) {
+    go.transform().SetPosition(position);
+    auto* r = go.AddComponent<Renderer>();
+    r->shape = shape;
+    r->size = size;
+    r->SetSharedMaterial(MakeMaterial(go.name(), "", color));
+    return r;
+}
+
+void AddStraightTrack(GameObject& parent, glm::vec3 from, glm::vec3 to) {
+    const glm::vec3 d = to - from;
+    const float len = glm::length(d);
+    const float yaw = glm::degrees(std::atan2(d.x, d.z));
+    const glm::vec3 mid = (from + to) * 0.5f;
+    AddShape(parent, "Ballast", Shape::Box, mid + glm::vec3(0, 0.05f, 0), {4.2f, 0.1f, len},
+             {0.45f, 0.42f, 0.4f, 1}, yaw);
+    for (float side : {-0.75f, 0.75f}) {
+        const glm::vec3 off = glm::vec3(std::cos(glm::radians(yaw)), 0, -std::sin(glm::radians(yaw))) * side;
+        AddShape(parent, "Rail", Shape::Box, mid + off + glm::vec3(0, 0.25f, 0), {0.12f, 0.15f, len},
+                 {0.6f, 0.6f, 0.62f, 1}, yaw);
+    }
+}
+
+void AddCarriage(GameObject& parent, const MaterialPtr& livery, float length) {
+    auto* body = AddShape(parent, "Body", Shape::Box, {0, 2.1f, 0}, {3.2f, 3.2f, length},
+                          livery->color);
+    body->SetSharedMaterial(livery);  // the livery is shared by every carriage
+    AddShape(parent, "Roof", Shape::Box, {0, 3.85f, 0}, {3.0f, 0.3f, length - 0.4f},
+             {0.85f, 0.86f, 0.88f, 1});
+    AddShape(parent, "Skirt", Shape::Box, {0, 0.45f, 0}, {2.8f, 0.5f, length - 1.0f},
+             {0.15f, 0.15f, 0.17f, 1});
+    for (float side : {-1.62f, 1.62f}) {
+        AddShape(parent, "Windows", Shape::Box, {side, 2.6f, 0}, {0.05f, 0.9f, length - 4.0f},
+                 {0.18f, 0.25f, 0.32f, 1});
+        AddShape(parent, "DoorFront", Shape::Box, {side, 1.8f, length * 0.25f},
+                 {0.06f, 2.4f, 1.4f}, {0.9f, 0.75f, 0.2f, 1});
+        AddShape(parent, "DoorRear", Shape::Box, {side, 1.8f, -length * 0.25f},
+                 {0.06f, 2.4f, 1.4f}, {0.9f, 0.75f, 0.2f, 1});
+    }
+}
+
+void AddTrainModel(GameObject& parent, const MaterialPtr& livery, int carriages) {
+    for (int i = 0; i < carriages; ++i) {
+        GameObject* car = parent.AddChild("Carriage" + std::to_string(i));
+        car->transform().SetLocalPosition({0, 0, -25.0f * float(i)});
+        AddCarriage(*car, livery, 22.0f);
+    }
+}
+
+void AddBicycleModel(GameObject& parent, glm::vec4 color) {
+    AddShape(parent, "FrontWheel", Shape::Cylinder, {0, 0.7f, 1.0f}, {1.4f, 0.1f, 1.4f},
+             {0.1f, 0.1f, 0.1f, 1});
+    parent.FindChild("FrontWheel")->transform().SetLocalEulerAngles({0, 0, 90});
+    AddShape(parent, "RearWheel", Shape::Cylinder, {0, 0.7f, -1.0f}, {1.4f, 0.1f, 1.4f},
+             {0.1f, 0.1f, 0.1f, 1});
+    parent.FindChild("RearWheel")->transform().SetLocalEulerAngles({0, 0, 90});
+    AddShape(parent, "Frame", Shape::Box, {0, 1.1f, 0}, {0.12f, 0.12f, 2.0f}, color);
+    AddShape(parent, "Seat", Shape::Box, {0, 1.6f, -0.5f}, {0.3f, 0.1f, 0.5f},
+             {0.2f, 0.2f, 0.2f, 1});
+    AddShape(parent, "Bars", Shape::Box, {0, 1.7f, 0.8f}, {0.9f, 0.08f, 0.08f},
+             {0.3f, 0.3f, 0.3f, 1});
+}
+
+void AddFigureModel(GameObject& figure, const std::string& kind) {
+    glm::vec4 coat{0.25f, 0.35f, 0.6f, 1};
+    float height = 1.0f;
+    if (kind.find("Granny") != std::string::npos) {
+        coat = {0.55f, 0.35f, 0.55f, 1};
+        height = 0.92f;
+    } else if (kind.find("Child") != std::string::npos) {
+        coat = {0.95f, 0.55f, 0.2f, 1};
+        height = 0.65f;
+    } else if (kind.find("Woman") != std::string::npos) {
+        coat = {0.75f, 0.2f, 0.3f, 1};
+        height = 0.97f;
+    }
+    AddShape(figure, "Body", Shape::Capsule, {0, 0.9f * height, 0}, {0.6f, 1.5f * height, 0.45f},
+             coat);
+    AddShape(figure, "Head", Shape::Sphere, {0, 1.85f * height, 0}, glm::vec3(0.42f * height),
+             {0.93f, 0.78f, 0.65f, 1});
+}
+
+AudioClipPtr Clip(const std::string& name) {
+    static const std::map<std::string, float> kLengths{
+        {"engine", 2.0f},  {"brake", 0.6f}, {"achievement", 1.2f}, {"complete", 2.5f},
+        {"fail", 1.6f},    {"timesup", 1.8f}, {"music", 32.0f},    {"traffic", 8.0f},
+        {"click", 0.1f},   {"chime", 1.0f}};
+    static std::map<std::string, AudioClipPtr> cache;
+    auto& c = cache[name];
+    if (!c) {
+        auto it = kLengths.find(name);
+        c = MakeClip(name, it == kLengths.end() ? 1.0f : it->second);
+    }
+    return c;
+}
+
+AudioSource* AddSource(GameObject& parent, std::string name, const std::string& clip, float,
+                       bool loop) {
+    GameObject* go = parent.AddChild(std::move(name));
+    auto* s = go->AddComponent<AudioSource>();
+    s->clip = Clip(clip);
+    s->loop = loop;
+    return s;
+}
+
+void StripScroller::Scroll(int n) {
+    glm::vec3 p = transform().localPosition();
+    const float minX = step * float(std::max(0, items - 1));
+    p.x = std::clamp(p.x + step * float(n), std::min(minX, 0.0f), std::max(minX, 0.0f));
+    transform().SetLocalPosition(p);
+}
+
+}  // namespace cl::content

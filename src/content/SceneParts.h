@@ -1,0 +1,48 @@
+#pragma once
+// Building blocks the scene builders share: primitive shapes, track pieces, train and bicycle
+// models, audio sources with the game's clips, and the level strip's scroller.
+
+#include <string>
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/audio/Audio.h"
+#include "platform/core/Engine.h"
+#include "platform/render/Renderer.h"
+
+namespace cl::content {
+
+// A primitive on its own child object.
+Renderer* AddShape(GameObject& parent, std::string name, Shape shape, glm::vec3 localPosition,
+                   glm::vec3 size, glm::vec4 color, float yaw = 0.0f);
+// A shape on the object itself, at a world position.
+Renderer* AddBox(GameObject& go, glm::vec3 position, glm::vec3 size, glm::vec4 color,
+                 Shape shape = Shape::Box);
+// A straight piece of track between two points (the window draws rails along splines; this is
+// for menu backdrops).
+void AddStraightTrack(GameObject& parent, glm::vec3 from, glm::vec3 to);
+// A train of `carriages` carriages along +z, in the material's livery.
+void AddTrainModel(GameObject& parent, const MaterialPtr& livery, int carriages);
+// One carriage body with windows, doors and roof, facing +z, centred on the parent.
+void AddCarriage(GameObject& parent, const MaterialPtr& livery, float length);
+void AddBicycleModel(GameObject& parent, glm::vec4 color);
+// A walking figure (body, head) whose look depends on its name ("Granny", "Child", ...).
+void AddFigureModel(GameObject& figure, const std::string& kind);
+
+// The game's clips; the window synthesises their sound from the name.
+AudioClipPtr Clip(const std::string& name);
+AudioSource* AddSource(GameObject& parent, std::string name, const std::string& clip,
+                       float length, bool loop);
+
+// Moves the level strip by whole items (the strip's own selection scrolls only at start and on a
+// reward; the arrows let the player look along it).
+class StripScroller : public Component {
+public:
+    std::string_view TypeName() const override { return "StripScroller"; }
+    void Scroll(int items);
+    float step = -450.0f;
+    int items = 12;
+};
+
+}  // namespace cl::content

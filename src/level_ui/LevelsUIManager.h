@@ -1,0 +1,155 @@
+#pragma once
+// The in-level interface: canvases, dialog screens (LockScreens shows them, with their sounds, the
+// game-over freeze and the level-time recording), pause and resume, driving prompts, door buttons,
+// the leave-the-level buttons, rating and links, and the two rewarded-video offers (extra time when
+// the timer runs out, a continue after a video).
+//
+// Sections: lifecycle, screens, pause, leaving, prompts, train and camera, rating and links,
+// rewarded-video offers, scene data.
+//
+// OpenTrainDoor, CloseTrainDoor and ChangeCamera are the train's door and camera calls; they are
+// defined in LevelsUIManagerTrain.cpp, next to the train they drive.
+
+#include <string>
+#include <vector>
+
+#include "ads/RewardedVideoHandler.h"
+#include "level_ui/ScreenName.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Event.h"
+#include "platform/ui/Ui.h"
+#include "run/Singleton.h"
+
+namespace cl {
+
+class Timer;
+
+class LevelsUIManager : public Singleton<LevelsUIManager> {
+public:
+    std::string_view TypeName() const override { return "LevelsUIManager"; }
+
+    // --- Lifecycle ------------------------------------------------------------------------------
+    // MakeSingleton() (newest wins), then preloads the level's rewarded video.
+    void Awake() override;
+    // Hides the turn prompt and subscribes to finished-video reports.
+    void OnEnable() override;
+    // Ends the finished-video subscription.
+    void OnDisable() override;
+    // ChangeCamera().
+    void Start() override;
+
+    // --- Screens --------------------------------------------------------------------------------
+    // Shows every entry named _screenName; with shouldHideOtherScreens every other entry is
+    // hidden, otherwise left as it is. Then PlayScreenSounds(_screenName).
+    void LockScreens(ScreenName _screenName, bool shouldHideOtherScreens);
+    // Level complete: its sound and the level time; time's up: the fail sound and the level time;
+    // game over: time scale 0, the fail sound and the level time; others: nothing.
+    void PlayScreenSounds(ScreenName _screenName);
+    // Hides every entry of that screen; no sound, no change of time scale.
+    void DeactiveScreen(ScreenName _screenName);
+    // The object of the first entry of that screen, or nullptr.
+    [[nodiscard]] GameObject* getScreenObject(ScreenName _uiName) const;
+    // Activates or deactivates every canvas and then the manager's own object (which ends the
+    // finished-video subscription until it is active again).
+    void EnableCanvases(bool shouldEnable);
+
+    // --- Pause ----------------------------------------------------------------------------------
+    // Mutes effects, sets pausePress, time scale 0, shows the pause screen alone. Once only.
+    void Pause();
+    // Unpauses a pause of this manager: time scale 1, every screen hidden, effects unmuted.
+    void Resume();
+    // Pause without a screen (the rewarded-video offers).
+    void PauseGameforVideo();
+    // Whether the game is paused by this manager (pause button or an offer).
+    [[nodiscard]] bool isPausePressed() const { return pausePress; }
+
+    // --- Leaving the level ----------------------------------------------------------------------
+    void Restart();
+    void GotoMainMenu();
+    // currentLevel + 1, then back one scene to the loading scene.
+    void GotoNextLevel();
+
+    // --- Prompts --------------------------------------------------------------------------------
+    void ShowTurnAheadUI(bool shouldTurnLeft);
+    void HideTurnAheadUI();
+    void SetGameOverText(const std::string& gameoverText);
+
+    // --- Train and camera (LevelsUIManagerTrain.cpp) --------------------------------------------
+    // Hides the open-door button, then opens the train's doors.
+    void OpenTrainDoor();
+    // Hides the close-door button, then closes the train's doors (which ends the stop step).
+    void CloseTrainDoor();
+    // The level camera's next view of the train.
+    void ChangeCamera();
+
+    // --- Rating and links -----------------------------------------------------------------------
+    void RateUsScreen();
+    void RateUsLikeIt();
+    void RateUsDismiss();
+    void RateUs();
+    void MoreApp();
+    void Game1();
+    void Game2();
+    void Game3();
+
+    // --- Rewarded-video offers ------------------------------------------------------------------
+    static constexpr int kRewardedVideoPlaceholder = 5;
+    static constexpr float kTimeReward = 75.0f;         // seconds, from the moment of the reward
+    static constexpr float kTimeOfferDelay = 0.5f;      // after the time ran out
+    static constexpr float kContinueOfferDelay = 1.0f;  // after ShowHealthRewardedVideoScreen
+
+    // Schedule the time offer (0.5 s) or the continue offer (1.0 s).
+    void ShowTimeRewardedVideoScreen();
+    void ShowHealthRewardedVideoScreen();
+    // Unless a level-complete screen is showing: pause and show the offer.
+    void ShowTimeRewardedScreen();
+    void ShowHealthRewardedScreen();
+    // Watch buttons: request the video of the level's placeholder for the offer's purpose.
+    void WatchVideo();
+    void WatchHealthVideo();
+    // Decline buttons: resume under the time's-up screen.
+    void DismissRewardedVideoScreen();
+    void DismissHealthRewardedVideoScreen();
+    // Failure screens: time's up (still paused), game over.
+    void NoRewardForUser();
+    void NoHealthRewardForUser();
+    void RegisterRewardCallBack();
+    void UnRegisterRewardCallBack();
+    // The finished-video report: grants once per request (isRewarded).
+    void onRewardedVideoCompleted();
+    void RewardedVideoComp();
+    // 75 s more from now, re-arming the timer's running-out test, then Resume.
+    void GetReward();
+    void GetHealthReward();
+
+    // --- Scene data -----------------------------------------------------------------------------
+    std::vector<Ref<GameObject>> Canvases;
+    std::vector<DialogScreen> Screens;  // visited in this order by every screen operation
+    bool isRateUsActive = false;        // cleared by the rate-us buttons; nothing reads it
+    Ref<Slider> speedSlider;            // read by the train's drive controller
+    Ref<Slider> turnSlider;             // read by the drive controller, reset by the turn checks
+    Ref<GameObject> YourSpeedUI;        // carries the speed read-out text among its children
+    Ref<GameObject> PlayerUI;           // the driving controls
+    Ref<GameObject> OpenDoorButton;
+    Ref<GameObject> CloseDoorButton;
+    Ref<GameObject> TurnAheadUI;
+    Ref<GameObject> LeftTurnImage;
+    Ref<GameObject> RightTurnImage;
+    Ref<GameObject> SlowDownUI;
+    Ref<GameObject> GameOverText;  // its Text shows the game-over reason
+    Ref<Timer> _timerScript;
+
+private:
+    // The level timer, or nullptr (logged) when the scene lacks it.
+    [[nodiscard]] Timer* LevelTimer(const char* forWhat) const;
+    // Whether the first entry of that screen is showing; a missing entry is logged and counts as
+    // not showing.
+    [[nodiscard]] bool IsScreenShowing(ScreenName screen) const;
+    void ShowRewardedScreen(ScreenName offer);
+    void RequestVideo(RewardedVideoType type);
+
+    bool pausePress = false;
+    SubscriptionId rewardSubscription_ = 0;
+};
+
+}  // namespace cl

@@ -1,0 +1,28 @@
+#pragma once
+// On a driving step: when the step starts, the driving controls replace the door buttons, the
+// camera looks at the train again in fixed mode, and the junctions at which the step requires a
+// turn are shown and marked (every other junction marker is hidden).
+
+#include <vector>
+
+#include "platform/core/Engine.h"
+
+namespace cl {
+
+class GameController;
+class LevelsUIManager;
+class VehicleCamera;
+
+class DrivingTaskController : public Component {
+public:
+    std::string_view TypeName() const override { return "DrivingTaskController"; }
+
+    void OnEnable() override;
+
+    std::vector<int> turnsActive;  // scene data: 0-based indices into the environment's Turns
+    Ref<GameController> _gameController;
+    Ref<LevelsUIManager> m_LevelsUIManager;
+    Ref<VehicleCamera> m_VehicleCameraController;
+};
+
+}  // namespace cl

@@ -1,0 +1,74 @@
+#include "levels/PickingTaskController.h"
+
+#include "level_ui/LevelsUIManager.h"
+#include "platform/camera/VehicleCamera.h"
+#include "run/GameController.h"
+#include "run/PlayerController.h"
+#include "train/PassengersController.h"
+#include "train/TrainInputController.h"
+
+namespace cl {
+
+namespace {
+void SetActiveIfSet(const Ref<GameObject>& object, bool active) {
+    if (GameObject* go = object.Get()) {
+        go->SetActive(active);
+    }
+}
+}  // namespace
+
+void PickingTaskController::OnEnable() {
+    _gameController = GameController::instance;
+    m_LevelsUIManager = LevelsUIManager::instance;
+    GameController* game = _gameController.Get();
+    if (game == nullptr) {
+        return;
+    }
+    if (LevelsUIManager* ui = m_LevelsUIManager.Get()) {
+        SetActiveIfSet(ui->OpenDoorButton, true);
+        SetActiveIfSet(ui->CloseDoorButton, false);
+        SetActiveIfSet(ui->PlayerUI, false);
+    } else {
+        Log::Error("PickingTaskController '", name(),
+                   "': no LevelsUIManager.instance; the door button is not shown");
+    }
+
+    if (VehicleCamera* camera = game->m_VehicleCameraController.Get()) {
+        camera->mode = CameraMode::Fixed;
+        PlayerController* player = game->m_playerController.Get();
+        const TrainInputController* drive =
+            player != nullptr ? player->GetComponent<TrainInputController>() : nullptr;
+        if (drive != nullptr && drive->platformFPView) {
+            camera->target = drive->platformFPView;
+        } else {
+            Log::Error("PickingTaskController '", name(),
+                       "': the train has no platformFPView; the camera keeps its target");
+        }
+    } else {
+        Log::Error("PickingTaskController '", name(),
+                   "': GameController.instance has no m_VehicleCameraController");
+    }
+    LockPassengers(true);
+}
+
+void PickingTaskController::OnDisable() {
+    LockPassengers(false);
+}
+
+void PickingTaskController::LockPassengers(bool shouldEnable) {
+    GameController* game = _gameController.Get();
+    PlayerController* player = game != nullptr ? game->m_playerController.Get() : nullptr;
+    if (player == nullptr) {
+        return;
+    }
+    std::vector<Ref<GameObject>> groups;
+    for (PassengersController* group :
+         player->gameObject().GetComponentsInChildren<PassengersController>(true)) {
+        groups.emplace_back(&group->gameObject());
+    }
+    for (const Ref<GameObject>& group : groups) {
+        SetActiveIfSet(group, shouldEnable);
+    }
+}
+
+}  // namespace cl

@@ -1,0 +1,96 @@
+#include "levels/Timer.h"
+
+#include <string>
+
+#include "level_ui/LevelsUIManager.h"
+#include "levels/LevelsController.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/ui/Ui.h"
+#include "run/GameController.h"
+#include "run/PrefKeys.h"
+#include "run/SceneController.h"
+
+namespace cl {
+
+namespace {
+int RunLevel(const char* who) {
+    if (SceneController* run = SceneController::instance.Get()) {
+        return run->currentLevel;
+    }
+    Log::Error(who, ": no SceneController.instance");
+    return 0;
+}
+}  // namespace
+
+void Timer::Start() {
+    GameController* game = GameController::instance.Get();
+    LevelsController* levels = game != nullptr ? game->m_levelController.Get() : nullptr;
+    if (levels == nullptr) {
+        Log::Error(
+            "Timer: no level sequencer (GameController.instance.m_levelController); LevelTime "
+            "stays ",
+            LevelTime);
+        return;
+    }
+    const int level = RunLevel("Timer");
+    if (level < 1 || level > int(levels->levelTime.size())) {
+        Log::Error("Timer: level ", level, " has no entry in levelTime (",
+                   int(levels->levelTime.size()), " entries); LevelTime stays ", LevelTime);
+        return;
+    }
+    LevelTime = levels->levelTime[size_t(level - 1)];
+}
+
+void Timer::OnGUI() {
+    // Truncated toward zero, so the last fraction of a second already reads 0.
+    const int remaining = int(LevelTime - engine().time().timeSinceLevelLoad);
+    GameObject* textObject = gameObject().childCount() > 0 ? gameObject().GetChild(0) : nullptr;
+    Text* text = textObject != nullptr ? textObject->GetComponent<Text>() : nullptr;
+    if (text == nullptr && !reportedMissingText_) {
+        Log::Error("Timer: child 0 of '", name(), "' has no Text for the countdown");
+        reportedMissingText_ = true;
+    }
+    SetTime(text, remaining);
+    if (remaining <= 0 && !TimesUp) {
+        TimesUp = true;  // once per running out; the time reward clears it
+        if (LevelsUIManager* ui = LevelsUIManager::instance.Get()) {
+            ui->ShowTimeRewardedVideoScreen();
+        } else {
+            Log::Error("Timer: no LevelsUIManager.instance to offer more time");
+        }
+    }
+}
+
+void Timer::SetTime(Text* timeText, int _time) {
+    // C++ division truncates toward zero and the remainder takes the sign of _time: -65 -> -1:-5.
+    _timeSeconds = _time % 60;
+    _timeMinutes = _time / 60;
+    if (timeText != nullptr) {
+        timeText->text = std::to_string(_timeMinutes) + ":" + std::to_string(_timeSeconds);
+    }
+}
+
+void Timer::SetLevelCompleteTime() {
+    Log::Info("WHY YOU DOING THIS");
+    const int t = int(engine().time().timeSinceLevelLoad);
+    const std::string key = PrefKeys::LevelTimeKey(RunLevel("Timer"));
+    PrefStore& prefs = engine().System<PrefStore>();
+    // An absent key reads 0, so the absence test is what lets the first time count.
+    if (!prefs.HasKey(key) || prefs.GetInt(key) > t) {
+        prefs.SetInt(key, t);
+    }
+    for (size_t i = 0; i < LevelCompletelevelTime.size(); ++i) {
+        Log::Info("WISHSUSISHS");
+        GameObject* holder = LevelCompletelevelTime[i].Get();
+        // Hidden end screens are refreshed too; each is refreshed again when it is shown.
+        Text* text = holder != nullptr ? holder->GetComponentInChildren<Text>(true) : nullptr;
+        if (text == nullptr) {
+            Log::Error("Timer: LevelCompletelevelTime[", int(i),
+                       "] has no Text among its children");
+            continue;
+        }
+        SetTime(text, prefs.GetInt(key));
+    }
+}
+
+}  // namespace cl

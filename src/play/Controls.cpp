@@ -1,0 +1,119 @@
+#include "play/Controls.h"
+
+#include "content/SceneBuilders.h"
+#include "level_ui/LevelsUIManager.h"
+#include "platform/ui/Ui.h"
+
+namespace cl::play {
+
+namespace {
+
+GameObject* FindActiveByName(GameObject& go, std::string_view name) {
+    if (!go.activeInHierarchy()) {
+        return nullptr;
+    }
+    if (go.name() == name) {
+        return &go;
+    }
+    for (int i = 0; i < go.childCount(); ++i) {
+        if (GameObject* found = FindActiveByName(*go.GetChild(i), name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+GameObject* FindActive(Engine& engine, std::string_view name) {
+    for (Scene* s : {&engine.ActiveScene(), &engine.PersistentScene()}) {
+        if (name.find('/') != std::string_view::npos) {
+            GameObject* go = s->Find(name);
+            if (go != nullptr && go->activeInHierarchy()) {
+                return go;
+            }
+            continue;
+        }
+        for (int i = 0; i < s->rootCount(); ++i) {
+            if (GameObject* found = FindActiveByName(*s->GetRoot(i), name)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+Button* ActiveButton(Engine& engine, std::string_view name) {
+    GameObject* go = FindActive(engine, name);
+    return go ? go->GetComponent<Button>() : nullptr;
+}
+
+Slider* ActiveSlider(const Ref<Slider>& s) {
+    Slider* slider = s.Get();
+    return slider && slider->gameObject().activeInHierarchy() ? slider : nullptr;
+}
+
+}  // namespace
+
+bool SetSpeed(Engine& engine, float value) {
+    LevelsUIManager* ui = LevelsUIManager::instance.Get();
+    Slider* s = ui ? ActiveSlider(ui->speedSlider) : nullptr;
+    if (s == nullptr) {
+        return false;
+    }
+    engine.System<UiSystem>().PostSliderValue(*s, value);
+    return true;
+}
+
+float CurrentSpeedSetting(Engine&) {
+    LevelsUIManager* ui = LevelsUIManager::instance.Get();
+    Slider* s = ui ? ui->speedSlider.Get() : nullptr;
+    return s ? s->value() : 0.0f;
+}
+
+bool NudgeSpeed(Engine& engine, float delta) {
+    return SetSpeed(engine, CurrentSpeedSetting(engine) + delta);
+}
+
+bool SetBrake(Engine& engine, bool pressed) {
+    Button* b = ActiveButton(engine, content::names::kBrakeButton);
+    if (b == nullptr) {
+        return false;
+    }
+    if (pressed) {
+        engine.System<UiSystem>().PostPointerDown(*b);
+    } else {
+        engine.System<UiSystem>().PostPointerUp(*b);
+    }
+    return true;
+}
+
+bool SetTurn(Engine& engine, int direction) {
+    LevelsUIManager* ui = LevelsUIManager::instance.Get();
+    Slider* s = ui ? ActiveSlider(ui->turnSlider) : nullptr;
+    if (s == nullptr) {
+        return false;
+    }
+    engine.System<UiSystem>().PostSliderValue(*s, float(direction < 0 ? -1 : direction > 0 ? 1 : 0));
+    return true;
+}
+
+bool OpenDoors(Engine& engine) { return ClickByName(engine, content::names::kOpenDoorButton); }
+
+bool CloseDoors(Engine& engine) { return ClickByName(engine, content::names::kCloseDoorButton); }
+
+bool ChangeCamera(Engine& engine) { return ClickByName(engine, content::names::kCameraButton); }
+
+bool TogglePause(Engine& engine) {
+    return ClickByName(engine, content::names::kResumeButton) ||
+           ClickByName(engine, content::names::kPauseButton);
+}
+
+bool ClickByName(Engine& engine, std::string_view objectName) {
+    Button* b = ActiveButton(engine, objectName);
+    if (b == nullptr || !b->interactable) {
+        return false;
+    }
+    engine.System<UiSystem>().PostClick(*b);
+    return true;
+}
+
+}  // namespace cl::play

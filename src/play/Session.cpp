@@ -1,0 +1,97 @@
+#include "play/Session.h"
+
+#include <charconv>
+
+#include "ads/PluginsInitialization.h"
+#include "content/SceneBuilders.h"
+#include "platform/prefs/PrefStore.h"
+#include "run/GameLinks.h"
+#include "run/PrefKeys.h"
+#include "run/SceneController.h"
+
+namespace cl::play {
+
+Session::Session(SessionOptions options) : options_(std::move(options)) {
+    EngineConfig config;
+    config.dataDir = options_.dataDir;
+    config.randomSeed = options_.seed;
+    engine_ = std::make_unique<Engine>(config);
+}
+
+Session::~Session() = default;
+
+bool Session::Boot(std::string& error) {
+    // Every run starts from a fresh process's advertising state.
+    PluginsInitialization::ResetFlags();
+    const std::string dir =
+        options_.contentDir.empty() ? content::DefaultContentDir() : options_.contentDir;
+    content::LoadResult loaded = content::LoadContent(dir);
+    if (!loaded.ok()) {
+        error = "The content in " + dir + " has faults:";
+        for (const auto& e : loaded.errors) {
+            error += "\n  " + content::FormatError(e);
+        }
+        return false;
+    }
+    content_ = std::move(loaded.content);
+
+    const auto& links = content_.catalogue;
+    GameLinks& gl = GameLinks::Configured();
+    gl.game1 = links.otherGames.at(0);
+    gl.game2 = links.otherGames.at(1);
+    gl.game3 = links.otherGames.at(2);
+    SimulatedAdService& ads = Ads(*engine_);
+    ads.script = options_.ads;
+    if (!links.rateUs.empty()) {
+        ads.script.rateUsLink = links.rateUs;
+    }
+    if (!links.moreGames.empty()) {
+        ads.script.moreGamesLink = links.moreGames;
+    }
+
+    content::RegisterScenes(*engine_, content_);
+
+    if (options_.level > 0) {
+        if (options_.level > int(content_.levels.size())) {
+            error = "There is no level " + std::to_string(options_.level) + "; the game has " +
+                    std::to_string(content_.levels.size());
+            return false;
+        }
+        // Straight into a level: the run state the menus would have set up, carried in the
+        // persistent scene, and the ads started as the consent screen would.
+        GameObject* run = engine_->CreateObject("SceneController");
+        auto* sc = run->AddComponent<SceneController>();
+        run->AddComponent<PluginsInitialization>();
+        sc->currentLevel = options_.level;
+        sc->vehicleNumber = std::max(0, options_.train);
+        if (engine_->System<PrefStore>().GetInt(PrefKeys::UserConsent) != 0) {
+            Ads(*engine_).Initialize(true);
+        }
+        engine_->LoadScene(content::kLevelScene);
+        return true;
+    }
+    int index = 0;
+    if (!options_.startScene.empty()) {
+        int parsed = -1;
+        const auto& s = options_.startScene;
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), parsed);
+        index = r.ec == std::errc() && r.ptr == s.data() + s.size() ? parsed
+                                                                   : engine_->BuildIndexOf(s);
+        if (index < 0 || index >= engine_->sceneCountInBuildList()) {
+            error = "There is no scene '" + s + "' in the build list";
+            return false;
+        }
+        if (index != content::kStartUpScene) {
+            GameObject* run = engine_->CreateObject("SceneController");
+            run->AddComponent<SceneController>();
+            run->AddComponent<PluginsInitialization>();
+            if (engine_->System<PrefStore>().GetInt(PrefKeys::UserConsent) != 0) {
+                Ads(*engine_).Initialize(true);
+            }
+        }
+    }
+    engine_->LoadScene(index);
+    return true;
+}
+
+}  // namespace cl::play

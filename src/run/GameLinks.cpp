@@ -1,0 +1,10 @@
+#include "run/GameLinks.h"
+
+namespace cl {
+
+GameLinks& GameLinks::Configured() {
+    static GameLinks links;
+    return links;
+}
+
+}  // namespace cl

@@ -1,0 +1,73 @@
+#include "train/TriggerController.h"
+
+#include "level_ui/LevelsUIManager.h"
+#include "levels/LevelsController.h"
+#include "platform/physics/Collider.h"
+#include "run/GameController.h"
+#include "train/TrainInputController.h"
+#include "train/TrainMessages.h"
+
+namespace cl {
+
+void TriggerController::Start() {
+    m_TrainInputController = GetComponentInParent<TrainInputController>(true);
+    if (!m_TrainInputController) {
+        Log::Error("TriggerController '", name(),
+                   "': no TrainInputController on its object or parents; stops never complete");
+    }
+    m_levelsUIManager = LevelsUIManager::instance;
+}
+
+void TriggerController::SetSlowDownShown(bool shown) {
+    LevelsUIManager* ui = m_levelsUIManager.Get();
+    if (ui == nullptr) {
+        return;
+    }
+    if (GameObject* warning = ui->SlowDownUI.Get()) {
+        warning->SetActive(shown);
+    }
+}
+
+void TriggerController::OnTriggerEnter(Collider& other) {
+    if (other.CompareTag("Alert")) {
+        SetSlowDownShown(true);
+    }
+}
+
+void TriggerController::OnTriggerStay(Collider& other) {
+    if (!other.CompareTag("Parking")) {
+        return;
+    }
+    SetSlowDownShown(false);
+    const TrainInputController* train = m_TrainInputController.Get();
+    if (train == nullptr || !train->hasTrainStopped) {
+        return;
+    }
+    if (GameObject* zoneParent = other.gameObject().parent()) {
+        zoneParent->SetActive(false);
+    } else {
+        // Without a parent to hide, the zone itself goes, so the stop is not completed twice.
+        other.gameObject().SetActive(false);
+        Log::Error("TriggerController: the \"Parking\" zone '", other.name(),
+                   "' has no parent; the zone itself was hidden");
+    }
+    GameController* game = GameController::instance.Get();
+    LevelsController* levels = game != nullptr ? game->m_levelController.Get() : nullptr;
+    if (levels == nullptr) {
+        Log::Error(
+            "TriggerController: no GameController.instance.m_levelController to end the "
+            "stop step");
+        return;
+    }
+    levels->ChangeTask();
+}
+
+void TriggerController::OnTriggerExit(Collider& other) {
+    if (!other.CompareTag("Parking")) {
+        return;
+    }
+    SetSlowDownShown(false);
+    ShowGameOver(kDidNotStopText, TypeName());
+}
+
+}  // namespace cl

@@ -1,0 +1,203 @@
+#include "support/LevelSceneFixture.h"
+
+namespace cl {
+namespace {
+
+using testing::LevelScene;
+using testing::LevelSceneSpec;
+using Sound = testing::LevelSceneTest;
+
+struct Volumes {
+    float effects[4];
+    float music;
+};
+
+Volumes VolumesOf(const LevelScene& s) {
+    return {{s.soundSource->volume, s.brakeSource->volume, s.engineSource->volume,
+             s.trafficSource->volume},
+            s.musicSource->volume};
+}
+
+void ExpectVolumes(const LevelScene& s, float effects, float music) {
+    const Volumes v = VolumesOf(s);
+    const float maxVolume[4] = {1.0f, 0.8f, 0.6f, 0.5f};  // as the fixture configures them
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(v.effects[i], effects * maxVolume[i]) << "effect source " << i;
+    }
+    EXPECT_FLOAT_EQ(v.music, music * 0.7f);
+}
+
+std::vector<bool> EffectMutes(const LevelScene& s) {
+    return {s.soundSource->mute, s.brakeSource->mute, s.engineSource->mute, s.trafficSource->mute};
+}
+
+TEST_F(Sound, AFirstRunStoresFullVolumesAndAppliesThem) {
+    LevelScene& s = LoadLevel();
+    EXPECT_EQ(SoundManager::instance, s.sound.Get());
+    EXPECT_FLOAT_EQ(prefs().GetFloat("SoundVolume"), 1.0f);
+    EXPECT_FLOAT_EQ(prefs().GetFloat("MusicVolume"), 1.0f);
+    ExpectVolumes(s, 1.0f, 1.0f);
+    EXPECT_FLOAT_EQ(s.soundsSlider->value(), 1.0f);
+    EXPECT_FLOAT_EQ(s.musicSlider->value(), 1.0f);
+}
+
+TEST_F(Sound, StoredVolumesAreAppliedToSourcesAndSliders) {
+    prefs().SetFloat("SoundVolume", 0.5f);
+    prefs().SetFloat("MusicVolume", 0.25f);
+    LevelScene& s = LoadLevel();
+    ExpectVolumes(s, 0.5f, 0.25f);
+    EXPECT_FLOAT_EQ(s.soundsSlider->value(), 0.5f);
+    EXPECT_FLOAT_EQ(s.musicSlider->value(), 0.25f);
+}
+
+TEST_F(Sound, TurningSoundsOffStoresZeroWithoutMuting) {
+    LevelScene& s = LoadLevel();
+    s.sound->TurnOffSounds();
+    EXPECT_FLOAT_EQ(prefs().GetFloat("SoundVolume"), 0.0f);
+    EXPECT_FLOAT_EQ(s.soundsSlider->value(), 0.0f);
+    ExpectVolumes(s, 0.0f, 1.0f);
+    EXPECT_EQ(EffectMutes(s), std::vector<bool>(4, false));
+
+    s.sound->TurnOffMusic();
+    ExpectVolumes(s, 0.0f, 0.0f);
+    EXPECT_FALSE(s.musicSource->mute);
+    s.sound->TurnOnSounds();
+    s.sound->TurnOnMusic();
+    EXPECT_FLOAT_EQ(prefs().GetFloat("SoundVolume"), 1.0f);
+    EXPECT_FLOAT_EQ(prefs().GetFloat("MusicVolume"), 1.0f);
+    ExpectVolumes(s, 1.0f, 1.0f);
+}
+
+TEST_F(Sound, TheSlidersDriveTheVolumes) {
+    LevelScene& s = LoadLevel();
+    s.soundsSlider->SetValue(0.4f);
+    s.sound->OnSoundValueChanged();
+    s.musicSlider->SetValue(0.6f);
+    s.sound->OnMusicValueChanged();
+    EXPECT_FLOAT_EQ(prefs().GetFloat("SoundVolume"), 0.4f);
+    EXPECT_FLOAT_EQ(prefs().GetFloat("MusicVolume"), 0.6f);
+    ExpectVolumes(s, 0.4f, 0.6f);
+}
+
+TEST_F(Sound, MissingSlidersAndSourcesAreSkipped) {
+    LevelSceneSpec spec;
+    spec.extend = [](LevelScene& s) {
+        s.sound->SoundsSlider.Reset();
+        s.sound->MusicSlider.Reset();
+        s.sound->_AudioSources.push_back({nullptr, 1.0f});
+        s.sound->_MusicAudioSources.push_back({nullptr, 1.0f});
+    };
+    LevelScene& s = LoadLevel(spec);
+    ExpectVolumes(s, 1.0f, 1.0f);
+    s.sound->TurnOffSounds();  // no slider: the button still switches the sound off
+    EXPECT_FLOAT_EQ(prefs().GetFloat("SoundVolume"), 0.0f);
+    ExpectVolumes(s, 0.0f, 1.0f);
+    s.sound->MuteSounds(true);
+    s.sound->MuteMusicSounds(true);
+    EXPECT_TRUE(s.musicSource->mute);
+}
+
+TEST_F(Sound, TheLevelEndSoundsMuteAsEachScreenNeeds) {
+    LevelScene& s = LoadLevel();
+    s.sound->SetLevelCompleteSound();
+    EXPECT_EQ(EffectMutes(s), (std::vector<bool>{false, true, true, true}));
+    EXPECT_TRUE(s.musicSource->mute);
+    EXPECT_EQ(s.soundSource->oneShots.back().clip->name, "LevelComplete");
+    EXPECT_TRUE(log.Contains("More no: LevelComplete"));
+
+    LevelScene& again = LoadLevel();
+    again.brakeSource->mute = true;
+    again.sound->SetLevelFailSound();
+    EXPECT_EQ(EffectMutes(again), (std::vector<bool>{false, true, false, false}));
+    EXPECT_TRUE(again.musicSource->mute);
+    EXPECT_EQ(again.soundSource->oneShots.back().clip->name, "LevelFail");
+
+    again.sound->SetTimesUpSound();
+    EXPECT_EQ(again.soundSource->oneShots.back().clip->name, "TimesUp");
+    EXPECT_EQ(log.Count("More no: LevelComplete"), 3);
+}
+
+TEST_F(Sound, MuteSoundSilencesEveryOtherEffectSource) {
+    LevelScene& s = LoadLevel();
+    s.sound->MuteSound(s.brakeSource.Get(), true);
+    EXPECT_EQ(EffectMutes(s), (std::vector<bool>{false, true, false, false}));
+    // A source that is in no entry: every listed source takes the opposite.
+    s.sound->MuteSound(s.musicSource.Get(), false);
+    EXPECT_EQ(EffectMutes(s), std::vector<bool>(4, true));
+    EXPECT_FALSE(s.musicSource->mute);
+}
+
+TEST_F(Sound, PauseAndResumeMuteAndUnmuteEveryEffectIncludingTheTraffic) {
+    LevelScene& s = LoadLevel();
+    s.ui->Pause();
+    EXPECT_EQ(EffectMutes(s), std::vector<bool>(4, true));
+    EXPECT_FALSE(s.musicSource->mute);
+    s.ui->Resume();
+    EXPECT_EQ(EffectMutes(s), std::vector<bool>(4, false));
+}
+
+TEST_F(Sound, TheBrakeHissRepeatsBackToBackOnlyWhenEnabled) {
+    {
+        LevelSceneSpec spec;
+        spec.isPressureBrake = false;
+        LevelScene& s = LoadLevel(spec);
+        for (int frame = 0; frame < 60; ++frame) {
+            s.sound->SetHandBrakeSound();
+            StepFrames(1);
+        }
+        EXPECT_EQ(s.brakeSource->oneShotCount, 0);
+    }
+    LevelScene& s = LoadLevel();
+    // Braking for 1.2 s with a 0.5 s clip: it starts again as soon as the last one ends.
+    for (int frame = 0; frame < 72; ++frame) {
+        s.sound->SetHandBrakeSound();
+        EXPECT_LE(s.brakeSource->oneShots.size(), 1u) << "never two at once";
+        StepFrames(1);
+    }
+    EXPECT_EQ(s.brakeSource->oneShotCount, 3);
+    EXPECT_EQ(s.brakeSource->oneShots.front().clip->name, "PressureBrake");
+}
+
+TEST_F(Sound, TheEnginePitchFollowsTheTrainAndEasesOffStepByStep) {
+    LevelScene& s = LoadLevel();
+    s.sound->PlayTrainEngineSound(true, 0.035f);
+    EXPECT_FLOAT_EQ(s.engineSource->pitch, 0.035f);
+    EXPECT_TRUE(s.engineSource->isPlaying());
+    EXPECT_EQ(s.engineSource->playCount, 1);
+
+    s.sound->PlayTrainEngineSound(false, 0.9f);
+    EXPECT_NEAR(s.engineSource->pitch, 0.025f, 1e-6f);
+    s.sound->PlayTrainEngineSound(false, 0.9f);
+    s.sound->PlayTrainEngineSound(false, 0.9f);
+    s.sound->PlayTrainEngineSound(false, 0.9f);
+    const float belowZero = s.engineSource->pitch;
+    EXPECT_LT(belowZero, 0.0f);
+    EXPECT_GT(belowZero, -0.01f);
+    s.sound->PlayTrainEngineSound(false, 0.9f);
+    EXPECT_FLOAT_EQ(s.engineSource->pitch, belowZero) << "stays once at or below zero";
+    EXPECT_EQ(s.engineSource->playCount, 1) << "kept playing, never restarted";
+}
+
+TEST_F(Sound, PlaySoundStartsOrStopsASource) {
+    LevelScene& s = LoadLevel();
+    s.sound->PlaySound(s.trafficSource.Get(), true);
+    s.sound->PlaySound(s.trafficSource.Get(), true);
+    EXPECT_EQ(s.trafficSource->playCount, 1);
+    s.sound->PlaySound(s.trafficSource.Get(), false);
+    EXPECT_FALSE(s.trafficSource->isPlaying());
+    s.sound->PlaySound(nullptr, true);
+    s.sound->playOneShot(s.trafficSource.Get(), nullptr);
+    EXPECT_EQ(s.trafficSource->oneShotCount, 0);
+}
+
+TEST_F(Sound, ANewerSoundManagerReplacesTheOlderOne) {
+    LevelScene& s = LoadLevel();
+    Ref<GameObject> older = &s.sound->gameObject();
+    auto* newer = engine.CreateObject("SecondSound")->AddComponent<SoundManager>();
+    EXPECT_EQ(SoundManager::instance, newer);
+    StepFrames(1);
+    EXPECT_FALSE(older);
+}
+
+}  // namespace
+}  // namespace cl
