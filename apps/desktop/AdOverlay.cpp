@@ -75,9 +75,11 @@ AdOverlay::Action AdOverlay::PointerUp(SimulatedAdService& ads, glm::vec2 refere
     switch (pressed) {
         case Action::Close:
             ads.FinishVideo(false);
+            videoShowing_ = false;  // a video shown next starts a countdown of its own
             break;
         case Action::Collect:
             ads.FinishVideo(true);
+            videoShowing_ = false;
             break;
         case Action::DismissInterstitial:
             ads.DismissInterstitial();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -569,11 +571,20 @@ void Window::Loop() {
 }
 
 int Window::Run() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    const bool initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    // Without a display SDL falls back to drawing off screen, where nobody would see the game;
+    // that only counts as a display when asked for by name (SDL_VIDEODRIVER).
+    const char* driver = initialised ? SDL_GetCurrentVideoDriver() : nullptr;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool invisible =
+        driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        (asked == nullptr || std::strcmp(asked, driver) != 0);
+    if (!initialised || invisible) {
         std::fprintf(stderr,
                      "commuter: no display to open a window on (%s); to play without one, run "
                      "commuter-sim play\n",
-                     SDL_GetError());
+                     initialised ? "only off-screen drawing is available" : SDL_GetError());
         return 2;
     }
     std::string error;
