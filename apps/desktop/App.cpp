@@ -124,6 +124,13 @@ private:
     int exitStatus_ = 0;
     std::vector<double> benchFrames_;
     int benchDrawCalls_ = 0;
+    int benchCulled_ = 0;
+    int benchObjects_ = 0;
+    // Where a benchmark frame's time goes, summed over the run (seconds).
+    double benchSteps_ = 0.0, benchScene_ = 0.0, benchWidgets_ = 0.0, benchSwap_ = 0.0;
+    [[nodiscard]] static double Seconds() {
+        return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+    }
 };
 
 Window::~Window() {
@@ -305,7 +312,9 @@ void Window::StepOnce() {
     if (mixer_ != nullptr) {
         mixer_->SetListener(rig_.view().eye);
     }
+    const double stepStart = Seconds();
     engine().Step(float(kStep));
+    benchSteps_ += Seconds() - stepStart;
     ++steps_;
     if (recording()) {
         recorder_.AfterStep(play::CurrentSpeedSetting(engine()));
@@ -318,9 +327,15 @@ void Window::DrawFrame(const std::string& capturePath) {
     const glm::vec2 size = WindowSize();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    const double sceneStart = Seconds();
     walk_.Collect(engine());
     widgets_.Collect(walk_.canvases);
     renderer_->Draw(engine(), walk_, rig_.view(), dw, dh);
+    if (o_.benchFrames > 0) {
+        gl::Finish();  // charge the GPU's work to the scene, not to whatever waits next
+    }
+    const double widgetsStart = Seconds();
+    benchScene_ += widgetsStart - sceneStart;
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -336,6 +351,10 @@ void Window::DrawFrame(const std::string& capturePath) {
     overlay_.Paint(ImGui::GetForegroundDrawList(), fonts_, ads, mapping, size);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (o_.benchFrames > 0) {
+        gl::Finish();
+    }
+    benchWidgets_ += Seconds() - widgetsStart;
 
     if (!capturePath.empty()) {
         const std::vector<uint8_t> pixels = ReadFramebuffer(dw, dh);
@@ -346,7 +365,9 @@ void Window::DrawFrame(const std::string& capturePath) {
             exitStatus_ = 1;
         }
     }
+    const double swapStart = Seconds();
     SDL_GL_SwapWindow(window_);
+    benchSwap_ += Seconds() - swapStart;
 }
 
 void Window::ApplyTurn() {
@@ -557,6 +578,8 @@ void Window::Loop() {
             benchFrames_.push_back(double(SDL_GetPerformanceCounter() - frameStart) / frequency *
                                    1000.0);
             benchDrawCalls_ = renderer_->stats().drawCalls;
+            benchCulled_ = renderer_->stats().culled;
+            benchObjects_ = int(walk_.renderers.size());
             if (int(benchFrames_.size()) >= o_.benchFrames) {
                 running_ = false;
             }
@@ -614,6 +637,12 @@ int Window::Run() {
             sorted.size(), int(size.x), int(size.y),
             reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), mean, median, p95,
             benchDrawCalls_);
+        const double n = double(sorted.size()) / 1000.0;  // sums to milliseconds per frame
+        std::printf(
+            "bench: per frame: engine step %.2f ms, scene %.2f ms, widgets %.2f ms, "
+            "swap %.2f ms; last frame: %d renderers, %d culled pieces\n",
+            benchSteps_ / n, benchScene_ / n, benchWidgets_ / n, benchSwap_ / n, benchObjects_,
+            benchCulled_);
     }
     return exitStatus_;
 }

@@ -190,32 +190,36 @@ Frame FrameAt(const Spline& s, float d) {
     return f;
 }
 
-// One segment of rails and ballast between two frames.
-void AddTrackSegment(MeshData& m, const Frame& a, const Frame& b, const TrackStyle& st) {
+glm::vec3 At(const Frame& f, float lateral, float height) {
+    return f.p + f.r * lateral + glm::vec3(0, height, 0);
+}
+
+// The ballast between two frames: a flat top and two sloping sides.
+void AddBallast(MeshData& m, const Frame& a, const Frame& b, const TrackStyle& st) {
     const glm::vec3 up{0, 1, 0};
-    // Ballast: a flat top and two sloping sides.
     const float top = st.ballastTopWidth * 0.5f, bottom = st.ballastBottomWidth * 0.5f;
-    auto at = [&](const Frame& f, float lateral, float height) {
-        return f.p + f.r * lateral + up * height;
-    };
     const glm::vec4 bc = st.ballastColor;
-    AddQuad(m, at(a, -top, st.ballastTop), at(a, top, st.ballastTop), at(b, top, st.ballastTop),
-            at(b, -top, st.ballastTop), up, bc);
+    AddQuad(m, At(a, -top, st.ballastTop), At(a, top, st.ballastTop), At(b, top, st.ballastTop),
+            At(b, -top, st.ballastTop), up, bc);
     const glm::vec3 slopeR = glm::normalize(a.r * st.ballastTop + up * (bottom - top));
     const glm::vec3 slopeL = glm::normalize(-a.r * st.ballastTop + up * (bottom - top));
-    AddQuad(m, at(a, top, st.ballastTop), at(a, bottom, 0), at(b, bottom, 0),
-            at(b, top, st.ballastTop), slopeR, bc);
-    AddQuad(m, at(a, -bottom, 0), at(a, -top, st.ballastTop), at(b, -top, st.ballastTop),
-            at(b, -bottom, 0), slopeL, bc);
-    // Rails: top and both sides of a thin bar on each side.
+    AddQuad(m, At(a, top, st.ballastTop), At(a, bottom, 0), At(b, bottom, 0),
+            At(b, top, st.ballastTop), slopeR, bc);
+    AddQuad(m, At(a, -bottom, 0), At(a, -top, st.ballastTop), At(b, -top, st.ballastTop),
+            At(b, -bottom, 0), slopeL, bc);
+}
+
+// Both rails between two frames: the top and both sides of a thin bar on each side.
+void AddRails(MeshData& m, const Frame& a, const Frame& b, const TrackStyle& st) {
+    const glm::vec3 up{0, 1, 0};
     const glm::vec4 rc = st.railColor;
     for (float side : {-1.0f, 1.0f}) {
         const float c = side * st.gauge * 0.5f;
         const float w = st.railWidth * 0.5f;
         const float lo = st.sleeperTop, hi = st.railTop;
-        AddQuad(m, at(a, c - w, hi), at(a, c + w, hi), at(b, c + w, hi), at(b, c - w, hi), up, rc);
-        AddQuad(m, at(a, c + w, hi), at(a, c + w, lo), at(b, c + w, lo), at(b, c + w, hi), a.r, rc);
-        AddQuad(m, at(a, c - w, lo), at(a, c - w, hi), at(b, c - w, hi), at(b, c - w, lo), -a.r,
+        AddQuad(m, At(a, c - w, hi), At(a, c + w, hi), At(b, c + w, hi), At(b, c - w, hi), up, rc);
+        AddQuad(m, At(a, c + w, hi), At(a, c + w, lo), At(b, c + w, lo), At(b, c + w, hi), a.r, rc);
+        AddQuad(m, At(a, c - w, lo), At(a, c - w, hi), At(b, c - w, hi), At(b, c - w, lo), -a.r,
                 rc);
     }
 }
@@ -252,6 +256,7 @@ TrackMesh BuildTrackMesh(const Spline& spline, const TrackStyle& st) {
     MeshData& m = out.mesh;
     const int chunks = std::max(1, int(std::ceil(length / st.chunkLength)));
     float nextSleeper = st.sleeperSpacing * 0.5f;
+    std::vector<Frame> frames;
     for (int c = 0; c < chunks; ++c) {
         const float from = float(c) * st.chunkLength;
         const float to = std::min(length, from + st.chunkLength);
@@ -259,13 +264,18 @@ TrackMesh BuildTrackMesh(const Spline& spline, const TrackStyle& st) {
         chunk.firstIndex = uint32_t(m.indices.size());
         const auto firstVertex = m.vertices.size();
         const int steps = std::max(1, int(std::ceil((to - from) / st.sampleStep)));
-        Frame previous = FrameAt(spline, from);
-        for (int i = 1; i <= steps; ++i) {
-            const float d = from + (to - from) * float(i) / float(steps);
-            const Frame next = FrameAt(spline, d);
-            AddTrackSegment(m, previous, next, st);
-            previous = next;
+        frames.clear();
+        for (int i = 0; i <= steps; ++i) {
+            frames.push_back(FrameAt(spline, from + (to - from) * float(i) / float(steps)));
         }
+        for (size_t i = 1; i < frames.size(); ++i) {
+            AddBallast(m, frames[i - 1], frames[i], st);
+        }
+        chunk.railsFirst = uint32_t(m.indices.size());
+        for (size_t i = 1; i < frames.size(); ++i) {
+            AddRails(m, frames[i - 1], frames[i], st);
+        }
+        chunk.sleepersFirst = uint32_t(m.indices.size());
         for (; nextSleeper < to; nextSleeper += st.sleeperSpacing) {
             const Frame f = FrameAt(spline, nextSleeper);
             const float h = (st.sleeperTop - st.ballastTop) * 0.5f;

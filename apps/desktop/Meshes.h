@@ -60,10 +60,14 @@ struct TrackStyle {
     glm::vec4 ballastColor{0.45f, 0.42f, 0.38f, 1.0f};
 };
 
-// A piece of track that is culled as one: its index range and bounding sphere.
+// A piece of track that is culled as one: its index range and bounding sphere. Within the range
+// the parts come in order ballast, rails, sleepers, so distant chunks can leave out the small
+// parts that would be under a pixel anyway.
 struct TrackChunk {
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
+    uint32_t railsFirst = 0;     // index where the rails start
+    uint32_t sleepersFirst = 0;  // index where the sleepers start
     glm::vec3 centre{0.0f};
     float radius = 0.0f;
 };

@@ -134,6 +134,17 @@ TEST_F(TrackMeshTest, RailsRunAtHalfTheGaugeEitherSideOfTheSpline) {
         EXPECT_EQ(c.firstIndex, covered);
         covered += c.indexCount;
         EXPECT_GT(c.radius, 0.0f);
+        // Ballast, then rails, then sleepers (distant chunks draw only a prefix), each part only
+        // of its own colour.
+        ASSERT_LT(c.firstIndex, c.railsFirst);
+        ASSERT_LT(c.railsFirst, c.sleepersFirst);
+        ASSERT_LT(c.sleepersFirst, c.firstIndex + c.indexCount);
+        for (uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i) {
+            const glm::vec4 expected = i < c.railsFirst      ? style.ballastColor
+                                       : i < c.sleepersFirst ? style.railColor
+                                                             : style.sleeperColor;
+            ASSERT_EQ(track.mesh.vertices[track.mesh.indices[i]].color, expected) << "index " << i;
+        }
     }
     EXPECT_EQ(covered, track.mesh.indices.size());
     EXPECT_EQ(track.chunks.size(), size_t(std::ceil(spline->Length() / style.chunkLength)));
