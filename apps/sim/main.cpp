@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "Simulator.h"
 #include "content/Content.h"
+#include "play/Simulator.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ int Usage(std::ostream& os, int code) {
           "  commuter-sim play [--data-dir DIR] [--content DIR] [--level N | --all] [--train I]\n"
           "                    [--ads complete|fail|close|twice|none] [--seed S]\n"
           "                    [--miss-turn] [--skip-stop] [--idle] [--decline-video]\n"
-          "                    [--script FILE] [--events FILE] [--max-seconds S] [--verbose]\n";
+          "                    [--script FILE] [--record FILE] [--events FILE] [--max-seconds S] "
+          "[--verbose]\n";
     return code;
 }
 
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
         std::cerr << "unknown command '" << command << "'\n";
         return Usage(std::cerr, 2);
     }
-    cl::sim::SimOptions o;
+    cl::play::SimOptions o;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -120,6 +121,8 @@ int main(int argc, char** argv) {
                     return 2;
                 }
                 o.script = std::move(*parsed);
+            } else if (a == "--record") {
+                o.recordPath = value();
             } else if (a == "--events") {
                 o.eventsPath = value();
             } else if (a == "--max-seconds") {
@@ -140,5 +143,5 @@ int main(int argc, char** argv) {
         o.autopilot.level = 0;
         o.autopilot.stopAfterLevel = 0;
     }
-    return cl::sim::RunSimulation(o, std::cout);
+    return cl::play::RunSimulation(o, std::cout);
 }

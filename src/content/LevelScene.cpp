@@ -15,14 +15,14 @@
 #include "level_ui/StarRowAnimation.h"
 #include "levels/BusStopManager.h"
 #include "levels/DrivingTaskController.h"
+#include "levels/JunctionType.h"
 #include "levels/LevelsController.h"
 #include "levels/ObjectiveManager.h"
+#include "levels/ParkingParentDetection.h"
 #include "levels/PickingTaskController.h"
 #include "levels/PlayerConfig.h"
 #include "levels/StarController.h"
 #include "levels/Timer.h"
-#include "levels/JunctionType.h"
-#include "levels/ParkingParentDetection.h"
 #include "levels/TurnDirection.h"
 #include "levels/TurnType.h"
 #include "platform/anim/Animator.h"
@@ -56,14 +56,19 @@ constexpr float kPlatformOffset = 5.5f;
 
 TurnDirection ToDirection(Turn t) {
     switch (t) {
-        case Turn::Left: return TurnDirection::Left;
-        case Turn::Right: return TurnDirection::Right;
-        case Turn::None: return TurnDirection::none;
+        case Turn::Left:
+            return TurnDirection::Left;
+        case Turn::Right:
+            return TurnDirection::Right;
+        case Turn::None:
+            return TurnDirection::none;
     }
     return TurnDirection::none;
 }
 
-float YawOf(glm::vec3 tangent) { return glm::degrees(std::atan2(tangent.x, tangent.z)); }
+float YawOf(glm::vec3 tangent) {
+    return glm::degrees(std::atan2(tangent.x, tangent.z));
+}
 
 glm::vec3 RightOf(glm::vec3 tangent) {
     return glm::normalize(glm::cross(glm::vec3(0, 1, 0), tangent));
@@ -111,14 +116,13 @@ void BuildPassengerGroup(GameObject& group, const std::vector<std::string>& figu
     }
 }
 
-EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number,
-                          float walkSpeed) {
+EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number, float walkSpeed) {
     EnvBuild out;
     GameObject* env = scene.CreateRoot("Environment" + std::to_string(number));
     out.root = env;
     auto* manager = env->AddComponent<BusStopManager>();
-    AddShape(*env, "Ground", Shape::Plane, {0, -0.05f, 0},
-             {def.groundSize, 0.1f, def.groundSize}, def.groundColor);
+    AddShape(*env, "Ground", Shape::Plane, {0, -0.05f, 0}, {def.groundSize, 0.1f, def.groundSize},
+             def.groundColor);
 
     GameObject* tracks = env->AddChild("Tracks");
     for (const auto& s : def.splines) {
@@ -156,8 +160,8 @@ EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number,
                                      {0.3f, 0.45f, 0.6f, 1});
         shelter->gameObject().transform().SetPosition(pos + side * (kPlatformOffset + 1.8f) +
                                                       glm::vec3(0, 2.5f, 0));
-        Renderer* sign = AddShape(*stop, "Sign", Shape::Box, {0, 0, 0}, {0.2f, 1.2f, 3.0f},
-                                  kAccent);
+        Renderer* sign =
+            AddShape(*stop, "Sign", Shape::Box, {0, 0, 0}, {0.2f, 1.2f, 3.0f}, kAccent);
         sign->gameObject().transform().SetPosition(pos + side * (kPlatformOffset + 2.3f) +
                                                    glm::vec3(0, 5.0f, 0));
 
@@ -179,7 +183,8 @@ EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number,
 
         std::vector<glm::vec3> spots;
         for (size_t k = 0; k < sd.waiting.size(); ++k) {
-            const float along = -20.0f + 16.0f * float(k) / float(std::max<size_t>(1, sd.waiting.size() - 1));
+            const float along =
+                -20.0f + 16.0f * float(k) / float(std::max<size_t>(1, sd.waiting.size() - 1));
             spots.push_back(sp.EvaluatePosition(d + along) + side * (kPlatformOffset - 0.5f) +
                             glm::vec3(0, 1.0f, 0));
         }
@@ -209,8 +214,8 @@ EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number,
         post->gameObject().transform().SetPosition(
             sp.EvaluatePosition(jd.at.distance - jd.promptBefore) + RightOf(tan) * -3.5f +
             glm::vec3(0, 2.25f, 0));
-        AddShape(post->gameObject(), "Lamp", Shape::Sphere,
-                 {0, 2.4f, 0}, glm::vec3(0.8f), jd.direction == Turn::Left ? kBlue : kAccent);
+        AddShape(post->gameObject(), "Lamp", Shape::Sphere, {0, 2.4f, 0}, glm::vec3(0.8f),
+                 jd.direction == Turn::Left ? kBlue : kAccent);
         manager->Turns.push_back(zone);
     }
 
@@ -253,10 +258,11 @@ EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number,
         for (float d = row.from; d <= std::min(row.to, sp.Length()); d += row.every, ++k) {
             const glm::vec3 tan = sp.EvaluateTangent(d);
             // Deterministic variety: a fixed pattern of heights per row.
-            const float vary = 1.0f + row.sizeJitter * (float((k * 37 + int(r) * 11) % 10) / 10.0f - 0.5f);
+            const float vary =
+                1.0f + row.sizeJitter * (float((k * 37 + int(r) * 11) % 10) / 10.0f - 0.5f);
             const glm::vec3 size = row.size * glm::vec3(1, vary, 1);
-            const glm::vec3 at = sp.EvaluatePosition(d) - RightOf(tan) * row.offset +
-                                 glm::vec3(0, size.y * 0.5f, 0);
+            const glm::vec3 at =
+                sp.EvaluatePosition(d) - RightOf(tan) * row.offset + glm::vec3(0, size.y * 0.5f, 0);
             AddShape(*scenery, "Row" + std::to_string(r) + "_" + std::to_string(k),
                      shapeOf(row.shape), at, size, row.colors[size_t(k) % row.colors.size()],
                      YawOf(tan));
@@ -264,8 +270,8 @@ EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number,
     }
     for (size_t i = 0; i < def.water.size(); ++i) {
         const auto& w = def.water[i];
-        Renderer* r = AddShape(*env, "Water" + std::to_string(i), Shape::Plane, w.position, w.size,
-                               w.color);
+        Renderer* r =
+            AddShape(*env, "Water" + std::to_string(i), Shape::Plane, w.position, w.size, w.color);
         r->SetSharedMaterial(MakeMaterial("Water", "water", w.color));
         r->gameObject().AddComponent<WaterMovement>()->scrollSpeed = w.scrollSpeed;
     }
@@ -319,8 +325,8 @@ void BuildLevel(Scene& scene, const Content& content) {
     GameObject* train = scene.CreateRoot("Train");
     auto* player = train->AddComponent<PlayerController>();
     player->m_player = train;
-    player->TrainMaterial = MakeMaterial("TrainBody", content.catalogue.trains.front().livery,
-                                         glm::vec4(1.0f));
+    player->TrainMaterial =
+        MakeMaterial("TrainBody", content.catalogue.trains.front().livery, glm::vec4(1.0f));
     for (const auto& t : content.catalogue.trains) {
         player->TrainTextures.push_back(t.livery);
     }
@@ -417,11 +423,11 @@ void BuildLevel(Scene& scene, const Content& content) {
     ui->PlayerUI = hud;
     MakePanel(*hud, "SpeedBack", {1195, 400}, {110, 470}, kPanel);
     MakeLabel(*hud, "SpeedTitle", "SPEED", {1195, 190}, {110, 30}, 20, kAccent);
-    Slider* speed = MakeSlider(*hud, names::kSpeedSlider, {1195, 410}, {70, 400}, 0,
-                               td.speedMax, 0, true);
+    Slider* speed =
+        MakeSlider(*hud, names::kSpeedSlider, {1195, 410}, {70, 400}, 0, td.speedMax, 0, true);
     ui->speedSlider = speed;
-    Button* brake = MakeButton(*hud, names::kBrakeButton, "BRAKE", {1040, 620}, {170, 120}, kStop,
-                               nullptr, 34);
+    Button* brake =
+        MakeButton(*hud, names::kBrakeButton, "BRAKE", {1040, 620}, {170, 120}, kStop, nullptr, 34);
     Ref<TrainInputController> driveRef(drive);
     brake->onPointerDown.Subscribe([driveRef] {
         if (auto* d = driveRef.Get()) {
@@ -460,8 +466,8 @@ void BuildLevel(Scene& scene, const Content& content) {
     MakeButton(*canvas, names::kCameraButton, "CAM", {160, 50}, {100, 70}, kGrey,
                Bind(ui, &LevelsUIManager::ChangeCamera), 26);
 
-    Button* open = MakeButton(*canvas, names::kOpenDoorButton, "OPEN DOORS", {640, 630},
-                              {320, 100}, kGo, Bind(ui, &LevelsUIManager::OpenTrainDoor), 34);
+    Button* open = MakeButton(*canvas, names::kOpenDoorButton, "OPEN DOORS", {640, 630}, {320, 100},
+                              kGo, Bind(ui, &LevelsUIManager::OpenTrainDoor), 34);
     open->gameObject().SetActive(false);
     ui->OpenDoorButton = &open->gameObject();
     Button* close = MakeButton(*canvas, names::kCloseDoorButton, "CLOSE DOORS", {640, 630},
@@ -472,10 +478,12 @@ void BuildLevel(Scene& scene, const Content& content) {
     GameObject* turnAhead = MakeGroup(*canvas, "TurnAheadUI", {640, 190}, {360, 120});
     MakePanel(*turnAhead, "Back", {640, 190}, {360, 120}, kPanel);
     MakeLabel(*turnAhead, "Text", "TURN AHEAD", {640, 160}, {340, 40}, 28, kAccent);
-    ui->LeftTurnImage = &MakePanel(*turnAhead, "LeftArrow", {640, 215}, {90, 50}, kBlue,
-                                   "arrow_left")->gameObject();
-    ui->RightTurnImage = &MakePanel(*turnAhead, "RightArrow", {640, 215}, {90, 50}, kAccent,
-                                    "arrow_right")->gameObject();
+    ui->LeftTurnImage =
+        &MakePanel(*turnAhead, "LeftArrow", {640, 215}, {90, 50}, kBlue, "arrow_left")
+             ->gameObject();
+    ui->RightTurnImage =
+        &MakePanel(*turnAhead, "RightArrow", {640, 215}, {90, 50}, kAccent, "arrow_right")
+             ->gameObject();
     ui->TurnAheadUI = turnAhead;
     GameObject* slow = MakeGroup(*canvas, "SlowDownUI", {640, 290}, {400, 70});
     MakePanel(*slow, "Back", {640, 290}, {400, 70}, {0.8f, 0.2f, 0.18f, 0.9f});
@@ -484,8 +492,7 @@ void BuildLevel(Scene& scene, const Content& content) {
     ui->SlowDownUI = slow;
 
     // --- Dialog screens ---
-    auto screen = [&](ScreenName name, const char* objectName, const char* title,
-                      glm::vec4 color) {
+    auto screen = [&](ScreenName name, const char* objectName, const char* title, glm::vec4 color) {
         GameObject* go = MakeGroup(*canvas, objectName);
         MakePanel(*go, "Shade", {640, 360}, {1280, 720}, kShade);
         MakePanel(*go, "Card", {640, 360}, {640, 480}, kPanel);
@@ -513,8 +520,8 @@ void BuildLevel(Scene& scene, const Content& content) {
     leaveButtons(*pauseScreen, 420);
     pauseScreen->AddComponent<Banner>()->isBanner = true;
 
-    GameObject* complete = screen(ScreenName::LevelCompleteScreen, "LevelCompleteScreen",
-                                  "Level complete!", kAccent);
+    GameObject* complete =
+        screen(ScreenName::LevelCompleteScreen, "LevelCompleteScreen", "Level complete!", kAccent);
     GameObject* starRow = MakeGroup(*complete, "StarRow", {640, 250}, {360, 100});
     starRow->AddComponent<Animator>();
     starRow->AddComponent<StarRowAnimation>();
@@ -538,7 +545,8 @@ void BuildLevel(Scene& scene, const Content& content) {
     timeText(*last, 360);
     leaveButtons(*last, 480);
 
-    GameObject* rate = screen(ScreenName::RateUsScreen, "RateUsScreen", "Enjoying the ride?", kText);
+    GameObject* rate =
+        screen(ScreenName::RateUsScreen, "RateUsScreen", "Enjoying the ride?", kText);
     MakeLabel(*rate, "Text", "Rate Commuter Line in the store.", {640, 280}, {600, 40}, 26);
     MakeButton(*rate, "RateButton", "Rate now", {640, 380}, {300, 72}, kAccent,
                Bind(ui, &LevelsUIManager::RateUsLikeIt), 30);
@@ -573,8 +581,8 @@ void BuildLevel(Scene& scene, const Content& content) {
     MakeButton(*continueOffer, "DeclineContinueVideo", "No thanks", {640, 470}, {260, 64}, kGrey,
                Bind(ui, &LevelsUIManager::DismissHealthRewardedVideoScreen));
 
-    GameObject* noVideo = screen(ScreenName::VideoNotAvailableScreen, "VideoNotAvailableScreen",
-                                 "No video", kText);
+    GameObject* noVideo =
+        screen(ScreenName::VideoNotAvailableScreen, "VideoNotAvailableScreen", "No video", kText);
     MakeLabel(*noVideo, "Text", "No video is available right now.", {640, 300}, {600, 40}, 26);
     MakeButton(*noVideo, "CloseNoVideo", "OK", {640, 420}, {200, 64}, kBlue,
                Bind(ui, &LevelsUIManager::DismissRewardedVideoScreen));
@@ -637,16 +645,17 @@ void BuildLevel(Scene& scene, const Content& content) {
         MakeLabel(*panel, "Text", content.levels[i].objective, {640, 300}, {660, 80}, 26);
         Ref<GameObject> ui2(objectiveUi);
         Ref<ObjectiveManager> om(objectives);
-        MakeButton(*panel, names::kObjectiveOk, "GO", {640, 410}, {220, 76}, kGo,
-                   [ui2, om] {
-                       if (GameObject* o = ui2.Get()) {
-                           o->SetActive(false);
-                       }
-                       if (ObjectiveManager* m = om.Get()) {
-                           m->ok();
-                       }
-                   },
-                   36);
+        MakeButton(
+            *panel, names::kObjectiveOk, "GO", {640, 410}, {220, 76}, kGo,
+            [ui2, om] {
+                if (GameObject* o = ui2.Get()) {
+                    o->SetActive(false);
+                }
+                if (ObjectiveManager* m = om.Get()) {
+                    m->ok();
+                }
+            },
+            36);
     }
     GameObject* tips = MakeGroup(*objectiveCanvas, "LoadingScreenUI");
     const char* tipTexts[] = {"Tip: lower the speed slider early; the train needs room to stop.",

@@ -99,8 +99,8 @@ void BuildStartUp(Scene& scene, const Content& content) {
     MakePanel(*consentGo, "Shade", {640, 360}, {1280, 720}, {0.09f, 0.12f, 0.2f, 1});
     MakePanel(*consentGo, "Card", {640, 360}, {760, 460}, kPanelLight);
     MakeLabel(*consentGo, "Title", "Before you ride", {640, 190}, {700, 60}, 40, kDarkText);
-    MakeLabel(*consentGo, "Body1", "Commuter Line is free and shows ads, some of them",
-              {640, 270}, {700, 40}, 24, kDarkText);
+    MakeLabel(*consentGo, "Body1", "Commuter Line is free and shows ads, some of them", {640, 270},
+              {700, 40}, 24, kDarkText);
     MakeLabel(*consentGo, "Body2", "personalised. Tap Agree to allow them and start playing.",
               {640, 305}, {700, 40}, 24, kDarkText);
     MakeButton(*consentGo, names::kConsentOk, "AGREE", {640, 420}, {320, 84}, kGo,
@@ -218,10 +218,10 @@ void BuildVehicleSelection(Scene& scene, const Content& content) {
         GameObject* model = scene.CreateRoot("Showroom" + std::to_string(i));
         model->transform().SetPosition({60.0f * float(i), 0, 0});
         AddStraightTrack(*model, {0, 0, -30}, {0, 0, 30});
-        AddTrainModel(*model->AddChild("Model"),
-                      MakeMaterial(trains[size_t(i)].name, trains[size_t(i)].livery,
-                                   trains[size_t(i)].color),
-                      1);
+        AddTrainModel(
+            *model->AddChild("Model"),
+            MakeMaterial(trains[size_t(i)].name, trains[size_t(i)].livery, trains[size_t(i)].color),
+            1);
         // The camera glides to this spot, in front of and above the model.
         GameObject* spot = model->AddChild("CameraSpot");
         spot->transform().SetLocalPosition({-14, 7, -30});
@@ -341,11 +341,13 @@ void BuildLevelSelection(Scene& scene, const Content& content) {
         const glm::vec2 c{640.0f + 450.0f * float(i), 330.0f};
         GameObject* item = MakeGroup(*strip, "Level" + std::to_string(i + 1), c, {320, 300});
         const std::string title = "Level " + std::to_string(i + 1);
-        const std::string place = content.environments[size_t(content.levels[i].environment - 1)].name;
+        const std::string place =
+            content.environments[size_t(content.levels[i].environment - 1)].name;
         Button* normal = MakeButton(*item, "Button", "", c, {320, 300}, kPanel,
                                     Bind(menu, &LevelMenuController::SelectLevel, int(i + 1)));
         MakeLabel(normal->gameObject(), "Number", title, c - glm::vec2(0, 60), {300, 60}, 40);
-        MakeLabel(normal->gameObject(), "Place", place, c + glm::vec2(0, 10), {300, 40}, 26, kAccent);
+        MakeLabel(normal->gameObject(), "Place", place, c + glm::vec2(0, 10), {300, 40}, 26,
+                  kAccent);
         GameObject* selected = MakeGroup(*item, "Selected", c, {340, 320});
         MakePanel(*selected, "Frame", c, {340, 320}, kAccent, "frame");
         MakePanel(*selected, "Fill", c, {320, 300}, kPanel);
@@ -356,9 +358,9 @@ void BuildLevelSelection(Scene& scene, const Content& content) {
         GameObject* lock = MakeGroup(*item, "Lock", c, {320, 300});
         MakePanel(*lock, "Shade", c, {320, 300}, {0, 0, 0, 0.6f});
         MakePanel(*lock, "Icon", c + glm::vec2(0, 60), {70, 70}, kGrey, "lock");
-        Button* badge = MakeButton(*item, names::kLevelBadge, "Unlock with a video",
-                                   c + glm::vec2(0, 100), {280, 64}, kBlue,
-                                   Bind(menu, &LevelMenuController::WatchVideo), 20);
+        Button* badge =
+            MakeButton(*item, names::kLevelBadge, "Unlock with a video", c + glm::vec2(0, 100),
+                       {280, 64}, kBlue, Bind(menu, &LevelMenuController::WatchVideo), 20);
         (void)badge;
     }
     menu->Content = strip;
@@ -445,14 +447,14 @@ void BuildBicycleSelection(Scene& scene, const Content& content) {
     MakePanel(*canvas, "CashBack", {1110, 50}, {280, 60}, kPanel);
     bs->texts.push_back(MakeLabel(*canvas, "Cash", "0", {1110, 50}, {260, 50}, 30, kAccent));
     bs->texts.push_back(MakeLabel(*canvas, "Price", "0", {1080, 250}, {260, 50}, 36, kDarkText));
-    GameObject* ownedBtn = &MakeButton(*canvas, "PlayBikeButton", "RIDE", {1080, 350}, {220, 70},
-                                       kGo, Bind(bs, &BicycleSelection::btnEvent,
-                                                 std::string_view("play")))
-                                ->gameObject();
-    GameObject* buyBtn = &MakeButton(*canvas, "BuyBikeButton", "BUY", {1080, 440}, {220, 70},
-                                     kAccent, Bind(bs, &BicycleSelection::btnEvent,
-                                                   std::string_view("buy")))
-                              ->gameObject();
+    GameObject* ownedBtn =
+        &MakeButton(*canvas, "PlayBikeButton", "RIDE", {1080, 350}, {220, 70}, kGo,
+                    Bind(bs, &BicycleSelection::btnEvent, std::string_view("play")))
+             ->gameObject();
+    GameObject* buyBtn =
+        &MakeButton(*canvas, "BuyBikeButton", "BUY", {1080, 440}, {220, 70}, kAccent,
+                    Bind(bs, &BicycleSelection::btnEvent, std::string_view("buy")))
+             ->gameObject();
     ownedBtn->SetActive(false);
     buyBtn->SetActive(false);
     bs->btns = {ownedBtn, buyBtn};
@@ -480,8 +482,8 @@ void BuildModeSelection(Scene& scene, const Content&) {
             }
         };
     };
-    MakeButton(*canvas, "TrainMode", "Commuter train", {640, 330}, {420, 90}, kGo,
-               load("MainMenu"), 34);
+    MakeButton(*canvas, "TrainMode", "Commuter train", {640, 330}, {420, 90}, kGo, load("MainMenu"),
+               34);
     MakeButton(*canvas, "BikeMode", "Bicycles", {640, 450}, {420, 90}, kBlue,
                load("BicycleSelection"), 34);
 }

@@ -35,15 +35,16 @@ void AddStraightTrack(GameObject& parent, glm::vec3 from, glm::vec3 to) {
     AddShape(parent, "Ballast", Shape::Box, mid + glm::vec3(0, 0.05f, 0), {4.2f, 0.1f, len},
              {0.45f, 0.42f, 0.4f, 1}, yaw);
     for (float side : {-0.75f, 0.75f}) {
-        const glm::vec3 off = glm::vec3(std::cos(glm::radians(yaw)), 0, -std::sin(glm::radians(yaw))) * side;
-        AddShape(parent, "Rail", Shape::Box, mid + off + glm::vec3(0, 0.25f, 0), {0.12f, 0.15f, len},
-                 {0.6f, 0.6f, 0.62f, 1}, yaw);
+        const glm::vec3 off =
+            glm::vec3(std::cos(glm::radians(yaw)), 0, -std::sin(glm::radians(yaw))) * side;
+        AddShape(parent, "Rail", Shape::Box, mid + off + glm::vec3(0, 0.25f, 0),
+                 {0.12f, 0.15f, len}, {0.6f, 0.6f, 0.62f, 1}, yaw);
     }
 }
 
 void AddCarriage(GameObject& parent, const MaterialPtr& livery, float length) {
-    auto* body = AddShape(parent, "Body", Shape::Box, {0, 2.1f, 0}, {3.2f, 3.2f, length},
-                          livery->color);
+    auto* body =
+        AddShape(parent, "Body", Shape::Box, {0, 2.1f, 0}, {3.2f, 3.2f, length}, livery->color);
     body->SetSharedMaterial(livery);  // the livery is shared by every carriage
     AddShape(parent, "Roof", Shape::Box, {0, 3.85f, 0}, {3.0f, 0.3f, length - 0.4f},
              {0.85f, 0.86f, 0.88f, 1});
@@ -52,10 +53,10 @@ void AddCarriage(GameObject& parent, const MaterialPtr& livery, float length) {
     for (float side : {-1.62f, 1.62f}) {
         AddShape(parent, "Windows", Shape::Box, {side, 2.6f, 0}, {0.05f, 0.9f, length - 4.0f},
                  {0.18f, 0.25f, 0.32f, 1});
-        AddShape(parent, "DoorFront", Shape::Box, {side, 1.8f, length * 0.25f},
-                 {0.06f, 2.4f, 1.4f}, {0.9f, 0.75f, 0.2f, 1});
-        AddShape(parent, "DoorRear", Shape::Box, {side, 1.8f, -length * 0.25f},
-                 {0.06f, 2.4f, 1.4f}, {0.9f, 0.75f, 0.2f, 1});
+        AddShape(parent, "DoorFront", Shape::Box, {side, 1.8f, length * 0.25f}, {0.06f, 2.4f, 1.4f},
+                 {0.9f, 0.75f, 0.2f, 1});
+        AddShape(parent, "DoorRear", Shape::Box, {side, 1.8f, -length * 0.25f}, {0.06f, 2.4f, 1.4f},
+                 {0.9f, 0.75f, 0.2f, 1});
     }
 }
 
@@ -102,9 +103,9 @@ void AddFigureModel(GameObject& figure, const std::string& kind) {
 
 AudioClipPtr Clip(const std::string& name) {
     static const std::map<std::string, float> kLengths{
-        {"engine", 2.0f},  {"brake", 0.6f}, {"achievement", 1.2f}, {"complete", 2.5f},
-        {"fail", 1.6f},    {"timesup", 1.8f}, {"music", 32.0f},    {"traffic", 8.0f},
-        {"click", 0.1f},   {"chime", 1.0f}};
+        {"engine", 2.0f}, {"brake", 0.6f},   {"achievement", 1.2f}, {"complete", 2.5f},
+        {"fail", 1.6f},   {"timesup", 1.8f}, {"music", 32.0f},      {"traffic", 8.0f},
+        {"click", 0.1f},  {"chime", 1.0f}};
     static std::map<std::string, AudioClipPtr> cache;
     auto& c = cache[name];
     if (!c) {

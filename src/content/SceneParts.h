@@ -32,8 +32,8 @@ void AddFigureModel(GameObject& figure, const std::string& kind);
 
 // The game's clips; the window synthesises their sound from the name.
 AudioClipPtr Clip(const std::string& name);
-AudioSource* AddSource(GameObject& parent, std::string name, const std::string& clip,
-                       float length, bool loop);
+AudioSource* AddSource(GameObject& parent, std::string name, const std::string& clip, float length,
+                       bool loop);
 
 // Moves the level strip by whole items (the strip's own selection scrolls only at start and on a
 // reward; the arrows let the player look along it).

@@ -34,8 +34,7 @@ Text* MakeLabel(GameObject& parent, std::string name, std::string text, glm::vec
 }
 
 Button* MakeButton(GameObject& parent, std::string name, std::string label, glm::vec2 centre,
-                   glm::vec2 size, glm::vec4 color, std::function<void()> onClick,
-                   float fontSize) {
+                   glm::vec2 size, glm::vec4 color, std::function<void()> onClick, float fontSize) {
     GameObject* go = parent.AddChild(std::move(name));
     go->AddComponent<UiRect>(centre, size);
     go->AddComponent<Image>("button", color);

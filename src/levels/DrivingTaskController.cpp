@@ -9,14 +9,6 @@
 
 namespace cl {
 
-namespace {
-void SetActiveIfSet(const Ref<GameObject>& object, bool active) {
-    if (GameObject* go = object.Get()) {
-        go->SetActive(active);
-    }
-}
-}  // namespace
-
 void DrivingTaskController::OnEnable() {
     _gameController = GameController::instance;
     m_LevelsUIManager = LevelsUIManager::instance;
@@ -25,9 +17,9 @@ void DrivingTaskController::OnEnable() {
         return;
     }
     if (LevelsUIManager* ui = m_LevelsUIManager.Get()) {
-        SetActiveIfSet(ui->OpenDoorButton, false);
-        SetActiveIfSet(ui->CloseDoorButton, false);
-        SetActiveIfSet(ui->PlayerUI, true);
+        SetActiveIfAlive(ui->OpenDoorButton, false);
+        SetActiveIfAlive(ui->CloseDoorButton, false);
+        SetActiveIfAlive(ui->PlayerUI, true);
     } else {
         Log::Error("DrivingTaskController '", name(),
                    "': no LevelsUIManager.instance; the driving controls are not shown");

@@ -9,14 +9,6 @@
 
 namespace cl {
 
-namespace {
-void SetActiveIfSet(const Ref<GameObject>& object, bool active) {
-    if (GameObject* go = object.Get()) {
-        go->SetActive(active);
-    }
-}
-}  // namespace
-
 void PickingTaskController::OnEnable() {
     _gameController = GameController::instance;
     m_LevelsUIManager = LevelsUIManager::instance;
@@ -25,9 +17,9 @@ void PickingTaskController::OnEnable() {
         return;
     }
     if (LevelsUIManager* ui = m_LevelsUIManager.Get()) {
-        SetActiveIfSet(ui->OpenDoorButton, true);
-        SetActiveIfSet(ui->CloseDoorButton, false);
-        SetActiveIfSet(ui->PlayerUI, false);
+        SetActiveIfAlive(ui->OpenDoorButton, true);
+        SetActiveIfAlive(ui->CloseDoorButton, false);
+        SetActiveIfAlive(ui->PlayerUI, false);
     } else {
         Log::Error("PickingTaskController '", name(),
                    "': no LevelsUIManager.instance; the door button is not shown");
@@ -67,7 +59,7 @@ void PickingTaskController::LockPassengers(bool shouldEnable) {
         groups.emplace_back(&group->gameObject());
     }
     for (const Ref<GameObject>& group : groups) {
-        SetActiveIfSet(group, shouldEnable);
+        SetActiveIfAlive(group, shouldEnable);
     }
 }
 

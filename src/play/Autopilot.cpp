@@ -26,7 +26,9 @@ bool Showing(LevelsUIManager& ui, ScreenName s) {
     return go != nullptr && go->activeInHierarchy();
 }
 
-bool Active(const Ref<GameObject>& go) { return go && go->activeInHierarchy(); }
+bool Active(const Ref<GameObject>& go) {
+    return go && go->activeInHierarchy();
+}
 
 // The destination's parking zone of the running step, or nullptr.
 GameObject* DestinationZone(GameController& game) {
@@ -147,8 +149,8 @@ void Autopilot::DriveLevel(Engine& engine) {
     if (Showing(*ui, ScreenName::LevelCompleteScreen)) {
         state_ = "level complete";
         const int level = game->m_levelController ? game->m_levelController->currentLevel : 0;
-        const bool more = options_.nextLevel &&
-                          (options_.stopAfterLevel <= 0 || level < options_.stopAfterLevel);
+        const bool more =
+            options_.nextLevel && (options_.stopAfterLevel <= 0 || level < options_.stopAfterLevel);
         if (more && ready(1.0) && ClickByName(engine, content::names::kNextLevelButton)) {
             acted();
         }

@@ -1,12 +1,31 @@
 #include "play/Controls.h"
 
+#include <cstdio>
+
 #include "content/SceneBuilders.h"
 #include "level_ui/LevelsUIManager.h"
 #include "platform/ui/Ui.h"
+#include "play/Script.h"
 
 namespace cl::play {
 
 namespace {
+
+ScriptRecorder* g_recorder = nullptr;
+
+void Record(Engine& engine, std::string verb, std::string argument = {}) {
+    if (g_recorder != nullptr) {
+        g_recorder->Record(engine.time().unscaledTime, std::move(verb), std::move(argument));
+    }
+}
+
+std::string NumberText(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", double(v));
+    return buf;
+}
+
+bool Click(Engine& engine, std::string_view objectName);
 
 GameObject* FindActiveByName(GameObject& go, std::string_view name) {
     if (!go.activeInHierarchy()) {
@@ -53,6 +72,10 @@ Slider* ActiveSlider(const Ref<Slider>& s) {
 
 }  // namespace
 
+void SetRecorder(ScriptRecorder* recorder) {
+    g_recorder = recorder;
+}
+
 bool SetSpeed(Engine& engine, float value) {
     LevelsUIManager* ui = LevelsUIManager::instance.Get();
     Slider* s = ui ? ActiveSlider(ui->speedSlider) : nullptr;
@@ -60,6 +83,7 @@ bool SetSpeed(Engine& engine, float value) {
         return false;
     }
     engine.System<UiSystem>().PostSliderValue(*s, value);
+    Record(engine, "speed", NumberText(value));
     return true;
 }
 
@@ -83,6 +107,7 @@ bool SetBrake(Engine& engine, bool pressed) {
     } else {
         engine.System<UiSystem>().PostPointerUp(*b);
     }
+    Record(engine, "brake", pressed ? "on" : "off");
     return true;
 }
 
@@ -92,22 +117,44 @@ bool SetTurn(Engine& engine, int direction) {
     if (s == nullptr) {
         return false;
     }
-    engine.System<UiSystem>().PostSliderValue(*s, float(direction < 0 ? -1 : direction > 0 ? 1 : 0));
+    engine.System<UiSystem>().PostSliderValue(*s, float(direction < 0   ? -1
+                                                        : direction > 0 ? 1
+                                                                        : 0));
+    Record(engine, "turn", direction < 0 ? "left" : direction > 0 ? "right" : "none");
     return true;
 }
 
-bool OpenDoors(Engine& engine) { return ClickByName(engine, content::names::kOpenDoorButton); }
+bool OpenDoors(Engine& engine) {
+    return Click(engine, content::names::kOpenDoorButton) && (Record(engine, "open-doors"), true);
+}
 
-bool CloseDoors(Engine& engine) { return ClickByName(engine, content::names::kCloseDoorButton); }
+bool CloseDoors(Engine& engine) {
+    return Click(engine, content::names::kCloseDoorButton) && (Record(engine, "close-doors"), true);
+}
 
-bool ChangeCamera(Engine& engine) { return ClickByName(engine, content::names::kCameraButton); }
+bool ChangeCamera(Engine& engine) {
+    return Click(engine, content::names::kCameraButton) && (Record(engine, "camera"), true);
+}
 
 bool TogglePause(Engine& engine) {
-    return ClickByName(engine, content::names::kResumeButton) ||
-           ClickByName(engine, content::names::kPauseButton);
+    const bool ok =
+        Click(engine, content::names::kResumeButton) || Click(engine, content::names::kPauseButton);
+    if (ok) {
+        Record(engine, "pause");
+    }
+    return ok;
 }
 
 bool ClickByName(Engine& engine, std::string_view objectName) {
+    if (!Click(engine, objectName)) {
+        return false;
+    }
+    Record(engine, "click", std::string(objectName));
+    return true;
+}
+
+namespace {
+bool Click(Engine& engine, std::string_view objectName) {
     Button* b = ActiveButton(engine, objectName);
     if (b == nullptr || !b->interactable) {
         return false;
@@ -115,5 +162,6 @@ bool ClickByName(Engine& engine, std::string_view objectName) {
     engine.System<UiSystem>().PostClick(*b);
     return true;
 }
+}  // namespace
 
 }  // namespace cl::play

@@ -10,6 +10,12 @@
 
 namespace cl::play {
 
+class ScriptRecorder;
+
+// While set, every control given through the functions below is also written to the recorder,
+// stamped with the engine's unscaled time, so a run can be replayed exactly.
+void SetRecorder(ScriptRecorder* recorder);
+
 // Sets the speed slider (clamped to its range). False when there is no active speed slider.
 bool SetSpeed(Engine& engine, float value);
 // Adds to the speed slider's value.

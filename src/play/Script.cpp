@@ -85,7 +85,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text,
 
 std::string FormatCommand(const ScriptCommand& c) {
     std::ostringstream os;
-    os.precision(3);
+    os.precision(4);
     os << std::fixed << c.time << ' ' << c.verb;
     if (!c.argument.empty()) {
         os << ' ' << c.argument;
@@ -119,7 +119,8 @@ bool ApplyCommand(Engine& engine, const ScriptCommand& c) {
 }
 
 void ScriptPlayer::Tick(Engine& engine, double now) {
-    while (next_ < commands_.size() && commands_[next_].time <= now + 1e-9) {
+    // Recorded times are rounded; half a millisecond is far below a frame.
+    while (next_ < commands_.size() && commands_[next_].time <= now + 5e-4) {
         ApplyCommand(engine, commands_[next_]);
         ++next_;
     }

@@ -75,8 +75,8 @@ bool Session::Boot(std::string& error) {
         int parsed = -1;
         const auto& s = options_.startScene;
         const auto r = std::from_chars(s.data(), s.data() + s.size(), parsed);
-        index = r.ec == std::errc() && r.ptr == s.data() + s.size() ? parsed
-                                                                   : engine_->BuildIndexOf(s);
+        index =
+            r.ec == std::errc() && r.ptr == s.data() + s.size() ? parsed : engine_->BuildIndexOf(s);
         if (index < 0 || index >= engine_->sceneCountInBuildList()) {
             error = "There is no scene '" + s + "' in the build list";
             return false;

@@ -102,7 +102,7 @@ void JunctionController::OnControlPointReached(ControlPointReachedArgs& e) {
         Log::Info("m_junctionType.m_turnDirection:", ToLogText(m_junctionType.m_turnDirection));
         const std::optional<int> turn = ChooseJunctionTurn();
         if (!turn) {
-            Log::Info("CPindex:", "null");
+            Log::Info("CPindex:");
             ShowGameOver(kForgotToTurnText, TypeName());
             return;
         }

@@ -94,6 +94,7 @@ Routine TrainInputController::StartRoutine() {
     }
 
     m_Animator = GetComponent<Animator>();
+    TakeFollowerParts();
     LevelsUIManager* ui = LevelsUIManager::instance.Get();
     if (ui == nullptr) {
         Log::Error("TrainInputController '", name(),
@@ -104,7 +105,6 @@ Routine TrainInputController::StartRoutine() {
     turnSlider = ui->turnSlider;
     GameObject* readOut = ui->YourSpeedUI.Get();
     YourSpeedText = readOut != nullptr ? readOut->GetComponentInChildren<Text>() : nullptr;
-    TakeFollowerParts();
     started_ = true;
 }
 

@@ -122,7 +122,7 @@ protected:
     // Loads the level scene through the build list and runs its first frame (dt 0): every
     // component has woken and started, the first step is running.
     LevelScene& LoadLevel(LevelSceneSpec spec = {});
-    // Reloads the level scene (a new run of the level) with the spec of the last LoadLevel and
+    // Reloads the level scene (a new run of the level) with the description of the last LoadLevel and
     // runs its first frame.
     LevelScene& ReloadLevel();
     [[nodiscard]] LevelScene& level() { return level_; }

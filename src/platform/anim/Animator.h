@@ -4,7 +4,9 @@
 //
 //   Parameters   SetBool/GetBool, SetFloat/GetFloat; an unknown parameter reads false / 0
 //   States       Play(name) restarts a state; a state has a length, may loop, and may carry timed
-//                events that call a method by name on the object's components (SendMessage)
+//                events that call a method by name on the object's components (SendMessage),
+//                once per pass; a looping state starts a new pass, time-0 events included, on
+//                every loop
 //   Walk motion  with walkSpeed > 0 the object moves forward along its facing by
 //                "Forward" x walkSpeed units per second of scaled time
 //   Blends       AddBoolBlend("ShouldOpen", "DoorOpen", 0.5) eases a float from 0 to 1 in 0.5 s

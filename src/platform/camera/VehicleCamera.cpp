@@ -1,5 +1,7 @@
 #include "platform/camera/VehicleCamera.h"
 
+#include <cstdint>
+
 namespace cl {
 
 void VehicleCamera::ChangeCameraView(GameObject* vehicle) {
@@ -18,8 +20,9 @@ void VehicleCamera::ChangeCameraView(GameObject* vehicle) {
         target = vehicle;
         return;
     }
-    const int n = int(view->lookAtPoints.size());
-    viewIndex = ((viewIndex + 1) % n + n) % n;
+    // In 64 bits, so that no scene value of the index can overflow on the way.
+    const int64_t n = int64_t(view->lookAtPoints.size());
+    viewIndex = int(((int64_t(viewIndex) + 1) % n + n) % n);
     target = view->lookAtPoints[size_t(viewIndex)];
 }
 

@@ -74,7 +74,8 @@ public:
     void CancelInvoke();
 
     // Starts a routine owned by this component: it runs to its first suspension at once and then
-    // resumes once per frame. It stops when this object becomes inactive or is destroyed.
+    // resumes once per frame, from the next frame on (started between frames, that is the next
+    // Step). It stops when this object becomes inactive or is destroyed.
     // Precondition: the component is active and enabled; otherwise the routine is dropped and an
     // error is logged.
     RoutineId StartCoroutine(Routine routine);

@@ -81,10 +81,14 @@ void Engine::Step(float dt) {
            steps < time_.maxFixedStepsPerFrame) {
         fixedAccumulator_ -= fixedDt;
         time_.fixedTime += float(fixedDt);
+        // Inside a physics step the step is the frame's time, as code written there expects.
+        const float frameDelta = time_.deltaTime;
+        time_.deltaTime = float(fixedDt);
         RunPhase(0);
         for (size_t i = 0; i < systems_.size(); ++i) {
             systems_[i].second->OnFixedStep();
         }
+        time_.deltaTime = frameDelta;
         ++steps;
     }
     if (fixedDt <= 0.0) {
@@ -136,28 +140,48 @@ void Engine::RunStarts() {
     startBatch_.clear();
 }
 
-void Engine::RunPhase(int phase) {
-    auto& list = phases_[phase];
-    const size_t n = list.size();  // components listed during the phase wait for the next frame
+namespace {
+// Walks one phase list, calling the hook on each component that is ready. Components listed during
+// the phase wait for the next frame, so the length is taken once; the list only grows meanwhile
+// (removal leaves a null until the frame ends), so every index below it stays valid even when the
+// storage moves.
+template <void (Component::*Hook)(), class Ready>
+void WalkPhase(std::vector<Component*>& list, Ready ready) {
+    // Components lie apart on the heap, so large scenes wait on cache misses. Asking a few places
+    // ahead for the two lines a hook touches hides most of them: the base Component alone is more
+    // than a line, so its flags and the derived fields usually start on the second.
+    constexpr size_t kAhead = 8;
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const char* ahead = reinterpret_cast<const char*>(list[i + kAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);  // prefetching past a null or an object never faults
+        }
         Component* c = list[i];
-        if (c == nullptr || !c->onEnableCalled_ || !c->started_) {
-            continue;
+        if (c != nullptr && ready(*c)) {
+            (c->*Hook)();
         }
-        switch (phase) {
-            case 0:
-                c->FixedUpdate();
-                break;
-            case 1:
-                c->Update();
-                break;
-            case 2:
-                c->LateUpdate();
-                break;
-            default:
-                c->OnGUI();
-                break;
-        }
+    }
+}
+}  // namespace
+
+void Engine::RunPhase(int phase) {
+    auto ready = [](const Component& c) { return c.onEnableCalled_ && c.started_; };
+    // One walk per phase, so the hook is chosen once and not per component.
+    switch (phase) {
+        case 0:
+            WalkPhase<&Component::FixedUpdate>(phases_[0], ready);
+            break;
+        case 1:
+            WalkPhase<&Component::Update>(phases_[1], ready);
+            break;
+        case 2:
+            WalkPhase<&Component::LateUpdate>(phases_[2], ready);
+            break;
+        default:
+            WalkPhase<&Component::OnGUI>(phases_[3], ready);
+            break;
     }
 }
 

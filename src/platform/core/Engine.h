@@ -71,7 +71,8 @@ public:
     void Step(float dt);
     [[nodiscard]] Time& time() { return time_; }
     [[nodiscard]] const Time& time() const { return time_; }
-    void SetTimeScale(float scale) { time_.timeScale = scale < 0.0f ? 0.0f : scale; }
+    // A negative or NaN scale is taken as 0 (a pause); NaN would otherwise poison every clock.
+    void SetTimeScale(float scale) { time_.timeScale = scale >= 0.0f ? scale : 0.0f; }
 
     // --- Scenes ---------------------------------------------------------------------------------
     // Appends a scene to the build list; its build index is its position.
@@ -89,7 +90,8 @@ public:
     [[nodiscard]] int ActiveSceneIndex() const { return active_->buildIndex(); }
     // Builds and activates a scene now, outside the build list (for tests and tools).
     Scene& LoadSceneNow(std::string name, const SceneBuilder& builder);
-    // Moves the object's root into the scene that survives every load.
+    // Moves the object's root into the scene that survives every load. Called by a scene builder,
+    // the object still wakes with that scene, after the scene's own roots.
     void DontDestroyOnLoad(GameObject& go);
     [[nodiscard]] Scene& PersistentScene() { return *persistent_; }
 

@@ -175,6 +175,13 @@ private:
 // Log text of an object: its name, as the log prints objects.
 std::string ToLogText(const GameObject& go);
 
+// Sets the active flag of an object held by a handle; an empty handle is left alone.
+inline void SetActiveIfAlive(const Ref<GameObject>& object, bool active) {
+    if (GameObject* go = object.Get()) {
+        go->SetActive(active);
+    }
+}
+
 template <class T>
 T* Component::GetComponent() const {
     return owner_->GetComponent<T>();

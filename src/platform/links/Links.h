@@ -31,6 +31,8 @@ class LinkSystem : public EngineSystem {
 public:
     explicit LinkSystem(Engine&) : opener_(std::make_unique<RecordingLinkOpener>()) {}
 
+    // Records the link and hands it to the opener. A link that IsOpenableLink refuses is neither
+    // recorded nor handed on; a warning says so.
     void Open(const std::string& url);
     // Replaces the opener; nullptr restores the recording one.
     void SetOpener(std::unique_ptr<LinkOpener> opener);

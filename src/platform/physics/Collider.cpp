@@ -26,11 +26,6 @@ void AxisAndScale(const glm::mat4& m, int column, glm::vec3& axis, float& scale)
 }  // namespace
 
 Aabb Collider::bounds() const {
-    if (slot_ >= 0) {
-        if (const PhysicsWorld* world = engine().FindSystem<PhysicsWorld>()) {
-            return world->BoundsOf(slot_);
-        }
-    }
     if (kind_ == Kind::Box) {
         return BoundsOf(static_cast<const BoxCollider*>(this)->WorldBox());
     }
@@ -45,22 +40,6 @@ void Collider::OnDisable() {
     if (PhysicsWorld* world = engine().FindSystem<PhysicsWorld>()) {
         world->Unregister(*this);
     }
-}
-
-void Collider::RefreshReceivers() {
-    const GameObject& go = gameObject();
-    bool stale = receiverSourceCount_ != go.componentCount();
-    for (size_t i = 0; i < receivers_.size() && !stale; ++i) {
-        stale = !receivers_[i];
-    }
-    if (!stale) {
-        return;
-    }
-    receivers_.clear();
-    for (Component* c : go.GetComponents<Component>()) {
-        receivers_.emplace_back(c);
-    }
-    receiverSourceCount_ = go.componentCount();
 }
 
 Obb BoxCollider::WorldBox() const {

@@ -13,7 +13,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -45,7 +44,7 @@ public:
     // a Rigidbody is enabled or disabled; re-enable a collider after re-parenting it under another
     // body.
     [[nodiscard]] Rigidbody* attachedRigidbody() const { return body_.Get(); }
-    // World-space bounds as of the last physics step (or now, for a collider not registered).
+    // World-space axis-aligned bounds, from the object's current transform.
     [[nodiscard]] Aabb bounds() const;
 
     void OnEnable() override;
@@ -56,15 +55,12 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    // Refreshes the list of components that receive this collider's trigger hooks when the
-    // object's components have changed; allocates only then.
-    void RefreshReceivers();
 
+    // Kept small: the physics step reads the shape fields of every collider, so those of a box
+    // should share a cache line with `center`.
     Kind kind_;
     int slot_ = -1;  // index in PhysicsWorld while registered
     Ref<Rigidbody> body_;
-    std::vector<Ref<Component>> receivers_;
-    int receiverSourceCount_ = -1;
 };
 
 class BoxCollider : public Collider {

@@ -54,10 +54,20 @@ void PhysicsWorld::Register(Collider& collider) {
     } else {
         slot = int(proxies_.size());
         proxies_.emplace_back();
+        bounds_.emplace_back();
+        receivers_.emplace_back();
     }
     Proxy& p = proxies_[size_t(slot)];
+    // The slot keeps its block of pose levels for the next collider that uses it.
+    const uint32_t poseOffset = p.poseOffset;
+    const uint16_t poseCapacity = p.poseCapacity;
     p = Proxy{};
+    p.poseOffset = poseOffset;
+    p.poseCapacity = poseCapacity;
+    p.raw = &collider;
+    p.object = &collider.gameObject();
     p.collider = &collider;
+    receivers_[size_t(slot)].sourceCount = -1;
     p.serial = ++nextSerial_;
     p.kind = collider.kind();
     Rigidbody* rb = RigidbodyOf(collider);
@@ -71,12 +81,17 @@ void PhysicsWorld::Register(Collider& collider) {
 
 void PhysicsWorld::Unregister(Collider& collider) {
     const int slot = collider.slot_;
-    if (slot < 0 || size_t(slot) >= proxies_.size() ||
-        proxies_[size_t(slot)].collider != &collider) {
+    if (slot < 0 || size_t(slot) >= proxies_.size() || proxies_[size_t(slot)].raw != &collider) {
         return;
     }
     collider.slot_ = -1;
-    proxies_[size_t(slot)] = Proxy{};
+    Proxy& p = proxies_[size_t(slot)];
+    p.raw = nullptr;
+    p.object = nullptr;
+    p.collider.Reset();
+    receivers_[size_t(slot)].list.clear();
+    p.serial = 0;
+    p.poseDepth = -1;
     freeSlots_.push_back(slot);
     --liveCount_;
     if (auto it = std::find(order_.begin(), order_.end(), slot); it != order_.end()) {
@@ -86,6 +101,65 @@ void PhysicsWorld::Unregister(Collider& collider) {
     std::erase_if(pairs_, [slot](uint64_t key) {
         return int(key >> 32) == slot || int(key & 0xffffffffu) == slot;
     });
+}
+
+bool PhysicsWorld::SamePose(const Proxy& p) const {
+    const Collider& c = *p.raw;
+    if (p.poseDepth < 0 || c.center != p.center) {
+        return false;
+    }
+    if (p.kind == Collider::Kind::Box) {
+        if (static_cast<const BoxCollider&>(c).size != p.size) {
+            return false;
+        }
+    } else if (static_cast<const SphereCollider&>(c).radius != p.radius) {
+        return false;
+    }
+    const PoseLevel* level = poseLevels_.data() + p.poseOffset;
+    const GameObject* go = p.object;
+    for (int i = 0; i < p.poseDepth; ++i, go = go->parent()) {
+        if (go != level[i].object) {
+            return false;  // re-parented somewhere along the chain
+        }
+        const Transform& t = go->transform();
+        if (t.localPosition() != level[i].position || t.localEulerAngles() != level[i].euler ||
+            t.localScale() != level[i].scale) {
+            return false;
+        }
+    }
+    return go == nullptr;
+}
+
+void PhysicsWorld::RememberPose(Proxy& p) {
+    const Collider& c = *p.raw;
+    p.center = c.center;
+    if (p.kind == Collider::Kind::Box) {
+        p.size = static_cast<const BoxCollider&>(c).size;
+    } else {
+        p.radius = static_cast<const SphereCollider&>(c).radius;
+    }
+    int depth = 0;
+    for (const GameObject* go = &c.gameObject(); go != nullptr; go = go->parent()) {
+        ++depth;
+    }
+    if (depth > int(UINT16_MAX)) {
+        p.poseDepth = -1;  // absurdly deep: computed afresh every step
+        return;
+    }
+    if (depth > p.poseCapacity) {
+        // A new block at the end; the old one is left unused. This happens when a slot first
+        // meets a deeper hierarchy, not in steady state.
+        p.poseOffset = uint32_t(poseLevels_.size());
+        p.poseCapacity = uint16_t(depth);
+        poseLevels_.resize(poseLevels_.size() + size_t(depth));
+    }
+    PoseLevel* level = poseLevels_.data() + p.poseOffset;
+    int i = 0;
+    for (const GameObject* go = &c.gameObject(); go != nullptr; go = go->parent(), ++i) {
+        const Transform& t = go->transform();
+        level[i] = {go, t.localPosition(), t.localEulerAngles(), t.localScale()};
+    }
+    p.poseDepth = int16_t(depth);
 }
 
 void PhysicsWorld::RefreshBodies() {
@@ -128,22 +202,42 @@ void PhysicsWorld::UpdateShapes() {
     // Spread of the centres along each axis, to pick the sweep axis.
     double sum[3] = {0, 0, 0};
     double sumSq[3] = {0, 0, 0};
-    for (const int slot : order_) {
-        Proxy& p = proxies_[size_t(slot)];
-        const Collider* c = p.collider.Get();
-        if (c == nullptr) {
-            continue;
+    constexpr size_t kAhead = 8;
+    const size_t count = order_.size();
+    for (size_t n = 0; n < count; ++n) {
+        // The objects compared below are scattered over the heap: ask for a later collider's
+        // ones now, so their memory arrives while this one is checked.
+        if (n + kAhead < count) {
+            const Proxy& later = proxies_[size_t(order_[n + kAhead])];
+            __builtin_prefetch(later.raw);
+            const PoseLevel* level = poseLevels_.data() + later.poseOffset;
+            for (int k = 0; k < later.poseDepth; ++k) {
+                const char* t = reinterpret_cast<const char*>(&level[k].object->transform());
+                __builtin_prefetch(t);
+                __builtin_prefetch(t + 32);
+            }
         }
+        const int slot = order_[n];
+        Proxy& p = proxies_[size_t(slot)];
+        const Collider* c = p.raw;
         p.trigger = c->isTrigger;
-        if (p.kind == Collider::Kind::Box) {
-            p.box = static_cast<const BoxCollider*>(c)->WorldBox();
-            p.bounds = cl::BoundsOf(p.box);
-        } else {
-            p.sphere = static_cast<const SphereCollider*>(c)->WorldSphere();
-            p.bounds = cl::BoundsOf(p.sphere);
+        Aabb& bounds = bounds_[size_t(slot)];
+        if (p.body != 0 || !SamePose(p)) {
+            if (p.kind == Collider::Kind::Box) {
+                p.box = static_cast<const BoxCollider*>(c)->WorldBox();
+                bounds = cl::BoundsOf(p.box);
+            } else {
+                p.sphere = static_cast<const SphereCollider*>(c)->WorldSphere();
+                bounds = cl::BoundsOf(p.sphere);
+            }
+            if (p.body == 0) {
+                RememberPose(p);
+            } else {
+                p.poseDepth = -1;
+            }
         }
         for (int k = 0; k < 3; ++k) {
-            const double mid = 0.5 * (double(p.bounds.min[k]) + double(p.bounds.max[k]));
+            const double mid = 0.5 * (double(bounds.min[k]) + double(bounds.max[k]));
             sum[k] += mid;
             sumSq[k] += mid * mid;
         }
@@ -170,7 +264,7 @@ void PhysicsWorld::UpdateShapes() {
 
 void PhysicsWorld::SortAxis() {
     const int axis = axis_;
-    auto keyOf = [&](int slot) { return proxies_[size_t(slot)].bounds.min[axis]; };
+    auto keyOf = [&](int slot) { return bounds_[size_t(slot)].min[axis]; };
     if (unsortedAdds_ > kResortThreshold) {
         std::sort(order_.begin(), order_.end(), [&](int a, int b) { return keyOf(a) < keyOf(b); });
     } else {
@@ -199,10 +293,9 @@ bool PhysicsWorld::Counts(const Proxy& a, const Proxy& b) const {
     return a.trigger || b.trigger;
 }
 
-bool PhysicsWorld::Touch(const Proxy& a, const Proxy& b) {
-    if (!Overlaps(a.bounds, b.bounds)) {
-        return false;
-    }
+bool PhysicsWorld::Touch(int slotA, int slotB) const {
+    const Proxy& a = proxies_[size_t(slotA)];
+    const Proxy& b = proxies_[size_t(slotB)];
     const bool aBox = a.kind == Collider::Kind::Box;
     const bool bBox = b.kind == Collider::Kind::Box;
     if (aBox && bBox) {
@@ -222,15 +315,18 @@ void PhysicsWorld::Sweep() {
     const int axis = axis_;
     const size_t n = order_.size();
     for (size_t i = 0; i < n; ++i) {
-        const Proxy& a = proxies_[size_t(order_[i])];
-        const float reach = a.bounds.max[axis];
+        const int a = order_[i];
+        const Aabb& boundsA = bounds_[size_t(a)];
+        const float reach = boundsA.max[axis];
         for (size_t j = i + 1; j < n; ++j) {
-            const Proxy& b = proxies_[size_t(order_[j])];
-            if (b.bounds.min[axis] > reach) {
+            const int b = order_[j];
+            const Aabb& boundsB = bounds_[size_t(b)];
+            if (boundsB.min[axis] > reach) {
                 break;  // sorted by min: nothing further along can overlap a
             }
-            if (Counts(a, b) && Touch(a, b)) {
-                found_.push_back(PairKey(order_[i], order_[j]));
+            if (Overlaps(boundsA, boundsB) && Counts(proxies_[size_t(a)], proxies_[size_t(b)]) &&
+                Touch(a, b)) {
+                found_.push_back(PairKey(a, b));
             }
         }
     }
@@ -294,14 +390,13 @@ bool PhysicsWorld::Deliver(EventKind kind, int self, uint64_t selfSerial, int ot
     if (!StillLive(self, selfSerial) || !StillLive(other, otherSerial)) {
         return false;
     }
-    Collider* selfCollider = proxies_[size_t(self)].collider.Get();
-    selfCollider->RefreshReceivers();
-    // Index loop over a list that only RefreshReceivers changes; handlers cannot reach it.
-    for (size_t i = 0; i < selfCollider->receivers_.size(); ++i) {
+    RefreshReceivers(self);
+    // Indexed afresh each time: a handler that enables a collider may grow receivers_.
+    for (size_t i = 0; i < receivers_[size_t(self)].list.size(); ++i) {
         if (!StillLive(self, selfSerial) || !StillLive(other, otherSerial)) {
             return false;
         }
-        Component* c = selfCollider->receivers_[i].Get();
+        Component* c = receivers_[size_t(self)].list[i].Get();
         if (c == nullptr || !c->isActiveAndEnabled()) {
             continue;
         }
@@ -319,6 +414,24 @@ bool PhysicsWorld::Deliver(EventKind kind, int self, uint64_t selfSerial, int ot
         }
     }
     return true;
+}
+
+void PhysicsWorld::RefreshReceivers(int slot) {
+    Receivers& r = receivers_[size_t(slot)];
+    const GameObject& go = *proxies_[size_t(slot)].object;
+    // Destroyed components leave dead handles; added ones change the count.
+    bool stale = r.sourceCount != go.componentCount();
+    for (size_t i = 0; i < r.list.size() && !stale; ++i) {
+        stale = !r.list[i];
+    }
+    if (!stale) {
+        return;
+    }
+    r.list.clear();
+    for (Component* c : go.GetComponents<Component>()) {
+        r.list.emplace_back(c);
+    }
+    r.sourceCount = go.componentCount();
 }
 
 void PhysicsWorld::Dispatch() {

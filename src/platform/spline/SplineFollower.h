@@ -24,6 +24,7 @@
 // in the world, and updates args.spline()/args.tf() to the new place, so a handler that then sets
 // spline and percent from the args stays exactly there. The rest of the frame's travel continues
 // on the new spline and fires the points passed there; the point landed on is not fired again.
+// Handlers must not Rebuild() a spline: the args point into its table.
 
 #include <string>
 #include <string_view>

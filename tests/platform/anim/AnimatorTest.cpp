@@ -176,6 +176,29 @@ TEST_F(AnimatorTest, EventThatRestartsItsOwnStateBeginsAFreshPass) {
     EXPECT_EQ(receiver->received, (std::vector<std::string>{"Switch", "Switch", "Late"}));
 }
 
+TEST_F(AnimatorTest, EventHandlerMayAddStatesWhileTheEventsRun) {
+    // Adding states moves the state list; the events still running must not read freed memory
+    // (the address sanitizer build checks this).
+    Animator* a = MakeAnimator();
+    a->AddState(
+        {"Wave",
+         1.0f,
+         false,
+         {{0.0f, "Begin"}, {0.0f, "Switch"}, {0.25f, "Switch"}, {0.25f, "Step"}, {0.5f, "Late"}}});
+    int added = 0;
+    receiver->onReceive = {
+        "Switch", [&] {
+            for (int i = 0; i < 64; ++i) {
+                a->AddState({"Extra" + std::to_string(added++), 1.0f, false, {}});
+            }
+        }};
+    a->Play("Wave");
+    StepFrames(4, kStep);
+    EXPECT_EQ(receiver->received,
+              (std::vector<std::string>{"Begin", "Switch", "Switch", "Step", "Late"}));
+    EXPECT_EQ(added, 128);
+}
+
 TEST_F(AnimatorTest, DefaultStatePlaysWhenEnabled) {
     GameObject* go = engine.CreateObject("Door");
     go->SetActive(false);

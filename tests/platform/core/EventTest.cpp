@@ -13,8 +13,13 @@ namespace {
 TEST(EventTest, HandlersRunInSubscriptionOrderWithTheArguments) {
     Event<int, const std::string&> e;
     std::vector<std::string> calls;
-    e.Subscribe([&](int n, const std::string& s) { calls.push_back("a" + std::to_string(n) + s); });
-    e.Subscribe([&](int n, const std::string& s) { calls.push_back("b" + std::to_string(n) + s); });
+    auto note = [&](char who, int n, const std::string& s) {
+        calls.push_back(std::string(1, who));
+        calls.back() += std::to_string(n);
+        calls.back() += s;
+    };
+    e.Subscribe([&](int n, const std::string& s) { note('a', n, s); });
+    e.Subscribe([&](int n, const std::string& s) { note('b', n, s); });
     e.Invoke(1, "x");
     e.Invoke(2, "y");
     EXPECT_EQ(calls, (std::vector<std::string>{"a1x", "b1x", "a2y", "b2y"}));

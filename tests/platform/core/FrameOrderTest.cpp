@@ -122,6 +122,32 @@ TEST_F(FrameOrderTest, StartsOfOneFrameRunInCreationOrderToo) {
               (Entries{"Old.Start", "New.Start", "Old.Update", "New.Update"}));
 }
 
+// A type is listed only in the phases whose hooks it overrides, also through a base class.
+class OnlyUpdate : public Component {
+public:
+    void Update() override {}
+};
+class UpdateFromBase : public OnlyUpdate {
+public:
+    void OnGUI() override {}
+};
+static_assert(PhaseMaskOf<Component>() == 0);
+static_assert(PhaseMaskOf<OnlyUpdate>() == kPhaseUpdate);
+static_assert(PhaseMaskOf<UpdateFromBase>() == (kPhaseUpdate | kPhaseOnGUI));
+static_assert(PhaseMaskOf<Recorder>() ==
+              (kPhaseFixedUpdate | kPhaseUpdate | kPhaseLateUpdate | kPhaseOnGUI));
+
+TEST_F(FrameOrderTest, ComponentsAreListedOnlyInThePhasesTheyOverride) {
+    GameObject* go = engine.CreateObject("Go");
+    go->AddComponent<Component>();
+    go->AddComponent<OnlyUpdate>();
+    go->AddComponent<UpdateFromBase>();
+    EXPECT_EQ(engine.phaseListSize(0), 0u);
+    EXPECT_EQ(engine.phaseListSize(1), 2u);
+    EXPECT_EQ(engine.phaseListSize(2), 0u);
+    EXPECT_EQ(engine.phaseListSize(3), 1u);
+}
+
 TEST_F(FrameOrderTest, MessagesRunInPostingOrderAndThoseTheyPostWaitAFrame) {
     engine.Post([this] {
         journal->Note("first");

@@ -6,9 +6,8 @@ namespace cl {
 namespace {
 
 TEST(LogTest, PartsAreJoinedWithoutSeparators) {
-    GameObject* go = nullptr;
     Engine engine;
-    go = engine.CreateObject("Train");
+    GameObject* go = engine.CreateObject("Train");
     const std::string text = "text";
     struct Case {
         std::string joined, expected;
@@ -32,6 +31,11 @@ TEST(LogTest, PartsAreJoinedWithoutSeparators) {
     for (const Case& c : cases) {
         EXPECT_EQ(c.joined, c.expected);
     }
+    // What Info/Warning/Error write is that joined text.
+    LogCapture capture;
+    Log::Info("currentLEvel:", 3, " ready ", true);
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines()[0].text, "currentLEvel:3 ready True");
 }
 
 TEST(LogTest, EachLevelReachesTheSinkAsOneLine) {

@@ -35,8 +35,18 @@ TEST_F(TimeTest, ScaledClocksFollowTheTimeScaleAndUnscaledOnesDoNot) {
         EXPECT_FLOAT_EQ(t.unscaledTime - before.unscaledTime, c.dt * float(c.frames));
         EXPECT_EQ(t.frameCount - before.frameCount, c.frames);
     }
-    engine.SetTimeScale(-3.0f);
-    EXPECT_FLOAT_EQ(engine.time().timeScale, 0.0f) << "a negative scale is a pause";
+    for (float bad : {-3.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(bad);
+        engine.SetTimeScale(1.0f);
+        engine.SetTimeScale(bad);
+        EXPECT_EQ(engine.time().timeScale, 0.0f) << "a bad scale is a pause";
+        const float before = engine.time().time;
+        StepFrames(2, 0.25f);
+        EXPECT_EQ(engine.time().time, before);
+        engine.SetTimeScale(1.0f);
+        StepFrames(1, 0.25f);
+        EXPECT_EQ(engine.time().time, before + 0.25f) << "and time runs again afterwards";
+    }
 }
 
 TEST_F(TimeTest, FrameCountIsTheNumberOfFramesFullyStepped) {
@@ -154,6 +164,34 @@ TEST_F(TimeTest, TimeScaleZeroFreezesScaledTimeWhileUnscaledTimeRuns) {
     StepFrames(2, 0.25f);
     EXPECT_EQ(invoked, 1);
     EXPECT_EQ(waited, 1);
+}
+
+}  // namespace
+}  // namespace cl
+
+namespace cl {
+namespace {
+
+// Reads the step a FixedUpdate sees.
+class FixedProbe : public Component {
+public:
+    void FixedUpdate() override { seen.push_back(engine().time().deltaTime); }
+    void Update() override { frameDelta = engine().time().deltaTime; }
+    std::vector<float> seen;
+    float frameDelta = -1.0f;
+};
+
+TEST(FixedStepTime, DeltaTimeInsideAPhysicsStepIsTheFixedStep) {
+    Engine engine;
+    auto* probe = engine.CreateObject("probe")->AddComponent<FixedProbe>();
+    engine.Step(0.25f);  // Start
+    probe->seen.clear();
+    engine.Step(0.1f);
+    ASSERT_EQ(probe->seen.size(), 5u);
+    for (float d : probe->seen) {
+        EXPECT_FLOAT_EQ(d, 0.02f);
+    }
+    EXPECT_FLOAT_EQ(probe->frameDelta, 0.1f) << "the frame's own step is restored afterwards";
 }
 
 }  // namespace

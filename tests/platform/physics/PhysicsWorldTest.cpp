@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -263,7 +264,11 @@ TEST_F(PhysicsWorldTest, TurnedAndScaledBoxesAreExact) {
     GameObject* frame = engine.CreateObject("Frame");
     frame->transform().SetLocalEulerAngles({0, 45, 0});
     frame->transform().SetLocalScale({2, 2, 2});
-    Zone("Zone", {0, 0, 0}, {1, 1, 1}, frame);  // a 2x2x2 box turned 45 degrees about y
+    GameObject* zone = Zone("Zone", {0, 0, 0}, {1, 1, 1}, frame);  // 2x2x2, turned 45 about y
+    const Aabb bounds = zone->GetComponent<Collider>()->bounds();
+    EXPECT_NEAR(bounds.max.x, std::sqrt(2.0f), 1e-4f);
+    EXPECT_NEAR(bounds.min.z, -std::sqrt(2.0f), 1e-4f);
+    EXPECT_NEAR(bounds.max.y, 1.0f, 1e-4f);
     GameObject* probe = Body("Probe", {10, 0, 0}, 0.05f);
     struct Case {
         glm::vec3 at;
@@ -280,6 +285,55 @@ TEST_F(PhysicsWorldTest, TurnedAndScaledBoxesAreExact) {
         probe->transform().SetPosition(c.at);
         const Lines lines = Step();
         EXPECT_EQ(!lines.empty(), c.inside);
+    }
+}
+
+TEST_F(PhysicsWorldTest, SceneryMovedByScriptIsSeen) {
+    // Static zones keep their shape between steps until they, a parent or their size change.
+    struct Case {
+        const char* what;
+        std::function<void(GameObject& stop, GameObject& zone)> change;
+    };
+    GameObject* elsewhere = nullptr;
+    const std::vector<Case> cases = {
+        {"parent moved",
+         [](GameObject& s, GameObject&) {
+             s.transform().SetPosition({6, 0, 0});
+         }},
+        {"parent turned",
+         [](GameObject& s, GameObject&) {
+             s.transform().SetLocalEulerAngles({0, 90, 0});
+         }},
+        {"parent scaled",
+         [](GameObject& s, GameObject&) {
+             s.transform().SetLocalScale({0.1f, 0.1f, 0.1f});
+         }},
+        {"zone resized",
+         [](GameObject&, GameObject& z) {
+             z.GetComponent<BoxCollider>()->size = {1, 1, 1};
+         }},
+        {"zone centre moved",
+         [](GameObject&, GameObject& z) {
+             z.GetComponent<BoxCollider>()->center = {0, 0, 5};
+         }},
+        {"zone re-parented", [&](GameObject&, GameObject& z) { z.SetParent(elsewhere, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* stop = nullptr;
+        GameObject* zone = nullptr;
+        engine.LoadSceneNow(c.what, [&](Scene& scene) {
+            stop = scene.CreateRoot("Stop");
+            // A long zone off to one side, so only turning it brings it to the probe.
+            zone = Zone("Zone", {2, 0, 0}, {6, 1, 1}, stop);
+            elsewhere = scene.CreateRoot("Elsewhere");
+            elsewhere->transform().SetPosition({40, 0, 0});
+            Body("Probe", {4, 0, 0}, 0.1f);
+        });
+        EXPECT_EQ(Step(), (Lines{"Zone:Enter:Probe", "Probe:Enter:Zone"}));
+        EXPECT_EQ(Step().size(), 2u);  // stays while nothing changes
+        c.change(*stop, *zone);
+        EXPECT_EQ(Step(), (Lines{"Zone:Exit:Probe", "Probe:Exit:Zone"}));
     }
 }
 

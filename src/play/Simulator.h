@@ -2,6 +2,7 @@
 // The headless simulator: the real game from build index 0 (or a chosen scene or level) with fixed
 // 1/60 s frames, driven by the autopilot or by an input script, reporting one line per level.
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -11,7 +12,7 @@
 #include "play/Script.h"
 #include "play/Session.h"
 
-namespace cl::sim {
+namespace cl::play {
 
 struct SimOptions {
     play::SessionOptions session;
@@ -19,8 +20,11 @@ struct SimOptions {
     bool all = false;  // play every level from the first
     std::optional<std::vector<play::ScriptCommand>> script;
     std::string eventsPath;
+    std::string recordPath;   // writes the input given (by the autopilot) as a script
     double maxSeconds = 0.0;  // 0: a limit from the levels' allowed times
     bool quiet = true;
+    // Called after every frame (tests and tools look at the running game through it).
+    std::function<void(Engine&)> onFrame;
 };
 
 struct LevelResult {
@@ -42,4 +46,4 @@ struct SimSummary {
 // in failure, or the time limit. Writes the per-level lines to `out`.
 int RunSimulation(const SimOptions& options, std::ostream& out, SimSummary* summary = nullptr);
 
-}  // namespace cl::sim
+}  // namespace cl::play

@@ -1,4 +1,4 @@
-#include "Simulator.h"
+#include "play/Simulator.h"
 
 #include <chrono>
 #include <fstream>
@@ -12,10 +12,11 @@
 #include "levels/StarController.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Ui.h"
+#include "play/Controls.h"
 #include "run/GameController.h"
 #include "run/PrefKeys.h"
 
-namespace cl::sim {
+namespace cl::play {
 
 namespace {
 
@@ -35,8 +36,8 @@ public:
         if (!file_) {
             return;
         }
-        nlohmann::json j = {{"t", e.time().unscaledTime}, {"frame", e.time().frameCount},
-                            {"event", event}};
+        nlohmann::json j = {
+            {"t", e.time().unscaledTime}, {"frame", e.time().frameCount}, {"event", event}};
         for (auto& [k, v] : fields.items()) {
             j[k] = v;
         }
@@ -47,10 +48,14 @@ private:
     std::ofstream file_;
 };
 
-const char* kScreenEvents[] = {"PauseScreen",         "LevelCompleteScreen",
-                               "LastLevelCompleteScreen", "RateUsScreen",
-                               "TimesUpScreen",       "GameOverScreen",
-                               "TimeRewardedVideoScreen", "BulletRewardedVideoScreen",
+const char* kScreenEvents[] = {"PauseScreen",
+                               "LevelCompleteScreen",
+                               "LastLevelCompleteScreen",
+                               "RateUsScreen",
+                               "TimesUpScreen",
+                               "GameOverScreen",
+                               "TimeRewardedVideoScreen",
+                               "BulletRewardedVideoScreen",
                                "VideoNotAvailableScreen"};
 
 }  // namespace
@@ -82,6 +87,10 @@ int RunSimulation(const SimOptions& options, std::ostream& out, SimSummary* summ
     size_t adCalls = 0;
 
     play::Autopilot autopilot(options.autopilot);
+    play::ScriptRecorder recorder;
+    if (!options.recordPath.empty()) {
+        play::SetRecorder(&recorder);
+    }
     std::optional<play::ScriptPlayer> script;
     if (options.script) {
         script.emplace(*options.script);
@@ -114,17 +123,22 @@ int RunSimulation(const SimOptions& options, std::ostream& out, SimSummary* summ
             autopilot.Tick(engine);
         }
         engine.Step(kFrame);
+        if (options.onFrame) {
+            options.onFrame(engine);
+        }
 
         if (&engine.ActiveScene() != lastScene) {
             lastScene = &engine.ActiveScene();
             lastTask = -2;
             std::fill(std::begin(shown), std::end(shown), false);
-            events.Write(engine, "scene", {{"index", engine.ActiveSceneIndex()},
-                                           {"name", engine.ActiveScene().name()}});
+            events.Write(
+                engine, "scene",
+                {{"index", engine.ActiveSceneIndex()}, {"name", engine.ActiveScene().name()}});
         }
         for (; adCalls < ads.calls().size(); ++adCalls) {
-            events.Write(engine, "ad", {{"call", ads.calls()[adCalls].what},
-                                        {"placeholder", ads.calls()[adCalls].placeholder}});
+            events.Write(engine, "ad",
+                         {{"call", ads.calls()[adCalls].what},
+                          {"placeholder", ads.calls()[adCalls].placeholder}});
         }
         LevelsUIManager* ui = LevelsUIManager::instance.Get();
         GameController* game = GameController::instance.Get();
@@ -160,7 +174,7 @@ int RunSimulation(const SimOptions& options, std::ostream& out, SimSummary* summ
                     LevelResult r;
                     r.level = seq.currentLevel;
                     r.seconds = engine.time().timeSinceLevelLoad;
-                    r.result = ScreenName(s) == ScreenName::GameOverScreen ? "game over: " + text
+                    r.result = ScreenName(s) == ScreenName::GameOverScreen  ? "game over: " + text
                                : ScreenName(s) == ScreenName::TimesUpScreen ? "time's up"
                                                                             : "complete";
                     StarController* stars =
@@ -185,6 +199,12 @@ int RunSimulation(const SimOptions& options, std::ostream& out, SimSummary* summ
         }
         if (scriptDoneAt >= 0 && now - scriptDoneAt > 5.0) {
             break;
+        }
+    }
+    if (!options.recordPath.empty()) {
+        play::SetRecorder(nullptr);
+        if (!recorder.Save(options.recordPath)) {
+            out << "could not write the recording to " << options.recordPath << '\n';
         }
     }
     const double wall =
@@ -213,4 +233,4 @@ int RunSimulation(const SimOptions& options, std::ostream& out, SimSummary* summ
     return allOk ? 0 : 1;
 }
 
-}  // namespace cl::sim
+}  // namespace cl::play

@@ -1,0 +1,145 @@
+#pragma once
+// The level scene of LevelSceneFixture with a drivable train and a line to drive it on.
+//
+//   environment 1  a straight track along +z, bus stops along it (each: a parking marker holding
+//                  the "Parking" zone, an "Alert" zone before it, a waiting group beside the
+//                  track facing it), optional turn checks and junction markers
+//   the train      TrainInputController and the door animator on the train object; two followers
+//                  (front, rear) with their turn components and trigger spheres; on the front
+//                  follower the stop sensor and a carriage with the "InsideTrigger" box, the
+//                  riding group, its door waypoints and the platform view; the camera's view
+//                  configuration with look-at points and two pivots
+//   the steps      one per StepSpec in the running level, named DrivingTaskN / PickingTaskN,
+//                  with PlayerConfig and the task component
+//
+//   TrainSceneTest t;  auto& w = LoadTrainLevel(spec);  StepUntilStarted();
+//   w.speed->SetValue(6); DriveUntilFrontAt(140); Brake(); ...
+//
+// Distances are in world units along z. Figures walk at walkSpeed x their walk value.
+
+#include <string>
+#include <vector>
+
+#include "levels/BusStopManager.h"
+#include "levels/DrivingTaskController.h"
+#include "levels/JunctionType.h"
+#include "levels/ParkingParentDetection.h"
+#include "levels/PickingTaskController.h"
+#include "levels/PlayerConfig.h"
+#include "levels/TurnType.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/spline/SplineFollower.h"
+#include "support/LevelSceneFixture.h"
+#include "train/JunctionController.h"
+#include "train/PassengerInsideDetection.h"
+#include "train/PassengersController.h"
+#include "train/SimpleTurnController.h"
+#include "train/TrainInputController.h"
+#include "train/TriggerController.h"
+
+namespace cl::testing {
+
+inline constexpr float kWalkSpeed = 4.0f;  // figure units per second at walk value 1
+
+struct StopSpec {
+    float z = 150.0f;  // centre of the parking zone
+    float zoneLength = 20.0f;
+    std::vector<std::string> waiting = {"Adult1", "Adult2"};  // figure names of the waiting group
+};
+
+struct MarkerSpec {
+    enum Kind { TurnCheck, TurnPrompt, JunctionZone, JunctionPrompt };
+    Kind kind = TurnCheck;
+    float z = 0.0f;
+    TurnDirection expected = TurnDirection::none;
+    bool reverseCheck = false;  // a turn check: listed in SimpleTurnsReverse instead of Forward
+};
+
+struct StepSpec {
+    bool driving = true;  // DrivingTaskController, else PickingTaskController
+    bool hasPlayerStartingPoint = false;
+    bool setsTrack = true;  // newSpline := the track
+    float trainPosition = 0.0f;
+    int destBusTopNumber = 1;
+    bool shouldHideOtherBusStops = false;
+    bool shouldReverse = false;
+    bool followDirection = false;
+    std::vector<int> turnsActive;
+};
+
+// A driving step to stop `dest`; from a starting point when `startAt` is 0 or more.
+inline StepSpec DrivingStep(int dest, float startAt = -1.0f) {
+    StepSpec s;
+    s.destBusTopNumber = dest;
+    s.hasPlayerStartingPoint = startAt >= 0.0f;
+    s.trainPosition = startAt >= 0.0f ? startAt : 0.0f;
+    return s;
+}
+inline StepSpec PickingStep(int dest) {
+    StepSpec s;
+    s.driving = false;
+    s.destBusTopNumber = dest;
+    return s;
+}
+
+struct TrainSceneSpec {
+    LevelSceneSpec level;  // levels are replaced: the running level holds `steps`
+    int levelCount = 3;
+    float trackLength = 800.0f;
+    std::vector<StopSpec> stops = {{150.0f}, {450.0f}};
+    std::vector<MarkerSpec> markers;
+    std::vector<std::string> riding = {"Rider1", "Rider2"};  // figure names of the riding group
+    std::vector<StepSpec> steps = {DrivingStep(1, 50.0f), PickingStep(1), DrivingStep(2)};
+    int lookAtPoints = 3;
+};
+
+struct StopParts {
+    Ref<GameObject> stop;
+    Ref<ParkingParentDetection> parking;
+    Ref<BoxCollider> parkingZone;
+    Ref<BoxCollider> alertZone;
+    Ref<PassengersController> waiting;
+};
+
+struct TrainWorld {
+    Ref<Spline> track;
+    Ref<BusStopManager> manager;
+    std::vector<StopParts> stops;
+    std::vector<Ref<GameObject>> markers;  // in MarkerSpec order
+    Ref<TrainInputController> drive;
+    Ref<Animator> doors;
+    Ref<SplineFollower> front;
+    Ref<SplineFollower> rear;
+    Ref<GameObject> sensor;
+    Ref<GameObject> carriage;
+    Ref<PassengersController> riding;
+    Ref<GameObject> platformView;
+    Ref<VehicleViewConfig> view;
+    Ref<Button> brake;
+    std::vector<Ref<GameObject>> steps;  // of the running level
+
+    [[nodiscard]] float frontZ() const { return front->transform().position().z; }
+};
+
+class TrainSceneTest : public LevelSceneTest {
+protected:
+    // Loads the level scene with the train world and runs its first frame.
+    TrainWorld& LoadTrainLevel(TrainSceneSpec spec = {});
+    [[nodiscard]] TrainWorld& world() { return world_; }
+
+    // Steps frames until the drive controller has finished its start routine (bounded).
+    void StepUntilStarted();
+    // Steps frames until the predicate holds or `maxSeconds` of game time pass; false on timeout
+    // or when the game is paused.
+    bool StepUntil(const std::function<bool()>& done, float maxSeconds = 60.0f);
+    // Drives at `speed` until the front follower reaches z.
+    bool DriveUntilFrontAt(float z, float speed = 6.0f);
+    // Holds the brake until the train counts as stopped, then releases it.
+    bool BrakeToStop();
+
+    TrainSceneSpec trainSpec_;
+    TrainWorld world_;
+};
+
+}  // namespace cl::testing
