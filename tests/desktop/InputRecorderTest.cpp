@@ -1,10 +1,22 @@
 #include "InputRecorder.h"
 
+#include <string>
+#include <vector>
+
 #include "content/SceneBuilders.h"
 #include "support/EngineFixture.h"
 
 namespace cl::desktop {
 namespace {
+
+// The recording's text for these commands, in the script format however it prints times.
+std::string Expected(const std::vector<play::ScriptCommand>& commands) {
+    std::string text = "# Commuter Line input recording\n";
+    for (const auto& c : commands) {
+        text += play::FormatCommand(c) + "\n";
+    }
+    return text;
+}
 
 // The simulator replays a script with the engine's unscaled clock (a float) read before each
 // 1/60 s step; a command recorded for a step must be due at that step and not at the one before.
@@ -46,15 +58,13 @@ TEST_F(InputRecorderEngineTest, PointerInputIsNamedByWhatItDrives) {
     r.Pointer(5.0, "click", *door, 0, 0);
     r.Pointer(6.0, "slider", *volume, 0.3f, 0.3f);
     r.Pointer(6.5, "slider", *volume, 0.4f, 0.4f);
-    EXPECT_EQ(r.script().Text(),
-              "# Commuter Line input recording\n"
-              "0.999 brake on\n"
-              "0.999 speed 6.5\n"
-              "1.999 brake off\n"
-              "2.999 turn left\n"
-              "3.499 turn none\n"
-              "3.999 turn right\n"
-              "4.999 click OpenDoorButton\n");
+    EXPECT_EQ(r.script().Text(), Expected({{0.999, "brake", "on"},
+                                           {0.999, "speed", "6.5"},
+                                           {1.999, "brake", "off"},
+                                           {2.999, "turn", "left"},
+                                           {3.499, "turn", "none"},
+                                           {3.999, "turn", "right"},
+                                           {4.999, "click", "OpenDoorButton"}}));
     EXPECT_EQ(log.Count("SoundsSlider has no script command"), 1);
 }
 
@@ -66,10 +76,7 @@ TEST(InputRecorderTest, SpeedIsRecordedWithTheValueTheSliderTook) {
     r.AfterStep(2.0f);  // nothing pending
     r.SpeedChanged(2.0);
     r.AfterStep(0.1f);
-    EXPECT_EQ(r.script().Text(),
-              "# Commuter Line input recording\n"
-              "0.999 speed 2\n"
-              "1.999 speed 0.1\n");
+    EXPECT_EQ(r.script().Text(), Expected({{0.999, "speed", "2"}, {1.999, "speed", "0.1"}}));
 }
 
 }  // namespace
