@@ -1,0 +1,657 @@
+#include "App.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <numeric>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "AdOverlay.h"
+#include "CameraRig.h"
+#include "DemoScene.h"
+#include "DesktopAudio.h"
+#include "DesktopLinks.h"
+#include "Gl.h"
+#include "InputRecorder.h"
+#include "PointerInput.h"
+#include "SceneRenderer.h"
+#include "SceneWalk.h"
+#include "Screenshot.h"
+#include "WidgetLayout.h"
+#include "WidgetPainter.h"
+#include "platform/ads/AdService.h"
+#include "platform/audio/Audio.h"
+#include "platform/links/Links.h"
+#include "play/Controls.h"
+#include "play/Script.h"
+#if COMMUTER_HAVE_SESSION
+#include "play/Session.h"
+#endif
+#if COMMUTER_HAVE_AUTOPILOT
+#include "play/Autopilot.h"
+#endif
+
+namespace cl::desktop {
+
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+constexpr int kMaxStepsPerFrame = 6;
+constexpr int64_t kMousePointer = 0;
+
+class Window {
+public:
+    explicit Window(Options options) : o_(std::move(options)) {}
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    int Run();
+
+private:
+    bool OpenWindow(std::string& error);
+    bool StartGame(std::string& error);
+    void InstallServices();
+    void Loop();
+    void StepOnce();
+    void DrawFrame(const std::string& capturePath);
+    void HandleEvent(const SDL_Event& e);
+    void OnKey(const SDL_KeyboardEvent& k, bool down);
+    void ApplyTurn();
+    void PointerDown(int64_t id, glm::vec2 windowPoint);
+    void PointerUp(int64_t id, glm::vec2 windowPoint);
+    void PointerMove(int64_t id, glm::vec2 windowPoint);
+    void ReleaseEverything();
+    [[nodiscard]] glm::vec2 WindowSize() const;
+    [[nodiscard]] glm::vec2 ToReference(glm::vec2 windowPoint) const {
+        return CanvasMapping::ForWindow(WindowSize().x, WindowSize().y).ToReference(windowPoint);
+    }
+    // The session clock, as the simulator reads it when it replays a script.
+    [[nodiscard]] double now() const { return double(engine_->time().unscaledTime); }
+    [[nodiscard]] Engine& engine() { return *engine_; }
+    [[nodiscard]] bool recording() const { return !o_.record.empty(); }
+    void Record(std::string verb, std::string argument = {}) {
+        if (recording()) {
+            recorder_.Key(now(), std::move(verb), std::move(argument));
+        }
+    }
+
+    Options o_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext gl_ = nullptr;
+    bool imguiReady_ = false;
+    Fonts fonts_;
+    std::unique_ptr<SceneRenderer> renderer_;
+    std::unique_ptr<WidgetPainter> painter_;
+    std::unique_ptr<AudioOutput> audio_;
+    DesktopMixer* mixer_ = nullptr;  // owned by the engine's AudioSystem
+#if COMMUTER_HAVE_SESSION
+    std::unique_ptr<play::Session> session_;
+#endif
+    std::unique_ptr<Engine> demoEngine_;
+    Engine* engine_ = nullptr;
+    std::unique_ptr<play::ScriptPlayer> script_;
+#if COMMUTER_HAVE_AUTOPILOT
+    std::unique_ptr<play::Autopilot> autopilot_;
+#endif
+    InputRecorder recorder_;
+    // The widgets as last painted. Events are handled between the last draw and the next engine
+    // step, so the raw pointers in it are still live when a press is hit-tested.
+    SceneWalk walk_;
+    WidgetList widgets_;
+    PointerInput pointers_;
+    AdOverlay overlay_;
+    CameraRig rig_;
+    std::set<int64_t> overlayPointers_;
+    glm::vec2 mouse_{-1.0f};
+    bool mouseInside_ = false;
+    bool heldLeft_ = false, heldRight_ = false, heldBrake_ = false;
+    int heldTurn_ = 0;
+    int64_t steps_ = 0;
+    bool running_ = true;
+    bool screenshotRequested_ = false;
+    int exitStatus_ = 0;
+    std::vector<double> benchFrames_;
+    int benchDrawCalls_ = 0;
+    int benchCulled_ = 0;
+    int benchObjects_ = 0;
+    // Where a benchmark frame's time goes, summed over the run (seconds).
+    double benchSteps_ = 0.0, benchScene_ = 0.0, benchWidgets_ = 0.0, benchSwap_ = 0.0;
+    [[nodiscard]] static double Seconds() {
+        return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+    }
+};
+
+Window::~Window() {
+    // The game goes first (it owns the mixer that feeds the device), then the device, then what
+    // needs the OpenGL context, then the context and the window.
+#if COMMUTER_HAVE_SESSION
+    session_.reset();
+#endif
+    demoEngine_.reset();
+    audio_.reset();
+    renderer_.reset();
+    if (imguiReady_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+    }
+    if (gl_ != nullptr) {
+        SDL_GL_DeleteContext(gl_);
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    SDL_Quit();
+}
+
+glm::vec2 Window::WindowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {float(std::max(w, 1)), float(std::max(h, 1))};
+}
+
+bool Window::OpenWindow(std::string& error) {
+#if COMMUTER_GLES
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o_.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    window_ = SDL_CreateWindow("Commuter Line", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               o_.width, o_.height, flags);
+    if (window_ == nullptr) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    gl_ = SDL_GL_CreateContext(window_);
+    if (gl_ == nullptr) {
+        error = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, gl_);
+    // Benchmarks measure the frame, not the display's refresh.
+    SDL_GL_SetSwapInterval(o_.benchFrames > 0 ? 0 : 1);
+    if (!gl::Load(error)) {
+        return false;
+    }
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // the window keeps no ImGui state between runs
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    std::string fontWarning;
+    fonts_ = LoadFonts(fontWarning);
+    if (!fontWarning.empty()) {
+        Log::Warning(fontWarning);
+    }
+    ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
+    ImGui_ImplOpenGL3_Init(gl::IsEs() ? "#version 300 es" : "#version 330 core");
+    imguiReady_ = true;
+
+    renderer_ = std::make_unique<SceneRenderer>();
+    if (!renderer_->Init(error)) {
+        error = "the scene shaders do not build: " + error;
+        return false;
+    }
+    painter_ = std::make_unique<WidgetPainter>(fonts_);
+    return true;
+}
+
+bool Window::StartGame(std::string& error) {
+    // A person at the window watches the rewarded video overlay and chooses; a script or the
+    // autopilot cannot press its buttons, so for them the video plays out by itself.
+    const bool interactive = o_.script.empty() && !o_.autopilot;
+    if (o_.demo) {
+        EngineConfig config;
+        config.dataDir = o_.dataDir;
+        demoEngine_ = std::make_unique<Engine>(config);
+        engine_ = demoEngine_.get();
+        Ads(*engine_).script.video =
+            interactive ? AdScript::Video::Manual : AdScript::Video::Complete;
+        engine_->LoadSceneNow("Demo", BuildDemoScene);
+    } else {
+#if COMMUTER_HAVE_SESSION
+        play::SessionOptions so;
+        so.dataDir = o_.dataDir;
+        so.startScene = o_.scene;
+        so.level = o_.level;
+        so.train = o_.train;
+        so.ads.video = interactive ? AdScript::Video::Manual : AdScript::Video::Complete;
+        session_ = std::make_unique<play::Session>(so);
+        if (!session_->Boot(error)) {
+            return false;
+        }
+        engine_ = &session_->engine();
+#else
+        error = "this build has no game session yet; run with --demo";
+        return false;
+#endif
+    }
+    if (!o_.script.empty()) {
+        std::ifstream in(o_.script, std::ios::binary);
+        if (!in) {
+            error = "cannot read the script " + o_.script;
+            return false;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        play::ScriptParseError parseError{};
+        auto commands = play::ParseScript(text.str(), parseError);
+        if (!commands) {
+            error = o_.script + ":" + std::to_string(parseError.line) + ": " + parseError.message;
+            return false;
+        }
+        script_ = std::make_unique<play::ScriptPlayer>(std::move(*commands));
+    }
+    if (o_.autopilot) {
+#if COMMUTER_HAVE_AUTOPILOT
+        play::AutopilotOptions ao;
+        ao.train = std::max(0, o_.train);
+        autopilot_ = std::make_unique<play::Autopilot>(ao);
+#else
+        error = "this build has no autopilot yet";
+        return false;
+#endif
+    }
+    return true;
+}
+
+void Window::InstallServices() {
+    audio_ = std::make_unique<AudioOutput>();
+    std::string audioError;
+    if (!audio_->Open(audioError)) {
+        Log::Warning("Audio: no output device (", audioError, "); the window plays silently");
+    }
+    auto mixer = audio_->MakeMixer();
+    mixer_ = mixer.get();
+    engine().System<AudioSystem>().SetMixer(std::move(mixer));
+    engine().System<LinkSystem>().SetOpener(std::make_unique<DesktopLinkOpener>());
+    if (recording()) {
+        pointers_.onPosted = [this](std::string_view kind, GameObject& widget, float value) {
+            float normalized = 0.0f;
+            if (const auto* s = widget.GetComponent<Slider>(); s && s->maxValue != s->minValue) {
+                normalized = (value - s->minValue) / (s->maxValue - s->minValue);
+            }
+            recorder_.Pointer(now(), kind, widget, value, normalized);
+        };
+    }
+}
+
+void Window::StepOnce() {
+    const double t = now();
+    if (script_) {
+        script_->Tick(engine(), t);
+    }
+#if COMMUTER_HAVE_AUTOPILOT
+    if (autopilot_) {
+        autopilot_->Tick(engine());
+    }
+#endif
+    if (mixer_ != nullptr) {
+        mixer_->SetListener(rig_.view().eye);
+    }
+    const double stepStart = Seconds();
+    engine().Step(float(kStep));
+    benchSteps_ += Seconds() - stepStart;
+    ++steps_;
+    if (recording()) {
+        recorder_.AfterStep(play::CurrentSpeedSetting(engine()));
+    }
+    rig_.Advance(FindMainCamera(engine()), float(kStep));
+    overlay_.Update(Ads(engine()), now());
+}
+
+void Window::DrawFrame(const std::string& capturePath) {
+    const glm::vec2 size = WindowSize();
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    const double sceneStart = Seconds();
+    walk_.Collect(engine());
+    widgets_.Collect(walk_.canvases);
+    renderer_->Draw(engine(), walk_, rig_.view(), dw, dh);
+    if (o_.benchFrames > 0) {
+        gl::Finish();  // charge the GPU's work to the scene, not to whatever waits next
+    }
+    const double widgetsStart = Seconds();
+    benchScene_ += widgetsStart - sceneStart;
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    const CanvasMapping mapping = CanvasMapping::ForWindow(size.x, size.y);
+    const SimulatedAdService& ads = Ads(engine());
+    WidgetHit hover;
+    const glm::vec2 mouseRef = mapping.ToReference(mouse_);
+    if (mouseInside_ && !overlay_.Captures(ads, mouseRef)) {
+        hover = widgets_.HitTest(mouseRef);
+    }
+    painter_->Paint(ImGui::GetBackgroundDrawList(), widgets_, mapping, pointers_, hover);
+    overlay_.Paint(ImGui::GetForegroundDrawList(), fonts_, ads, mapping, size);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (o_.benchFrames > 0) {
+        gl::Finish();
+    }
+    benchWidgets_ += Seconds() - widgetsStart;
+
+    if (!capturePath.empty()) {
+        const std::vector<uint8_t> pixels = ReadFramebuffer(dw, dh);
+        if (WritePng(capturePath, dw, dh, pixels)) {
+            Log::Info("Screenshot: ", capturePath, " (", dw, "x", dh, " at ", now(), " s)");
+        } else {
+            Log::Error("Screenshot: cannot write ", capturePath);
+            exitStatus_ = 1;
+        }
+    }
+    const double swapStart = Seconds();
+    SDL_GL_SwapWindow(window_);
+    benchSwap_ += Seconds() - swapStart;
+}
+
+void Window::ApplyTurn() {
+    const int dir = heldLeft_ == heldRight_ ? 0 : (heldLeft_ ? -1 : 1);
+    if (dir == heldTurn_) {
+        return;
+    }
+    heldTurn_ = dir;
+    if (play::SetTurn(engine(), dir)) {
+        Record("turn", dir < 0 ? "left" : dir > 0 ? "right" : "none");
+    }
+}
+
+void Window::OnKey(const SDL_KeyboardEvent& k, bool down) {
+    const SDL_Keycode key = k.keysym.sym;
+    const bool repeat = k.repeat != 0;
+    switch (key) {
+        case SDLK_UP:
+        case SDLK_w:
+        case SDLK_DOWN:
+        case SDLK_s:
+            if (down &&
+                play::NudgeSpeed(engine(), key == SDLK_UP || key == SDLK_w ? 1.0f : -1.0f) &&
+                recording()) {
+                recorder_.SpeedChanged(now());
+            }
+            break;
+        case SDLK_LEFT:
+        case SDLK_a:
+            if (!repeat) {
+                heldLeft_ = down;
+                ApplyTurn();
+            }
+            break;
+        case SDLK_RIGHT:
+        case SDLK_d:
+            if (!repeat) {
+                heldRight_ = down;
+                ApplyTurn();
+            }
+            break;
+        case SDLK_SPACE:
+            if (!repeat && down != heldBrake_) {
+                heldBrake_ = down;
+                if (play::SetBrake(engine(), down)) {
+                    Record("brake", down ? "on" : "off");
+                }
+            }
+            break;
+        default:
+            if (!down || repeat) {
+                break;
+            }
+            if (key == SDLK_o && play::OpenDoors(engine())) {
+                Record("open-doors");
+            } else if (key == SDLK_c && play::CloseDoors(engine())) {
+                Record("close-doors");
+            } else if (key == SDLK_v && play::ChangeCamera(engine())) {
+                Record("camera");
+            } else if (key == SDLK_ESCAPE && play::TogglePause(engine())) {
+                Record("pause");
+            } else if (key == SDLK_F12) {
+                screenshotRequested_ = true;
+            }
+            break;
+    }
+}
+
+void Window::PointerDown(int64_t id, glm::vec2 windowPoint) {
+    const glm::vec2 ref = ToReference(windowPoint);
+    const SimulatedAdService& ads = Ads(engine());
+    if (overlay_.Captures(ads, ref)) {
+        overlay_.PointerDown(ads, ref);
+        overlayPointers_.insert(id);
+        return;
+    }
+    pointers_.Down(engine(), widgets_, id, ref);
+}
+
+void Window::PointerUp(int64_t id, glm::vec2 windowPoint) {
+    const glm::vec2 ref = ToReference(windowPoint);
+    if (overlayPointers_.erase(id) > 0) {
+        overlay_.PointerUp(Ads(engine()), ref);
+        return;
+    }
+    pointers_.Up(engine(), id, ref);
+}
+
+void Window::PointerMove(int64_t id, glm::vec2 windowPoint) {
+    pointers_.Move(engine(), id, ToReference(windowPoint));
+}
+
+void Window::ReleaseEverything() {
+    pointers_.ReleaseAll(engine());
+    overlayPointers_.clear();
+    heldLeft_ = heldRight_ = false;
+    ApplyTurn();
+    if (heldBrake_) {
+        heldBrake_ = false;
+        if (play::SetBrake(engine(), false)) {
+            Record("brake", "off");
+        }
+    }
+}
+
+void Window::HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            running_ = false;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                ReleaseEverything();  // keys released elsewhere never reach us
+            } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+                mouseInside_ = false;
+            } else if (e.window.event == SDL_WINDOWEVENT_ENTER) {
+                mouseInside_ = true;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            OnKey(e.key, e.type == SDL_KEYDOWN);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                mouse_ = {float(e.motion.x), float(e.motion.y)};
+                mouseInside_ = true;
+                PointerMove(kMousePointer, mouse_);
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                const glm::vec2 p{float(e.button.x), float(e.button.y)};
+                if (e.type == SDL_MOUSEBUTTONDOWN) {
+                    PointerDown(kMousePointer, p);
+                } else {
+                    PointerUp(kMousePointer, p);
+                }
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            // Every finger is a pointer of its own; ids stay clear of the mouse's.
+            const int64_t id = int64_t(e.tfinger.fingerId) + 1;
+            const glm::vec2 p = glm::vec2(e.tfinger.x, e.tfinger.y) * WindowSize();
+            if (e.type == SDL_FINGERDOWN) {
+                PointerDown(id, p);
+            } else if (e.type == SDL_FINGERUP) {
+                PointerUp(id, p);
+            } else {
+                PointerMove(id, p);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Window::Loop() {
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    uint64_t last = SDL_GetPerformanceCounter();
+    double backlog = 0.0;
+    const bool bench = o_.benchFrames > 0;
+    while (running_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            HandleEvent(e);
+        }
+        if (!running_) {
+            break;
+        }
+        const uint64_t frameStart = SDL_GetPerformanceCounter();
+        backlog += std::min(double(frameStart - last) / frequency, 0.25);
+        last = frameStart;
+        bool captureDue = false;
+        int steps = 0;
+        // A benchmark frame is one step, so every frame does the same work.
+        while ((bench ? steps < 1 : backlog >= kStep) && steps < kMaxStepsPerFrame) {
+            StepOnce();
+            backlog -= kStep;
+            ++steps;
+            if (!o_.screenshot.empty() && now() >= o_.at - 1e-9) {
+                captureDue = true;
+                break;
+            }
+            if ((o_.quitAfter > 0.0 && now() >= o_.quitAfter - 1e-9) || engine().quitRequested()) {
+                running_ = false;
+                break;
+            }
+        }
+        if (steps == kMaxStepsPerFrame) {
+            backlog = std::min(backlog, kStep);  // too slow to catch up: drop, do not spiral
+        }
+        std::string capture;
+        if (captureDue) {
+            capture = o_.screenshot;
+        } else if (screenshotRequested_) {
+            capture = "commuter-" + std::to_string(std::time(nullptr)) + "-" +
+                      std::to_string(steps_) + ".png";
+            screenshotRequested_ = false;
+        }
+        DrawFrame(capture);
+        if (bench) {
+            gl::Finish();
+            benchFrames_.push_back(double(SDL_GetPerformanceCounter() - frameStart) / frequency *
+                                   1000.0);
+            benchDrawCalls_ = renderer_->stats().drawCalls;
+            benchCulled_ = renderer_->stats().culled;
+            benchObjects_ = int(walk_.renderers.size());
+            if (int(benchFrames_.size()) >= o_.benchFrames) {
+                running_ = false;
+            }
+        } else if (steps == 0 &&
+                   double(SDL_GetPerformanceCounter() - frameStart) / frequency < 0.004) {
+            SDL_Delay(2);  // nothing was due and the frame was quick: do not spin
+        }
+        if (captureDue) {
+            running_ = false;
+        }
+    }
+}
+
+int Window::Run() {
+    const bool initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    // Without a display SDL falls back to drawing off screen, where nobody would see the game;
+    // that only counts as a display when asked for by name (SDL_VIDEODRIVER).
+    const char* driver = initialised ? SDL_GetCurrentVideoDriver() : nullptr;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool invisible =
+        driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        (asked == nullptr || std::strcmp(asked, driver) != 0);
+    if (!initialised || invisible) {
+        std::fprintf(stderr,
+                     "commuter: no display to open a window on (%s); to play without one, run "
+                     "commuter-sim play\n",
+                     initialised ? "only off-screen drawing is available" : SDL_GetError());
+        return 2;
+    }
+    std::string error;
+    if (!OpenWindow(error) || !StartGame(error)) {
+        std::fprintf(stderr, "commuter: %s\n", error.c_str());
+        return 1;
+    }
+    InstallServices();
+    Log::Info("Window: ", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), ", ",
+              reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
+    Loop();
+    if (recording() && !recorder_.script().Save(o_.record)) {
+        exitStatus_ = 1;
+    }
+    if (!benchFrames_.empty()) {
+        std::vector<double> sorted = benchFrames_;
+        std::sort(sorted.begin(), sorted.end());
+        const double mean =
+            std::accumulate(sorted.begin(), sorted.end(), 0.0) / double(sorted.size());
+        const double p95 =
+            sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95))];
+        const double median = sorted[sorted.size() / 2];
+        const glm::vec2 size = WindowSize();
+        std::printf(
+            "bench: %zu frames at %dx%d on %s: mean %.2f ms, median %.2f ms, p95 %.2f ms, "
+            "%d draw calls\n",
+            sorted.size(), int(size.x), int(size.y),
+            reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), mean, median, p95,
+            benchDrawCalls_);
+        const double n = double(sorted.size()) / 1000.0;  // sums to milliseconds per frame
+        std::printf(
+            "bench: per frame: engine step %.2f ms, scene %.2f ms, widgets %.2f ms, "
+            "swap %.2f ms; last frame: %d renderers, %d culled pieces\n",
+            benchSteps_ / n, benchScene_ / n, benchWidgets_ / n, benchSwap_ / n, benchObjects_,
+            benchCulled_);
+    }
+    return exitStatus_;
+}
+
+}  // namespace
+
+int RunWindow(const Options& options) {
+    Window window(options);
+    return window.Run();
+}
+
+}  // namespace cl::desktop

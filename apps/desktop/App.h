@@ -1,0 +1,20 @@
+#pragma once
+// The window: SDL2 for the window, input and audio, OpenGL for the scene, Dear ImGui for the
+// widgets. It owns the game session (or the demo scene) and runs the frame loop:
+//
+//   events   SDL input becomes widget events (PointerInput), control keys (play/Controls.h),
+//            ad overlay presses; everything the player does is recorded for --record
+//   steps    the engine steps a fixed 1/60 s, as many steps as real time demands (at most 6 per
+//            displayed frame; a longer backlog is dropped), so a recorded run replays exactly in
+//            the headless simulator. The script or the autopilot ticks before each step.
+//   draw     scene, widgets, ad overlays; a screenshot when one is due; swap
+//
+// Exit status: 0 after a normal quit, 1 on a start-up or screenshot failure, 2 without a display.
+
+#include "Options.h"
+
+namespace cl::desktop {
+
+int RunWindow(const Options& options);
+
+}  // namespace cl::desktop

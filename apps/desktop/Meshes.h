@@ -1,0 +1,84 @@
+#pragma once
+// Geometry the renderer uploads: the unit primitive shapes a Renderer names, and track meshes
+// (ballast, sleepers and two rails) built along a spline. Pure CPU work, so it is testable
+// without a GPU.
+//
+// Unit shapes fit the box [-0.5, 0.5]^3 and are scaled by the Renderer's size: a box of size s is
+// s wide, a cylinder, capsule or cone of size (d, h, d) has diameter d and height h, a plane lies
+// in x-z facing +y.
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/render/Renderer.h"
+
+namespace cl {
+class Spline;
+}
+
+namespace cl::desktop {
+
+struct Vertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec2 uv;
+    glm::vec4 color{1.0f};
+};
+
+struct MeshData {
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+};
+
+// Liveried boxes (trains) carry their texture on the long sides only; the other faces read the
+// texture's plain body texel.
+enum class BoxUv { AllFaces, SidesOnly };
+
+// A unit shape. `capsuleAspect` is height / diameter, so the caps stay round once scaled.
+[[nodiscard]] MeshData MakeShapeMesh(Shape shape, float capsuleAspect = 2.0f,
+                                     BoxUv boxUv = BoxUv::AllFaces);
+
+struct TrackStyle {
+    float gauge = 1.5f;  // between rail centres
+    float railWidth = 0.12f;
+    float railTop = 0.30f;
+    float sleeperTop = 0.16f;
+    float sleeperLength = 2.6f;
+    float sleeperWidth = 0.35f;
+    float sleeperSpacing = 1.0f;
+    float ballastTopWidth = 3.2f;
+    float ballastBottomWidth = 4.2f;
+    float ballastTop = 0.08f;
+    float sampleStep = 1.0f;    // rail and ballast segments, in units along the track
+    float chunkLength = 40.0f;  // culling pieces
+    glm::vec4 railColor{0.55f, 0.56f, 0.58f, 1.0f};
+    glm::vec4 sleeperColor{0.36f, 0.26f, 0.18f, 1.0f};
+    glm::vec4 ballastColor{0.45f, 0.42f, 0.38f, 1.0f};
+};
+
+// A piece of track that is culled as one: its index range and bounding sphere. Within the range
+// the parts come in order ballast, rails, sleepers, so distant chunks can leave out the small
+// parts that would be under a pixel anyway.
+struct TrackChunk {
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+    uint32_t railsFirst = 0;     // index where the rails start
+    uint32_t sleepersFirst = 0;  // index where the sleepers start
+    glm::vec3 centre{0.0f};
+    float radius = 0.0f;
+};
+
+struct TrackMesh {
+    MeshData mesh;
+    std::vector<TrackChunk> chunks;
+};
+
+// The track along a spline, in world space, with vertex colours per part. A spline shorter than
+// one sample step gives an empty mesh.
+[[nodiscard]] TrackMesh BuildTrackMesh(const Spline& spline, const TrackStyle& style = {});
+
+}  // namespace cl::desktop

@@ -1,0 +1,23 @@
+// commuter: the game in a window. See App.h for the frame loop and Options.h for the flags.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "App.h"
+#include "Options.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    cl::desktop::Options options;
+    std::string error;
+    if (!cl::desktop::ParseOptions(args, options, error)) {
+        std::fprintf(stderr, "commuter: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.help) {
+        std::fputs(cl::desktop::UsageText().c_str(), stdout);
+        return 0;
+    }
+    return cl::desktop::RunWindow(options);
+}
