@@ -67,10 +67,14 @@ void CameraRig::Advance(const Camera* camera, float dt) {
                   facing.x * std::sin(a) + facing.z * std::cos(a)};
     }
     const glm::vec3 up{0, 1, 0};
-    const glm::vec3 goalEye = t.position() - facing * rig->distance + up * rig->height;
-    const glm::vec3 goalLook = t.position() + up * (rig->height * 0.25f);
+    // A target may ask to be framed closer or further than the camera's default.
+    const auto* framing = target->GetComponent<CameraFraming>();
+    const float distance = framing ? framing->distance : rig->distance;
+    const float height = framing ? framing->height : rig->height;
+    const glm::vec3 goalEye = t.position() - facing * distance + up * height;
+    const glm::vec3 goalLook = t.position() + up * (height * 0.25f);
     // A jump (the train placed at a new step's start, a new target) is cut to, not flown.
-    const float jump = 3.0f * std::max(rig->distance, rig->height) + 10.0f;
+    const float jump = 3.0f * std::max(distance, height) + 10.0f;
     if (!following_ || glm::length(goalEye - view_.eye) > jump) {
         view_.eye = goalEye;
         look_ = goalLook;

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "ProceduralTextures.h"
 
 #include <algorithm>
@@ -72,9 +74,42 @@ Rgb StripeColour(std::string_view name) {
     return kPalette[Hash(name) % std::size(kPalette)];
 }
 
+// "livery_c0392b": the catalogue names a train's livery by its body colour.
+std::optional<Rgb> BodyColour(std::string_view name) {
+    constexpr std::string_view kPrefix = "livery_";
+    if (name.size() != kPrefix.size() + 6 || name.substr(0, kPrefix.size()) != kPrefix) {
+        return std::nullopt;
+    }
+    float c[3];
+    for (int i = 0; i < 3; ++i) {
+        int v = 0;
+        for (char ch : name.substr(kPrefix.size() + size_t(i) * 2, 2)) {
+            const int d = ch >= '0' && ch <= '9'   ? ch - '0'
+                          : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                          : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                                   : -1;
+            if (d < 0) {
+                return std::nullopt;
+            }
+            v = v * 16 + d;
+        }
+        c[i] = float(v) / 255.0f;
+    }
+    return Rgb{c[0], c[1], c[2]};
+}
+
 TextureImage Livery(std::string_view name) {
     TextureImage t = Blank(256, 128);
-    const Rgb stripe = StripeColour(name);
+    const std::optional<Rgb> body = BodyColour(name);
+    // A named body colour is painted in with a cream band; otherwise the material tints the body.
+    const Rgb stripe = body ? Rgb{0.96f, 0.90f, 0.72f} : StripeColour(name);
+    auto paintBody = [&](int x, int y) {
+        if (body) {
+            Put(t, x, y, body->r, body->g, body->b, 0.0f);
+        } else {
+            Put(t, x, y, 1, 1, 1, 1);
+        }
+    };
     for (int y = 0; y < t.height; ++y) {
         const float v = (float(y) + 0.5f) / float(t.height);
         for (int x = 0; x < t.width; ++x) {
@@ -90,10 +125,10 @@ TextureImage Livery(std::string_view name) {
                     const float k = (v - 0.52f) / 0.28f;
                     Put(t, x, y, 0.12f + 0.10f * k, 0.17f + 0.12f * k, 0.24f + 0.14f * k, 0.0f);
                 } else {
-                    Put(t, x, y, 1, 1, 1, 1);
+                    paintBody(x, y);
                 }
             } else {
-                Put(t, x, y, 1, 1, 1, 1);
+                paintBody(x, y);
             }
         }
     }

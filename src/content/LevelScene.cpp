@@ -384,8 +384,13 @@ void BuildLevel(Scene& scene, const Content& content) {
             pc->lookAtDirection = look;
             riders->SetActive(false);
 
+            // At a stop the camera stands on the platform and looks back at the doors.
             GameObject* fp = f->AddChild("PlatformView");
-            fp->transform().SetLocalPosition({9, 3.5f, -10});
+            fp->transform().SetLocalPosition({2, 2.0f, -12});
+            fp->transform().SetLocalEulerAngles({0, -90, 0});
+            auto* framing = fp->AddComponent<CameraFraming>();
+            framing->distance = 17.0f;
+            framing->height = 4.0f;
             drive->platformFPView = fp;
         }
     }
@@ -397,7 +402,8 @@ void BuildLevel(Scene& scene, const Content& content) {
         GameObject* pivot = followers[k]->AddChild("ViewPivot" + std::to_string(k));
         view->rotationPoints.push_back(pivot);
         GameObject* look = pivot->AddChild("LookAt" + std::to_string(k));
-        look->transform().SetLocalPosition({0, 3, k == 0 ? 4.0f : -4.0f});
+        // Framed from behind and above, the whole train and the track ahead are in view.
+        look->transform().SetLocalPosition({0, 3, k == 0 ? 12.0f : -12.0f});
         view->lookAtPoints.push_back(look);
     }
     GameObject* high = view->rotationPoints.front()->AddChild("LookAtHigh");
@@ -409,8 +415,8 @@ void BuildLevel(Scene& scene, const Content& content) {
     cameraGo->AddComponent<Camera>();
     auto* vcam = cameraGo->AddComponent<VehicleCamera>();
     vcam->viewIndex = -1;
-    vcam->distance = 26.0f;
-    vcam->height = 9.0f;
+    vcam->distance = 52.0f;
+    vcam->height = 15.0f;
     vcam->target = train;
     game->m_playerController = player;
     game->m_VehicleCameraController = vcam;
@@ -504,9 +510,11 @@ void BuildLevel(Scene& scene, const Content& content) {
         return go;
     };
     auto timeText = [&](GameObject& screenGo, float y) {
-        GameObject* t = MakeGroup(screenGo, "TimeText", {640, y}, {400, 40});
-        MakeLabel(*t, "Label", "Best time", {560, y}, {200, 40}, 24, kText, TextAlign::Right);
-        MakeLabel(*t, "Time", "0:0", {720, y}, {140, 40}, 30, kAccent, TextAlign::Left);
+        MakeLabel(screenGo, "BestTimeLabel", "Best time", {545, y}, {200, 40}, 24, kText,
+                  TextAlign::Right);
+        // The timer writes the first text below this object: it holds the time alone.
+        GameObject* t = MakeGroup(screenGo, "TimeText", {735, y}, {140, 40});
+        MakeLabel(*t, "Time", "0:0", {735, y}, {140, 40}, 30, kAccent, TextAlign::Left);
         timer->LevelCompletelevelTime.push_back(t);
     };
     auto leaveButtons = [&](GameObject& s, float y) {

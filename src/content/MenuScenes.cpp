@@ -243,7 +243,7 @@ void BuildVehicleSelection(Scene& scene, const Content& content) {
     // Thumbnails: child 0 is a highlight hidden at every refresh, child 1 the lock mark.
     const float x0 = 640.0f - 100.0f * float(n - 1);
     for (int i = 0; i < n; ++i) {
-        const glm::vec2 c{x0 + 200.0f * float(i), 560.0f};
+        const glm::vec2 c{x0 + 200.0f * float(i), 545.0f};
         GameObject& thumb = *canvas->AddChild("Vehicle" + std::to_string(i));
         thumb.AddComponent<UiRect>(c, glm::vec2(180, 100));
         thumb.AddComponent<Image>("train_thumb", trains[size_t(i)].color);
@@ -255,7 +255,7 @@ void BuildVehicleSelection(Scene& scene, const Content& content) {
         GameObject* lock = thumb.AddChild("Lock");
         lock->AddComponent<UiRect>(c, glm::vec2(56, 56));
         lock->AddComponent<Image>("lock", glm::vec4(0.1f, 0.1f, 0.1f, 0.85f));
-        MakeLabel(thumb, "Name", trains[size_t(i)].name, c + glm::vec2(0, 62), {190, 30}, 20);
+        MakeLabel(thumb, "Name", trains[size_t(i)].name, c + glm::vec2(0, 58), {190, 26}, 20);
         vs->vehicles_images.push_back(&thumb);
         vs->slider_position.push_back(200.0f * float(i));
     }
@@ -263,11 +263,11 @@ void BuildVehicleSelection(Scene& scene, const Content& content) {
     // The sliding panel under the selected thumbnail.
     GameObject* slider = MakeGroup(*canvas, "PricePanel", {x0, 655}, {200, 60});
     GameObject* priceGroup = MakeGroup(*slider, "Price", {x0, 655}, {200, 60});
-    MakeLabel(*priceGroup, "PriceText", "0", {x0, 655}, {120, 40}, 26, kAccent);
+    MakeLabel(*priceGroup, "PriceText", "0", {x0, 672}, {160, 34}, 26, kAccent);
     GameObject* locked = MakeGroup(*slider, "Locked", {x0, 655}, {200, 60});
-    MakeLabel(*locked, "LockedText", "LOCKED", {x0 - 60, 630}, {120, 24}, 18, kStop);
+    MakeLabel(*locked, "LockedText", "LOCKED", {x0, 645}, {160, 24}, 18, kStop);
     GameObject* owned = MakeGroup(*slider, "Owned", {x0, 655}, {200, 60});
-    MakeLabel(*owned, "OwnedText", "OWNED", {x0 - 60, 630}, {120, 24}, 18, kGo);
+    MakeLabel(*owned, "OwnedText", "OWNED", {x0, 645}, {160, 24}, 18, kGo);
     vs->slider = slider;
 
     MakePanel(*canvas, "SpecsBack", {200, 300}, {330, 300}, kPanel);

@@ -148,14 +148,19 @@ void Autopilot::DriveLevel(Engine& engine) {
     }
     if (Showing(*ui, ScreenName::LevelCompleteScreen)) {
         state_ = "level complete";
+        if (completeSince_ < 0.0) {
+            completeSince_ = now;  // let the stars come in before pressing on
+        }
         const int level = game->m_levelController ? game->m_levelController->currentLevel : 0;
         const bool more =
             options_.nextLevel && (options_.stopAfterLevel <= 0 || level < options_.stopAfterLevel);
-        if (more && ready(1.0) && ClickByName(engine, content::names::kNextLevelButton)) {
+        if (more && now - completeSince_ >= 3.0 &&
+            ClickByName(engine, content::names::kNextLevelButton)) {
             acted();
         }
         return;
     }
+    completeSince_ = -1.0;
     if (Showing(*ui, ScreenName::TimesUpScreen) || Showing(*ui, ScreenName::GameOverScreen)) {
         state_ = Showing(*ui, ScreenName::TimesUpScreen) ? "time's up" : "game over";
         return;

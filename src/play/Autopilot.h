@@ -39,7 +39,8 @@ private:
     bool triedBuy_ = false;
     bool choseLevel_ = false;
     bool askedVideo_ = false;
-    bool rewarded_ = false;  // an extra-time video was taken: drive from then on
+    bool rewarded_ = false;        // an extra-time video was taken: drive from then on
+    double completeSince_ = -1.0;  // when the level-complete screen appeared
 };
 
 }  // namespace cl::play

@@ -23,6 +23,15 @@ public:
     bool isMain = true;
 };
 
+// How a look-at point wants to be framed, when it differs from the camera's own distance and
+// height (a close view of the doors at a platform, say).
+class CameraFraming : public Component {
+public:
+    std::string_view TypeName() const override { return "CameraFraming"; }
+    float distance = 12.0f;
+    float height = 4.0f;
+};
+
 class VehicleViewConfig : public Component {
 public:
     std::string_view TypeName() const override { return "VehicleViewConfig"; }
