@@ -1,5 +1,7 @@
 #include "App.h"
 
+#include <utility>
+
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
@@ -270,6 +272,10 @@ bool Window::StartGame(std::string& error) {
         play::AutopilotOptions ao;
         ao.train = std::max(0, o_.train);
         autopilot_ = std::make_unique<play::Autopilot>(ao);
+        if (recording()) {
+            // The autopilot's controls are the session's input: record them like a player's.
+            play::SetRecorder(&recorder_.script());
+        }
 #else
         error = "this build has no autopilot yet";
         return false;
@@ -619,7 +625,8 @@ int Window::Run() {
     Log::Info("Window: ", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), ", ",
               reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
     Loop();
-    if (recording() && !recorder_.script().Save(o_.record)) {
+    play::SetRecorder(nullptr);
+    if (recording() && !std::as_const(recorder_).script().Save(o_.record)) {
         exitStatus_ = 1;
     }
     if (!benchFrames_.empty()) {

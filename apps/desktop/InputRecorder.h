@@ -33,6 +33,8 @@ public:
     void AfterStep(float speedSetting);
 
     [[nodiscard]] const play::ScriptRecorder& script() const { return script_; }
+    // The same script, for the controls the autopilot gives (recorded through play::SetRecorder).
+    [[nodiscard]] play::ScriptRecorder& script() { return script_; }
     [[nodiscard]] static double ScriptTime(double now);
 
 private:

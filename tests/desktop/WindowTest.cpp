@@ -228,3 +228,39 @@ TEST(WindowProcessTest, HelpAndNoDisplay) {
 
 }  // namespace
 }  // namespace cl::desktop
+
+namespace cl::desktop {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream f(p);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// A run recorded in the window (here the autopilot's input, recorded as a player's would be)
+// replays in the headless simulator to the same stored state.
+TEST(WindowReplayTest, ARecordedWindowRunEndsTheSameInTheSimulator) {
+    if (!HaveXvfb()) {
+        GTEST_SKIP() << "xvfb-run is not installed (COMMUTER_WINDOW=1 scripts/setup)";
+    }
+    testing::TempDir dir;
+    const auto script = (dir.path() / "run.script").string();
+    const RunResult window =
+        RunProgram({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", COMMUTER_WINDOW_BINARY,
+                    "--data-dir", (dir.path() / "window").string(), "--level", "1", "--autopilot",
+                    "--record", script, "--quit-after", "116"});
+    ASSERT_EQ(window.status, 0) << window.output;
+    const RunResult sim =
+        RunProgram({COMMUTER_SIM_BINARY, "play", "--data-dir", (dir.path() / "sim").string(),
+                    "--level", "1", "--script", script});
+    EXPECT_NE(sim.output.find("level 1: complete"), std::string::npos) << sim.output;
+    const std::string a = ReadFile(dir.path() / "window" / "prefs.json");
+    const std::string b = ReadFile(dir.path() / "sim" / "prefs.json");
+    EXPECT_NE(a.find("\"levelTimeValue1\""), std::string::npos) << a;
+    EXPECT_EQ(a, b);
+}
+
+}  // namespace
+}  // namespace cl::desktop
