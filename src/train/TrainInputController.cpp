@@ -242,12 +242,8 @@ SplineFollower* TrainInputController::Leader() const {
     return m_SplineControllers.empty() ? nullptr : m_SplineControllers.front().Get();
 }
 
-void TrainInputController::UpdateForwardSpeed() {
-    const Slider* slider = speedSlider.Get();
-    if (slider == nullptr) {
-        return;
-    }
-    const float value = slider->value();
+// The target follows the slider; the direction of its last change decides speeding up or slowing.
+void TrainInputController::SampleSlider(float value) {
     if (PrevSpeed < value) {
         shouldIncrease = true;
         PrevSpeed = value;
@@ -255,6 +251,14 @@ void TrainInputController::UpdateForwardSpeed() {
         shouldIncrease = false;
         PrevSpeed = value;
     }
+}
+
+void TrainInputController::UpdateForwardSpeed() {
+    const Slider* slider = speedSlider.Get();
+    if (slider == nullptr) {
+        return;
+    }
+    SampleSlider(slider->value());
     const float dt = engine().time().deltaTime;
     for (const Ref<SplineFollower>& ref : m_SplineControllers) {
         SplineFollower* f = ref.Get();
@@ -299,14 +303,7 @@ void TrainInputController::UpdateReverseSpeed() {
     if (slider == nullptr) {
         return;
     }
-    const float value = slider->value();
-    if (PrevSpeed < value) {
-        shouldIncrease = true;
-        PrevSpeed = value;
-    } else if (PrevSpeed > value) {
-        shouldIncrease = false;
-        PrevSpeed = value;
-    }
+    SampleSlider(slider->value());
     PrevSpeed = PrevSpeed * direction;  // the negative target
     const float dt = engine().time().deltaTime;
     for (const Ref<SplineFollower>& ref : m_SplineControllers) {

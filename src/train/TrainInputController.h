@@ -94,6 +94,7 @@ public:
     [[nodiscard]] bool isStarted() const { return started_; }
 
 private:
+    void SampleSlider(float value);
     struct FollowerParts {
         Ref<SplineFollower> follower;
         Ref<JunctionController> junction;
