@@ -3,6 +3,7 @@
 #include "level_ui/LevelsUIManager.h"
 #include "levels/BusStopManager.h"
 #include "levels/JunctionType.h"
+#include "levels/StepControls.h"
 #include "platform/camera/VehicleCamera.h"
 #include "run/GameController.h"
 #include "run/PlayerController.h"
@@ -16,14 +17,7 @@ void DrivingTaskController::OnEnable() {
     if (game == nullptr) {
         return;
     }
-    if (LevelsUIManager* ui = m_LevelsUIManager.Get()) {
-        SetActiveIfAlive(ui->OpenDoorButton, false);
-        SetActiveIfAlive(ui->CloseDoorButton, false);
-        SetActiveIfAlive(ui->PlayerUI, true);
-    } else {
-        Log::Error("DrivingTaskController '", name(),
-                   "': no LevelsUIManager.instance; the driving controls are not shown");
-    }
+    ShowStepControls(m_LevelsUIManager.Get(), true, name());
 
     m_VehicleCameraController = game->m_VehicleCameraController;
     if (VehicleCamera* camera = m_VehicleCameraController.Get()) {

@@ -1,6 +1,7 @@
 #include "levels/PickingTaskController.h"
 
 #include "level_ui/LevelsUIManager.h"
+#include "levels/StepControls.h"
 #include "platform/camera/VehicleCamera.h"
 #include "run/GameController.h"
 #include "run/PlayerController.h"
@@ -16,14 +17,7 @@ void PickingTaskController::OnEnable() {
     if (game == nullptr) {
         return;
     }
-    if (LevelsUIManager* ui = m_LevelsUIManager.Get()) {
-        SetActiveIfAlive(ui->OpenDoorButton, true);
-        SetActiveIfAlive(ui->CloseDoorButton, false);
-        SetActiveIfAlive(ui->PlayerUI, false);
-    } else {
-        Log::Error("PickingTaskController '", name(),
-                   "': no LevelsUIManager.instance; the door button is not shown");
-    }
+    ShowStepControls(m_LevelsUIManager.Get(), false, name());
 
     if (VehicleCamera* camera = game->m_VehicleCameraController.Get()) {
         camera->mode = CameraMode::Fixed;
