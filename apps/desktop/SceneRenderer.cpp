@@ -9,6 +9,7 @@
 #include <glm/mat3x3.hpp>
 
 #include "SceneWalk.h"
+#include "platform/anim/Animator.h"
 #include "platform/render/Renderer.h"
 #include "platform/spline/Spline.h"
 
@@ -385,8 +386,16 @@ void SceneRenderer::Draw(Engine& engine, const SceneWalk& walk, const View& view
         if (!(std::abs(size.x) > 0 && std::abs(size.y) > 0 && std::abs(size.z) > 0)) {
             continue;
         }
-        const glm::mat4 model =
-            r->transform().localToWorldMatrix() * glm::scale(glm::mat4(1), size);
+        glm::mat4 model = r->transform().localToWorldMatrix();
+        // Doors slide open along the carriage as the train's door animation says.
+        if (r->gameObject().name().rfind("Door", 0) == 0) {
+            if (auto* anim = r->gameObject().GetComponentInParent<Animator>(true)) {
+                const float open = std::clamp(anim->GetFloat("DoorOpen"), 0.0f, 1.0f);
+                const float way = r->gameObject().name() == "DoorRear" ? -1.0f : 1.0f;
+                model = glm::translate(model, glm::vec3(0, 0, way * open * 1.3f));
+            }
+        }
+        model = model * glm::scale(glm::mat4(1), size);
         const glm::vec3 centre(model[3]);
         const float radius = 0.5f * std::sqrt(glm::dot(glm::vec3(model[0]), glm::vec3(model[0])) +
                                               glm::dot(glm::vec3(model[1]), glm::vec3(model[1])) +
