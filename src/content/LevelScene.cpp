@@ -403,7 +403,7 @@ void BuildLevel(Scene& scene, const Content& content) {
         view->rotationPoints.push_back(pivot);
         GameObject* look = pivot->AddChild("LookAt" + std::to_string(k));
         // Framed from behind and above, the whole train and the track ahead are in view.
-        look->transform().SetLocalPosition({0, 3, k == 0 ? 12.0f : -12.0f});
+        look->transform().SetLocalPosition({k == 0 ? -5.0f : 5.0f, 3, k == 0 ? 12.0f : -12.0f});
         view->lookAtPoints.push_back(look);
     }
     GameObject* high = view->rotationPoints.front()->AddChild("LookAtHigh");
