@@ -297,8 +297,9 @@ void BuildVehicleSelection(Scene& scene, const Content& content) {
                Bind(vs, &VehicleSelection::btnEvents, std::string_view("videoCash")), 22);
     MakeButton(*canvas, "BackButton", "Back", {110, 650}, {160, 64}, kGrey,
                Bind(vs, &VehicleSelection::btnEvents, std::string_view("back")));
-    MakeButton(*canvas, names::kVehiclePlay, "PLAY", {1160, 650}, {180, 74}, kGo,
-               Bind(vs, &VehicleSelection::btnEvents, std::string_view("play")), 34);
+    vs->play_button =
+        MakeButton(*canvas, names::kVehiclePlay, "PLAY", {1160, 650}, {180, 74}, kGo,
+                   Bind(vs, &VehicleSelection::btnEvents, std::string_view("play")), 34);
 
     GameObject* previous = MakeGroup(*canvas, "UnlockPreviousPanel");
     MakePanel(*previous, "Card", {640, 330}, {620, 260}, kPanel);

@@ -21,8 +21,13 @@ void MainMenuController::Start() {
 }
 
 void MainMenuController::Play() {
+    if (!gate_.Take(menus::PressGate::Move, engine().time().frameCount)) {
+        return;
+    }
     if (SceneController* run = menus::RunState(TypeName(), "Play")) {
-        run->NextScene();
+        if (run->NextScene()) {
+            gate_.Close();
+        }
     }
 }
 

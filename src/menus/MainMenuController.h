@@ -2,6 +2,7 @@
 // The main menu: play, settings, exit with confirmation, the animated options panel, rating the
 // game and the links to the maker's other games.
 
+#include "menus/MenuHelpers.h"
 #include "platform/core/Engine.h"
 
 namespace cl {
@@ -14,6 +15,7 @@ public:
     std::string_view TypeName() const override { return "MainMenuController"; }
     void Start() override;
 
+    // Loads the next scene; presses after the first do nothing.
     void Play();
     // The settings screen is shown exactly when shouldClose is false.
     void Settings(bool shouldClose);
@@ -34,6 +36,7 @@ public:
 
 private:
     bool isOptionsPanelOpen = true;  // the state last sent to the options panel
+    menus::PressGate gate_;          // play loads the next scene once
 };
 
 }  // namespace cl
