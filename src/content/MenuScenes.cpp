@@ -123,11 +123,8 @@ void BuildMainMenu(Scene& scene, const Content&) {
                Bind(menu, &MainMenuController::Play), 44);
     MakeButton(*main, "SettingsButton", "Settings", {640, 450}, {300, 70}, kBlue,
                Bind(menu, &MainMenuController::Settings, false));
-    MakeButton(*main, "BicyclesButton", "Bicycles", {640, 535}, {300, 70}, kGrey, [] {
-        if (Engine* e = Engine::Current()) {
-            e->LoadScene("BicycleSelection");
-        }
-    });
+    MakeButton(*main, "BicyclesButton", "Bicycles", {640, 535}, {300, 70}, kGrey,
+               Bind(menu, &MainMenuController::Bicycles));
     MakeButton(*main, "ExitButton", "Exit", {640, 620}, {300, 70}, kStop,
                Bind(menu, &MainMenuController::Exit));
     MakeButton(*main, "RateButton", "Rate us", {1150, 640}, {180, 60}, kAccent,

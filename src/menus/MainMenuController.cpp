@@ -31,6 +31,13 @@ void MainMenuController::Play() {
     }
 }
 
+void MainMenuController::Bicycles() {
+    if (gate_.Take(menus::PressGate::Move, engine().time().frameCount) &&
+        engine().LoadScene(kBicycleScene)) {
+        gate_.Close();
+    }
+}
+
 void MainMenuController::Settings(bool shouldClose) {
     menus::SetActiveField(SettingScreen, !shouldClose, TypeName(), "SettingScreen");
 }

@@ -283,19 +283,39 @@ TEST_F(ShippedMenus, TheCashVideoIsRequestedOncePerPress) {
     EXPECT_EQ(ads().CountCalls("show-video"), 1);
 }
 
-TEST_F(ShippedMenus, NegativeStoredCashReadsAsNothing) {
-    Store({{PrefKeys::UserConsent, 1}, {PrefKeys::PlayerCash, -300}, {PrefKeys::playerCash, -7}});
+TEST_F(ShippedMenus, DamagedStoredCashAndChoicesReadAsSoundValues) {
+    Store({{PrefKeys::UserConsent, 1},
+           {PrefKeys::PlayerCash, -300},
+           {PrefKeys::playerCash, -7},
+           {PrefKeys::currentVehicle, 9},
+           {PrefKeys::currentPlayer, -2}});
     Open("VehicleSelection");
     EXPECT_EQ(TextOf("Canvas/YourCash"), "0");
     EXPECT_EQ(StoredInt(PrefKeys::PlayerCash), 0);
     EXPECT_EQ(log.Count("Stored \"PlayerCash\" is damaged"), 1);
+    EXPECT_EQ(Screen<VehicleSelection>("VehicleSelection").currentSelectedVehicle(), 0);
+    EXPECT_TRUE(Object("Canvas/PricePanel/Owned")->activeSelf());
 
     engine().LoadScene("BicycleSelection");
     ASSERT_TRUE(StepUntilScene(engine().BuildIndexOf("BicycleSelection")));
     EXPECT_EQ(TextOf("Canvas/Cash"), "0");
     EXPECT_EQ(StoredInt(PrefKeys::playerCash), 0);
     EXPECT_EQ(log.Count("Stored \"playerCash\" is damaged"), 1);
+    EXPECT_EQ(StoredInt(PrefKeys::currentPlayer), 0);
+    EXPECT_TRUE(Object("Bike0")->activeSelf());
+    EXPECT_TRUE(Object("Canvas/PlayBikeButton")->activeSelf());
     EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
+}
+
+// --- Main menu ----------------------------------------------------------------------------------
+
+TEST_F(ShippedMenus, TheMainMenuLoadsOneSceneWhateverIsPressedAfterPlay) {
+    Store({{PrefKeys::UserConsent, 1}});
+    Open("MainMenu");
+    ASSERT_TRUE(Press("PlayButton"));
+    ASSERT_TRUE(Press("BicyclesButton"));
+    Step(3);
+    EXPECT_EQ(engine().ActiveSceneIndex(), content::kVehicleSelectionScene);
 }
 
 // --- Bicycle selection --------------------------------------------------------------------------
