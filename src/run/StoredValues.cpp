@@ -10,7 +10,7 @@ namespace cl::stored {
 int32_t ReadInt(PrefStore& prefs, std::string_view key, int32_t lo, int32_t hi) {
     const int32_t value = prefs.GetInt(key);
     const int32_t sound = std::clamp(value, lo, hi);
-    if (sound != value) {
+    if (sound != value && prefs.HasKey(key)) {
         LogDamaged(key, value, lo, hi, sound);
         prefs.SetInt(key, sound);
     }

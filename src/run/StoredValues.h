@@ -13,8 +13,8 @@
 
 namespace cl::stored {
 
-// The int under key, clamped to [lo, hi] (lo <= hi). An absent key reads 0 like a stored 0, and is
-// repaired the same way when 0 is outside the range.
+// The int under key, clamped to [lo, hi] (lo <= hi). An absent key is not damage: it reads as the
+// value of [lo, hi] nearest 0 and stays absent (each caller has its own first-run rule).
 [[nodiscard]] int32_t ReadInt(PrefStore& prefs, std::string_view key, int32_t lo, int32_t hi);
 
 // Logs that the value stored under key lies outside [lo, hi] and what the game uses instead.
