@@ -4,6 +4,7 @@
 #include "level_ui/StarRowAnimation.h"
 
 namespace cl::testing {
+inline namespace handbuilt {
 
 namespace {
 
@@ -274,4 +275,5 @@ void LevelSceneTest::StepUntilLevelTime(float seconds, float dt) {
     }
 }
 
+}  // namespace handbuilt
 }  // namespace cl::testing

@@ -32,6 +32,7 @@
 #include "support/EngineFixture.h"
 
 namespace cl::testing {
+inline namespace handbuilt {
 
 inline constexpr int kLoadingSceneIndex = 4;
 inline constexpr int kLevelSceneIndex = 5;
@@ -138,4 +139,5 @@ protected:
     LevelScene level_;
 };
 
+}  // namespace handbuilt
 }  // namespace cl::testing

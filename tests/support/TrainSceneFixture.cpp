@@ -3,6 +3,7 @@
 #include "platform/physics/Rigidbody.h"
 
 namespace cl::testing {
+inline namespace handbuilt {
 
 namespace {
 
@@ -289,4 +290,5 @@ bool TrainSceneTest::BrakeToStop() {
     return stopped;
 }
 
+}  // namespace handbuilt
 }  // namespace cl::testing

@@ -39,6 +39,7 @@
 #include "train/TriggerController.h"
 
 namespace cl::testing {
+inline namespace handbuilt {
 
 inline constexpr float kWalkSpeed = 4.0f;  // figure units per second at walk value 1
 
@@ -142,4 +143,5 @@ protected:
     TrainWorld world_;
 };
 
+}  // namespace handbuilt
 }  // namespace cl::testing
