@@ -29,16 +29,6 @@ T* FirstInChildren(GameObject* go) {
     return go != nullptr ? go->GetComponentInChildren<T>(true) : nullptr;
 }
 
-template <class T>
-T* FirstInScene(Scene& scene) {
-    for (int i = 0; i < scene.rootCount(); ++i) {
-        if (T* t = scene.GetRoot(i)->GetComponentInChildren<T>(true)) {
-            return t;
-        }
-    }
-    return nullptr;
-}
-
 void FindInterfaceParts(LevelScene& out) {
     LevelsUIManager* ui = out.ui.Get();
     out.canvases = ui->Canvases;
@@ -116,7 +106,7 @@ LevelScene FindLevelParts(Scene& scene) {
     LevelScene out;
     out.scene = &scene;
     out.run = SceneController::instance;
-    GameController* game = FirstInScene<GameController>(scene);
+    GameController* game = FindInScene<GameController>(scene);
     out.game = game;
     out.levels = game->GetComponentInChildren<LevelsController>(true);
     for (int n = 0; n < out.levels->gameObject().childCount(); ++n) {
@@ -131,15 +121,15 @@ LevelScene FindLevelParts(Scene& scene) {
     out.skies = game->GameSkyboxes;
     out.stars = game->GetComponentInChildren<StarController>(true);
     out.starRow = out.stars->LevelCompleteStarUI;
-    out.player = FirstInScene<PlayerController>(scene);
+    out.player = FindInScene<PlayerController>(scene);
     out.train = out.player->m_player;
     out.trainMaterial = out.player->TrainMaterial;
-    out.camera = FirstInScene<VehicleCamera>(scene);
+    out.camera = FindInScene<VehicleCamera>(scene);
 
-    out.ui = FirstInScene<LevelsUIManager>(scene);
+    out.ui = FindInScene<LevelsUIManager>(scene);
     FindInterfaceParts(out);
 
-    SoundManager* sound = FirstInScene<SoundManager>(scene);
+    SoundManager* sound = FindInScene<SoundManager>(scene);
     out.sound = sound;
     out.soundSource = sound->SoundAudioSource;
     out.brakeSource = sound->PressureBrakeAudioSource;
@@ -152,19 +142,25 @@ LevelScene FindLevelParts(Scene& scene) {
 GameSceneTest::GameSceneTest() : content(LoadContentOrFail(TestContentDir())) {
     // The game's build list, in the game's order, each scene built from `content`.
     using namespace content;
-    engine.AddScene("StartUp", [this](Scene& s) { BuildStartUp(s, content); });
-    engine.AddScene("MainMenu", [this](Scene& s) { BuildMainMenu(s, content); });
-    engine.AddScene("VehicleSelection", [this](Scene& s) { BuildVehicleSelection(s, content); });
-    engine.AddScene("LevelSelection", [this](Scene& s) { BuildLevelSelection(s, content); });
-    engine.AddScene("Loading", [this](Scene& s) { BuildLoading(s, content); });
-    engine.AddScene("Level", [this](Scene& s) {
-        BuildLevel(s, content);
-        if (onLevelBuilt) {
-            onLevelBuilt(s);
-        }
-    });
-    engine.AddScene("BicycleSelection", [this](Scene& s) { BuildBicycleSelection(s, content); });
-    engine.AddScene("ModeSelection", [this](Scene& s) { BuildModeSelection(s, content); });
+    const std::pair<const char*, void (*)(Scene&, const Content&)> list[] = {
+        {"StartUp", BuildStartUp},
+        {"MainMenu", BuildMainMenu},
+        {"VehicleSelection", BuildVehicleSelection},
+        {"LevelSelection", BuildLevelSelection},
+        {"Loading", BuildLoading},
+        {"Level", BuildLevel},
+        {"BicycleSelection", BuildBicycleSelection},
+        {"ModeSelection", BuildModeSelection},
+    };
+    for (int i = 0; i < int(std::size(list)); ++i) {
+        auto build = list[i].second;
+        engine.AddScene(list[i].first, [this, i, build](Scene& s) {
+            build(s, content);
+            if (onSceneBuilt) {
+                onSceneBuilt(i, s);
+            }
+        });
+    }
 }
 
 void GameSceneTest::InitializeAds() {
@@ -187,7 +183,7 @@ MenuSound GameSceneTest::LoadMainMenuSound() {
     engine.LoadScene(content::kMainMenuScene);
     engine.Step(0.0f);
     MenuSound out;
-    SoundManager* sound = FirstInScene<SoundManager>(engine.ActiveScene());
+    SoundManager* sound = FindInScene<SoundManager>(engine.ActiveScene());
     out.sound = sound;
     if (sound != nullptr) {
         out.soundsSlider =
@@ -198,7 +194,10 @@ MenuSound GameSceneTest::LoadMainMenuSound() {
 }
 
 LevelSceneTest::LevelSceneTest() : shipped_(content) {
-    onLevelBuilt = [this](Scene& scene) {
+    onSceneBuilt = [this](int buildIndex, Scene& scene) {
+        if (buildIndex != kLevelSceneIndex) {
+            return;
+        }
         level_ = FindLevelParts(scene);
         // Tables cut short, as in a damaged scene.
         if (!spec_.envNoForEachLevel.empty() &&
@@ -239,6 +238,32 @@ void LevelSceneTest::StepUntilLevelTime(float seconds, float dt) {
         }
         engine.Step(dt);
     }
+}
+
+void MenuTest::InitialiseAds() {
+    GameObject* go = engine.CreateObject("AdsStartUp");
+    go->AddComponent<PluginsInitialization>();
+    engine.DontDestroyOnLoad(*go);
+    ads().script.initDelay = 0.0f;
+    ads().Initialize(true);
+    for (int i = 0; i < 10 && !PluginsInitialization::isPluginInitialized; ++i) {
+        StepFrames(1);
+    }
+    ASSERT_TRUE(PluginsInitialization::isPluginInitialized);
+}
+
+void MenuTest::LoadAndSettle(int buildIndex) {
+    ASSERT_TRUE(engine.LoadScene(buildIndex));
+    StepFrames(2);
+    ASSERT_EQ(activeIndex(), buildIndex);
+}
+
+int MenuTest::CountExact(std::string_view text) const {
+    int n = 0;
+    for (const auto& line : log.Lines()) {
+        n += line.text == text ? 1 : 0;
+    }
+    return n;
 }
 
 }  // namespace cl::testing

@@ -108,6 +108,17 @@ struct LevelScene {
     }
 };
 
+// The first T in the scene's objects, inactive ones included; nullptr when there is none.
+template <class T>
+[[nodiscard]] T* FindInScene(Scene& scene) {
+    for (int i = 0; i < scene.rootCount(); ++i) {
+        if (T* t = scene.GetRoot(i)->GetComponentInChildren<T>(true)) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
 // The parts of a level scene built by the game's level builder (the scene need not be live).
 [[nodiscard]] LevelScene FindLevelParts(Scene& scene);
 
@@ -134,8 +145,32 @@ protected:
 
     // The data the scenes are built from; a test may change it before a scene loads.
     content::Content content;
-    // Called when the level scene has been built, before it goes live.
-    std::function<void(Scene&)> onLevelBuilt;
+    // Called when a scene of the build list has been built, before it goes live.
+    std::function<void(int buildIndex, Scene&)> onSceneBuilt;
+};
+
+// The menus of the build list on the test content, with the run state in place.
+class MenuTest : public GameSceneTest {
+protected:
+    static constexpr int kStartUp = 0, kMainMenu = 1, kVehicleSelection = 2, kLevelSelection = 3,
+                         kLoading = 4, kLevel = 5, kBicycleSelection = 6, kModeSelection = 7;
+
+    // Makes the advertising service report success the way the game does: a
+    // PluginsInitialization listens, the service is initialised, frames pass until the flag is up.
+    void InitialiseAds();
+    // Puts the run singleton in the current scene (it survives every load from then on).
+    void AddRunState() { RunState(); }
+    // Loads a build index and steps until the load and the first frame have run.
+    void LoadAndSettle(int buildIndex);
+    // Lines of the captured log whose text is exactly `text`.
+    [[nodiscard]] int CountExact(std::string_view text) const;
+    // Build index of the active scene.
+    [[nodiscard]] int activeIndex() { return engine.ActiveSceneIndex(); }
+    // The first T of the active scene.
+    template <class T>
+    [[nodiscard]] T* Find() {
+        return FindInScene<T>(engine.ActiveScene());
+    }
 };
 
 class LevelSceneTest : public GameSceneTest {

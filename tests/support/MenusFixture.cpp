@@ -6,6 +6,7 @@
 #include "run/SceneController.h"
 
 namespace cl::testing {
+inline namespace handbuilt {
 
 void MenuTest::InitialiseAds() {
     GameObject* go = engine.CreateObject("AdsStartUp");
@@ -86,4 +87,5 @@ VehicleSelection* BuildVehicleScreen(GameObject& parent, const std::vector<int>&
     return screen;
 }
 
+}  // namespace handbuilt
 }  // namespace cl::testing

@@ -16,6 +16,7 @@ class VehicleSelection;
 }
 
 namespace cl::testing {
+inline namespace handbuilt {
 
 class MenuTest : public EngineTest {
 protected:
@@ -57,4 +58,5 @@ protected:
 // 0.1 per train.
 VehicleSelection* BuildVehicleScreen(GameObject& parent, const std::vector<int>& prices);
 
+}  // namespace handbuilt
 }  // namespace cl::testing
