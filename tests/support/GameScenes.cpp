@@ -139,10 +139,14 @@ LevelScene FindLevelParts(Scene& scene) {
     return out;
 }
 
-GameSceneTest::GameSceneTest() : content(LoadContentOrFail(TestContentDir())) {
-    // The game's build list, in the game's order, each scene built from `content`.
+namespace {
+
+using Builder = void (*)(Scene&, const content::Content&);
+
+// The game's build list, in the game's order.
+const std::vector<std::pair<std::string, Builder>>& GameBuildList() {
     using namespace content;
-    const std::pair<const char*, void (*)(Scene&, const Content&)> list[] = {
+    static const std::vector<std::pair<std::string, Builder>> list = {
         {"StartUp", BuildStartUp},
         {"MainMenu", BuildMainMenu},
         {"VehicleSelection", BuildVehicleSelection},
@@ -152,12 +156,37 @@ GameSceneTest::GameSceneTest() : content(LoadContentOrFail(TestContentDir())) {
         {"BicycleSelection", BuildBicycleSelection},
         {"ModeSelection", BuildModeSelection},
     };
-    for (int i = 0; i < int(std::size(list)); ++i) {
-        auto build = list[i].second;
-        engine.AddScene(list[i].first, [this, i, build](Scene& s) {
+    return list;
+}
+
+std::vector<std::string> AllSceneNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, build] : GameBuildList()) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+GameSceneTest::GameSceneTest() : GameSceneTest(AllSceneNames()) {}
+
+GameSceneTest::GameSceneTest(const std::vector<std::string>& scenes)
+    : content(LoadContentOrFail(TestContentDir())) {
+    for (const std::string& name : scenes) {
+        Builder build = nullptr;
+        for (const auto& [listed, builder] : GameBuildList()) {
+            build = listed == name ? builder : build;
+        }
+        if (build == nullptr) {
+            ADD_FAILURE() << "the game has no scene '" << name << "'";
+            continue;
+        }
+        const int index = engine.sceneCountInBuildList();
+        engine.AddScene(name, [this, index, build](Scene& s) {
             build(s, content);
             if (onSceneBuilt) {
-                onSceneBuilt(i, s);
+                onSceneBuilt(index, s);
             }
         });
     }

@@ -132,7 +132,10 @@ struct MenuSound {
 // The engine fixture with the game's build list on the test content.
 class GameSceneTest : public EngineTest {
 protected:
+    // The whole build list, or only the named scenes (in the order given), for a test that needs
+    // a scene to be missing from the list.
     GameSceneTest();
+    explicit GameSceneTest(const std::vector<std::string>& scenes);
 
     [[nodiscard]] PrefStore& prefs() { return engine.System<PrefStore>(); }
     [[nodiscard]] SimulatedAdService& ads() { return Ads(engine); }
@@ -152,6 +155,7 @@ protected:
 // The menus of the build list on the test content, with the run state in place.
 class MenuTest : public GameSceneTest {
 protected:
+    using GameSceneTest::GameSceneTest;
     static constexpr int kStartUp = 0, kMainMenu = 1, kVehicleSelection = 2, kLevelSelection = 3,
                          kLoading = 4, kLevel = 5, kBicycleSelection = 6, kModeSelection = 7;
 
