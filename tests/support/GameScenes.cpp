@@ -1,7 +1,6 @@
 #include "support/GameScenes.h"
 
 #include <filesystem>
-#include <regex>
 
 #include "ads/PluginsInitialization.h"
 #include "content/SceneBuilders.h"
