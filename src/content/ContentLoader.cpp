@@ -212,18 +212,7 @@ SceneryDef ReadScenery(Reader& r, const json& v, const std::string& p) {
     return s;
 }
 
-EnvironmentDef ReadEnvironment(Reader& r, const json& j) {
-    EnvironmentDef e;
-    e.file = r.file();
-    e.name = r.String(j, "", "name");
-    if (const json* sky = r.Get(j, "", "sky", true)) {
-        e.skyTop = r.Color(*sky, "/sky", "top", true, e.skyTop);
-        e.skyHorizon = r.Color(*sky, "/sky", "horizon", true, e.skyHorizon);
-    }
-    e.groundColor = r.Color(j, "", "ground", true, e.groundColor);
-    e.fogColor = r.Color(j, "", "fog", false, e.skyHorizon);
-    e.groundSize = r.Number(j, "", "groundSize", false, e.groundSize);
-    e.traffic = r.Bool(j, "", "traffic", true);
+void ReadSplines(Reader& r, const json& j, EnvironmentDef& e) {
     if (const json* a = r.Array(j, "", "splines", true)) {
         for (size_t i = 0; i < a->size(); ++i) {
             const std::string p = "/splines/" + std::to_string(i);
@@ -237,6 +226,9 @@ EnvironmentDef ReadEnvironment(Reader& r, const json& j) {
             e.splines.push_back(std::move(s));
         }
     }
+}
+
+void ReadConnections(Reader& r, const json& j, EnvironmentDef& e) {
     if (const json* a = r.Array(j, "", "connections", false)) {
         for (size_t i = 0; i < a->size(); ++i) {
             const std::string p = "/connections/" + std::to_string(i);
@@ -253,6 +245,9 @@ EnvironmentDef ReadEnvironment(Reader& r, const json& j) {
             e.connections.push_back(std::move(c));
         }
     }
+}
+
+void ReadStops(Reader& r, const json& j, EnvironmentDef& e) {
     if (const json* a = r.Array(j, "", "stops", true)) {
         for (size_t i = 0; i < a->size(); ++i) {
             const std::string p = "/stops/" + std::to_string(i);
@@ -276,6 +271,9 @@ EnvironmentDef ReadEnvironment(Reader& r, const json& j) {
             e.stops.push_back(std::move(s));
         }
     }
+}
+
+void ReadJunctions(Reader& r, const json& j, EnvironmentDef& e) {
     if (const json* a = r.Array(j, "", "junctions", false)) {
         for (size_t i = 0; i < a->size(); ++i) {
             const std::string p = "/junctions/" + std::to_string(i);
@@ -287,6 +285,9 @@ EnvironmentDef ReadEnvironment(Reader& r, const json& j) {
             e.junctions.push_back(d);
         }
     }
+}
+
+void ReadTurnChecks(Reader& r, const json& j, EnvironmentDef& e) {
     if (const json* a = r.Array(j, "", "turnChecks", false)) {
         for (size_t i = 0; i < a->size(); ++i) {
             const std::string p = "/turnChecks/" + std::to_string(i);
@@ -305,11 +306,17 @@ EnvironmentDef ReadEnvironment(Reader& r, const json& j) {
             e.simpleTurns.push_back(d);
         }
     }
+}
+
+void ReadSceneryList(Reader& r, const json& j, EnvironmentDef& e) {
     if (const json* a = r.Array(j, "", "scenery", false)) {
         for (size_t i = 0; i < a->size(); ++i) {
             e.scenery.push_back(ReadScenery(r, (*a)[i], "/scenery/" + std::to_string(i)));
         }
     }
+}
+
+void ReadRows(Reader& r, const json& j, EnvironmentDef& e) {
     if (const json* a = r.Array(j, "", "rows", false)) {
         for (size_t i = 0; i < a->size(); ++i) {
             const std::string p = "/rows/" + std::to_string(i);
@@ -335,6 +342,9 @@ EnvironmentDef ReadEnvironment(Reader& r, const json& j) {
             e.rows.push_back(std::move(row));
         }
     }
+}
+
+void ReadWater(Reader& r, const json& j, EnvironmentDef& e) {
     if (const json* a = r.Array(j, "", "water", false)) {
         for (size_t i = 0; i < a->size(); ++i) {
             const std::string p = "/water/" + std::to_string(i);
@@ -346,6 +356,9 @@ EnvironmentDef ReadEnvironment(Reader& r, const json& j) {
             e.water.push_back(w);
         }
     }
+}
+
+void ReadAssembly(Reader& r, const json& j, EnvironmentDef& e) {
     if (const json* v = r.Get(j, "", "assembly", false)) {
         AssemblyDef as;
         as.name = r.String(*v, "/assembly", "name");
@@ -368,6 +381,29 @@ EnvironmentDef ReadEnvironment(Reader& r, const json& j) {
         }
         e.assembly = std::move(as);
     }
+}
+
+EnvironmentDef ReadEnvironment(Reader& r, const json& j) {
+    EnvironmentDef e;
+    e.file = r.file();
+    e.name = r.String(j, "", "name");
+    if (const json* sky = r.Get(j, "", "sky", true)) {
+        e.skyTop = r.Color(*sky, "/sky", "top", true, e.skyTop);
+        e.skyHorizon = r.Color(*sky, "/sky", "horizon", true, e.skyHorizon);
+    }
+    e.groundColor = r.Color(j, "", "ground", true, e.groundColor);
+    e.fogColor = r.Color(j, "", "fog", false, e.skyHorizon);
+    e.groundSize = r.Number(j, "", "groundSize", false, e.groundSize);
+    e.traffic = r.Bool(j, "", "traffic", true);
+    ReadSplines(r, j, e);
+    ReadConnections(r, j, e);
+    ReadStops(r, j, e);
+    ReadJunctions(r, j, e);
+    ReadTurnChecks(r, j, e);
+    ReadSceneryList(r, j, e);
+    ReadRows(r, j, e);
+    ReadWater(r, j, e);
+    ReadAssembly(r, j, e);
     return e;
 }
 

@@ -2,11 +2,11 @@
 // the sequencer with all levels, the in-level interface with every screen, and the sound manager.
 
 #include <cmath>
-#include <map>
 #include <string>
 
 #include "ads/PlacedAds.h"
 #include "audio/SoundManager.h"
+#include "content/LevelSections.h"
 #include "content/SceneBuilders.h"
 #include "content/SceneParts.h"
 #include "content/Widgets.h"
@@ -85,11 +85,6 @@ GameObject* AddZone(GameObject& parent, std::string name, const Spline& spline, 
     return go;
 }
 
-struct EnvBuild {
-    GameObject* root = nullptr;
-    std::map<std::string, Spline*> splines;
-};
-
 void BuildPassengerGroup(GameObject& group, const std::vector<std::string>& figures,
                          const std::vector<glm::vec3>& worldSpots, bool waiting, float walkSpeed) {
     auto* pc = group.AddComponent<PassengersController>();
@@ -116,15 +111,18 @@ void BuildPassengerGroup(GameObject& group, const std::vector<std::string>& figu
     }
 }
 
-EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number, float walkSpeed) {
-    EnvBuild out;
-    GameObject* env = scene.CreateRoot("Environment" + std::to_string(number));
-    out.root = env;
-    auto* manager = env->AddComponent<BusStopManager>();
-    AddShape(*env, "Ground", Shape::Plane, {0, -0.05f, 0}, {def.groundSize, 0.1f, def.groundSize},
-             def.groundColor);
+Shape ShapeOf(const std::string& s) {
+    return s == "cylinder" ? Shape::Cylinder
+           : s == "sphere" ? Shape::Sphere
+           : s == "cone"   ? Shape::Cone
+           : s == "plane"  ? Shape::Plane
+                           : Shape::Box;
+}
 
-    GameObject* tracks = env->AddChild("Tracks");
+// --- Environment sections -----------------------------------------------------------------------
+
+void BuildTracks(GameObject& env, const EnvironmentDef& def, EnvBuild& out) {
+    GameObject* tracks = env.AddChild("Tracks");
     for (const auto& s : def.splines) {
         GameObject* go = tracks->AddChild("Track_" + s.name);
         auto* spline = go->AddComponent<Spline>();
@@ -138,65 +136,81 @@ EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number, f
             c->AddControlPoint(*out.splines.at(p.spline), p.index);
         }
     }
+}
 
-    GameObject* stops = env->AddChild("BusStops");
+// The platform, its shelter and sign on the stop's side of the track.
+void BuildPlatform(GameObject& stop, glm::vec3 pos, glm::vec3 side) {
+    Renderer* platform = AddShape(stop, "Platform", Shape::Box, {0, 0.5f, 0}, {5.0f, 1.0f, 46.0f},
+                                  {0.72f, 0.70f, 0.66f, 1});
+    platform->gameObject().transform().SetPosition(pos + side * kPlatformOffset +
+                                                   glm::vec3(0, 0.5f, 0));
+    Renderer* shelter = AddShape(stop, "Shelter", Shape::Box, {0, 0, 0}, {2.5f, 3.0f, 8.0f},
+                                 {0.3f, 0.45f, 0.6f, 1});
+    shelter->gameObject().transform().SetPosition(pos + side * (kPlatformOffset + 1.8f) +
+                                                  glm::vec3(0, 2.5f, 0));
+    Renderer* sign = AddShape(stop, "Sign", Shape::Box, {0, 0, 0}, {0.2f, 1.2f, 3.0f}, kAccent);
+    sign->gameObject().transform().SetPosition(pos + side * (kPlatformOffset + 2.3f) +
+                                               glm::vec3(0, 5.0f, 0));
+}
+
+// The parking marker faces the direction of travel; its zone disappears after a stop.
+void BuildParkingMarker(GameObject& stop, glm::vec3 pos) {
+    GameObject* marker = stop.AddChild("ParkingMarker");
+    marker->AddComponent<ParkingParentDetection>();
+    marker->transform().SetPosition(pos);
+    AddShape(*marker, "ParkingStripe", Shape::Box, {0, 0.12f, 0}, {3.6f, 0.04f, kParkingLength},
+             {0.98f, 0.82f, 0.15f, 0.8f});
+    AddShape(*marker, "Arrow", Shape::Cone, {0, 0.3f, kParkingLength * 0.5f}, {1.2f, 0.3f, 1.8f},
+             {0.98f, 0.82f, 0.15f, 1});
+    GameObject* zone = marker->AddChild("ParkingZone");
+    zone->SetTag("Parking");
+    zone->transform().SetLocalPosition({0, 2, 0});
+    zone->AddComponent<BoxCollider>()->size = {6.0f, 6.0f, kParkingLength};
+}
+
+// The waiting figures stand along the platform and look at the doors.
+void BuildWaitingPassengers(GameObject& stop, const StopDef& sd, const Spline& sp, glm::vec3 side,
+                            float walkSpeed) {
+    const float d = sd.at.distance;
+    std::vector<glm::vec3> spots;
+    for (size_t k = 0; k < sd.waiting.size(); ++k) {
+        const float along =
+            -20.0f + 16.0f * float(k) / float(std::max<size_t>(1, sd.waiting.size() - 1));
+        spots.push_back(sp.EvaluatePosition(d + along) + side * (kPlatformOffset - 0.5f) +
+                        glm::vec3(0, 1.0f, 0));
+    }
+    GameObject* waiting = stop.AddChild("WaitingPassengers");
+    BuildPassengerGroup(*waiting, sd.waiting, spots, true, walkSpeed);
+    GameObject* look = stop.AddChild("Doors");
+    look->transform().SetPosition(sp.EvaluatePosition(d - 12.0f) + glm::vec3(0, 1, 0));
+    waiting->GetComponent<PassengersController>()->lookAtDirection = look;
+}
+
+void BuildStops(GameObject& env, const EnvironmentDef& def, const EnvBuild& out, float walkSpeed,
+                BusStopManager& manager) {
+    GameObject* stops = env.AddChild("BusStops");
     for (size_t i = 0; i < def.stops.size(); ++i) {
         const StopDef& sd = def.stops[i];
         const Spline& sp = *out.splines.at(sd.at.spline);
         const float d = sd.at.distance;
         const glm::vec3 pos = sp.EvaluatePosition(d);
         const glm::vec3 tan = sp.EvaluateTangent(d);
-        const glm::vec3 right = RightOf(tan) * sd.side * -1.0f * -1.0f;
         const glm::vec3 side = sd.side < 0 ? RightOf(tan) : -RightOf(tan);
-        (void)right;
         GameObject* stop = stops->AddChild("BusStop" + std::to_string(i + 1));
         stop->transform().SetPosition(pos);
         stop->transform().SetEulerAngles({0, YawOf(tan), 0});
-        Renderer* platform = AddShape(*stop, "Platform", Shape::Box, {0, 0.5f, 0},
-                                      {5.0f, 1.0f, 46.0f}, {0.72f, 0.70f, 0.66f, 1});
-        platform->gameObject().transform().SetPosition(pos + side * kPlatformOffset +
-                                                       glm::vec3(0, 0.5f, 0));
-        Renderer* shelter = AddShape(*stop, "Shelter", Shape::Box, {0, 0, 0}, {2.5f, 3.0f, 8.0f},
-                                     {0.3f, 0.45f, 0.6f, 1});
-        shelter->gameObject().transform().SetPosition(pos + side * (kPlatformOffset + 1.8f) +
-                                                      glm::vec3(0, 2.5f, 0));
-        Renderer* sign =
-            AddShape(*stop, "Sign", Shape::Box, {0, 0, 0}, {0.2f, 1.2f, 3.0f}, kAccent);
-        sign->gameObject().transform().SetPosition(pos + side * (kPlatformOffset + 2.3f) +
-                                                   glm::vec3(0, 5.0f, 0));
-
-        // The parking marker faces the direction of travel; its zone disappears after a stop.
-        GameObject* marker = stop->AddChild("ParkingMarker");
-        marker->AddComponent<ParkingParentDetection>();
-        marker->transform().SetPosition(pos);
-        AddShape(*marker, "ParkingStripe", Shape::Box, {0, 0.12f, 0}, {3.6f, 0.04f, kParkingLength},
-                 {0.98f, 0.82f, 0.15f, 0.8f});
-        AddShape(*marker, "Arrow", Shape::Cone, {0, 0.3f, kParkingLength * 0.5f},
-                 {1.2f, 0.3f, 1.8f}, {0.98f, 0.82f, 0.15f, 1});
-        GameObject* zone = marker->AddChild("ParkingZone");
-        zone->SetTag("Parking");
-        zone->transform().SetLocalPosition({0, 2, 0});
-        zone->AddComponent<BoxCollider>()->size = {6.0f, 6.0f, kParkingLength};
-
+        BuildPlatform(*stop, pos, side);
+        BuildParkingMarker(*stop, pos);
         AddZone(*stop, "AlertBefore", sp, d - kAlertDistance, {8, 6, 30}, "Alert");
         AddZone(*stop, "AlertAfter", sp, d + kAlertDistance, {8, 6, 30}, "Alert");
-
-        std::vector<glm::vec3> spots;
-        for (size_t k = 0; k < sd.waiting.size(); ++k) {
-            const float along =
-                -20.0f + 16.0f * float(k) / float(std::max<size_t>(1, sd.waiting.size() - 1));
-            spots.push_back(sp.EvaluatePosition(d + along) + side * (kPlatformOffset - 0.5f) +
-                            glm::vec3(0, 1.0f, 0));
-        }
-        GameObject* waiting = stop->AddChild("WaitingPassengers");
-        BuildPassengerGroup(*waiting, sd.waiting, spots, true, walkSpeed);
-        GameObject* look = stop->AddChild("Doors");
-        look->transform().SetPosition(sp.EvaluatePosition(d - 12.0f) + glm::vec3(0, 1, 0));
-        waiting->GetComponent<PassengersController>()->lookAtDirection = look;
-        manager->busStops.push_back(stop);
+        BuildWaitingPassengers(*stop, sd, sp, side, walkSpeed);
+        manager.busStops.push_back(stop);
     }
+}
 
-    GameObject* junctions = env->AddChild("Junctions");
+void BuildJunctions(GameObject& env, const EnvironmentDef& def, const EnvBuild& out,
+                    BusStopManager& manager) {
+    GameObject* junctions = env.AddChild("Junctions");
     for (size_t i = 0; i < def.junctions.size(); ++i) {
         const JunctionDef& jd = def.junctions[i];
         const Spline& sp = *out.splines.at(jd.at.spline);
@@ -216,10 +230,13 @@ EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number, f
             glm::vec3(0, 2.25f, 0));
         AddShape(post->gameObject(), "Lamp", Shape::Sphere, {0, 2.4f, 0}, glm::vec3(0.8f),
                  jd.direction == Turn::Left ? kBlue : kAccent);
-        manager->Turns.push_back(zone);
+        manager.Turns.push_back(zone);
     }
+}
 
-    GameObject* checks = env->AddChild("TurnChecks");
+void BuildTurnChecks(GameObject& env, const EnvironmentDef& def, const EnvBuild& out,
+                     BusStopManager& manager) {
+    GameObject* checks = env.AddChild("TurnChecks");
     for (size_t i = 0; i < def.simpleTurns.size(); ++i) {
         const SimpleTurnDef& td = def.simpleTurns[i];
         const Spline& sp = *out.splines.at(td.at.spline);
@@ -235,20 +252,15 @@ EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number, f
             AddShape(*prompt, "Board", Shape::Box, {3.5f, 1.5f, 0}, {0.3f, 2.0f, 2.0f},
                      td.expect == Turn::Left ? kBlue : kAccent);
         }
-        (td.reverse ? manager->SimpleTurnsReverse : manager->SimpleTurnsForward).push_back(zone);
+        (td.reverse ? manager.SimpleTurnsReverse : manager.SimpleTurnsForward).push_back(zone);
     }
+}
 
-    GameObject* scenery = env->AddChild("Scenery");
-    auto shapeOf = [](const std::string& s) {
-        return s == "cylinder" ? Shape::Cylinder
-               : s == "sphere" ? Shape::Sphere
-               : s == "cone"   ? Shape::Cone
-               : s == "plane"  ? Shape::Plane
-                               : Shape::Box;
-    };
+void BuildScenery(GameObject& env, const EnvironmentDef& def, const EnvBuild& out) {
+    GameObject* scenery = env.AddChild("Scenery");
     for (size_t i = 0; i < def.scenery.size(); ++i) {
         const auto& s = def.scenery[i];
-        AddShape(*scenery, "Feature" + std::to_string(i), shapeOf(s.shape), s.position, s.size,
+        AddShape(*scenery, "Feature" + std::to_string(i), ShapeOf(s.shape), s.position, s.size,
                  s.color, s.yaw);
     }
     for (size_t r = 0; r < def.rows.size(); ++r) {
@@ -264,139 +276,122 @@ EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number, f
             const glm::vec3 at =
                 sp.EvaluatePosition(d) - RightOf(tan) * row.offset + glm::vec3(0, size.y * 0.5f, 0);
             AddShape(*scenery, "Row" + std::to_string(r) + "_" + std::to_string(k),
-                     shapeOf(row.shape), at, size, row.colors[size_t(k) % row.colors.size()],
+                     ShapeOf(row.shape), at, size, row.colors[size_t(k) % row.colors.size()],
                      YawOf(tan));
         }
     }
+}
+
+void BuildWater(GameObject& env, const EnvironmentDef& def) {
     for (size_t i = 0; i < def.water.size(); ++i) {
         const auto& w = def.water[i];
         Renderer* r =
-            AddShape(*env, "Water" + std::to_string(i), Shape::Plane, w.position, w.size, w.color);
+            AddShape(env, "Water" + std::to_string(i), Shape::Plane, w.position, w.size, w.color);
         r->SetSharedMaterial(MakeMaterial("Water", "water", w.color));
         r->gameObject().AddComponent<WaterMovement>()->scrollSpeed = w.scrollSpeed;
     }
-    if (def.assembly) {
-        const AssemblyDef& a = *def.assembly;
-        GameObject* root = env->AddChild(a.name);
-        auto* rotate = root->AddComponent<RotateObjects>();
-        Spline* route = out.splines.at(a.spline);
-        for (size_t k = 0; k < a.followerDistances.size(); ++k) {
-            // The first child is the deck the turned parts are attached to.
-            GameObject* hull = root->AddChild(k == 0 ? "Deck" : "Hull" + std::to_string(k));
-            auto* f = hull->AddComponent<SplineFollower>();
-            f->spline = route;
-            f->SetPosition(a.followerDistances[k]);
-            f->speed = a.speed;
-            AddShape(*hull, "Body", Shape::Box, {0, 1.5f, 0}, {8, 3, 20}, {0.9f, 0.9f, 0.92f, 1});
-        }
-        GameObject* parts = root->AddChild("Parts");
-        for (size_t k = 0; k < a.parts.size(); ++k) {
-            Renderer* part = AddShape(*parts, "Part" + std::to_string(k), shapeOf(a.parts[k].shape),
-                                      a.parts[k].position + route->EvaluatePosition(0.0f),
-                                      a.parts[k].size, a.parts[k].color, 30.0f);
-            rotate->ObjectsToRotate.push_back(&part->gameObject());
-        }
-    }
-    env->SetActive(false);
-    return out;
 }
 
-}  // namespace
-
-void BuildLevel(Scene& scene, const Content& content) {
-    const EnvironmentDef& firstEnv = content.environments.front();
-    scene.skybox = MakeMaterial("Sky", "", firstEnv.skyTop);
-    scene.fogColor = firstEnv.fogColor;
-
-    // --- The hub and the environments ---
-    GameObject* hub = scene.CreateRoot("GameController");
-    auto* game = hub->AddComponent<GameController>();
-    std::vector<EnvBuild> envs;
-    for (size_t i = 0; i < content.environments.size(); ++i) {
-        const auto& e = content.environments[i];
-        envs.push_back(BuildEnvironment(scene, e, int(i + 1), content.train.walkSpeed));
-        game->GameEnvironments.push_back(envs.back().root);
-        auto sky = MakeMaterial("Sky" + e.name, "", e.skyTop);
-        game->GameSkyboxes.push_back(sky);
+void BuildAssembly(GameObject& env, const AssemblyDef& a, const EnvBuild& out) {
+    GameObject* root = env.AddChild(a.name);
+    auto* rotate = root->AddComponent<RotateObjects>();
+    Spline* route = out.splines.at(a.spline);
+    for (size_t k = 0; k < a.followerDistances.size(); ++k) {
+        // The first child is the deck the turned parts are attached to.
+        GameObject* hull = root->AddChild(k == 0 ? "Deck" : "Hull" + std::to_string(k));
+        auto* f = hull->AddComponent<SplineFollower>();
+        f->spline = route;
+        f->SetPosition(a.followerDistances[k]);
+        f->speed = a.speed;
+        AddShape(*hull, "Body", Shape::Box, {0, 1.5f, 0}, {8, 3, 20}, {0.9f, 0.9f, 0.92f, 1});
     }
-
-    // --- The train ---
-    const TrainDef& td = content.train;
-    GameObject* train = scene.CreateRoot("Train");
-    auto* player = train->AddComponent<PlayerController>();
-    player->m_player = train;
-    player->TrainMaterial =
-        MakeMaterial("TrainBody", content.catalogue.trains.front().livery, glm::vec4(1.0f));
-    for (const auto& t : content.catalogue.trains) {
-        player->TrainTextures.push_back(t.livery);
+    GameObject* parts = root->AddChild("Parts");
+    for (size_t k = 0; k < a.parts.size(); ++k) {
+        Renderer* part = AddShape(*parts, "Part" + std::to_string(k), ShapeOf(a.parts[k].shape),
+                                  a.parts[k].position + route->EvaluatePosition(0.0f),
+                                  a.parts[k].size, a.parts[k].color, 30.0f);
+        rotate->ObjectsToRotate.push_back(&part->gameObject());
     }
-    auto* drive = train->AddComponent<TrainInputController>();
-    auto* doors = train->AddComponent<Animator>();
-    doors->AddBoolBlend("ShouldOpen", "DoorOpen", 0.6f);
-    GameObject* followers[2] = {};
-    for (int k = 0; k < 2; ++k) {
-        GameObject* f = train->AddChild("Follower" + std::to_string(k));
-        followers[k] = f;
-        auto* sf = f->AddComponent<SplineFollower>();
-        sf->Pause();
-        f->AddComponent<JunctionController>();
-        f->AddComponent<SimpleTurnController>();
-        f->AddComponent<Rigidbody>();
-        drive->m_SplineControllers.push_back(sf);
-        GameObject* car = f->AddChild("Carriage");
-        car->transform().SetLocalPosition({0, 0, -td.carriageLength * 0.5f});
-        AddCarriage(*car, player->TrainMaterial, td.carriageLength);
-        if (k == 0) {
-            // The front carries the colliders that meet the track's markers.
-            f->AddComponent<BoxCollider>()->size = {3.0f, 4.0f, 3.0f};
-            f->GetComponent<BoxCollider>()->center = {0, 2, 0};
-            GameObject* sensor = f->AddChild("StopSensor");
-            sensor->transform().SetLocalPosition({0, 2, 0});
-            sensor->AddComponent<BoxCollider>()->size = {1.0f, 1.0f, 1.0f};
-            sensor->AddComponent<TriggerController>();
-            GameObject* inside = f->AddChild("InsideTrigger");
-            inside->SetTag("InsideTrigger");
-            inside->transform().SetLocalPosition({0, 2, -12.5f});
-            inside->AddComponent<BoxCollider>()->size = {3.4f, 4.0f, 50.0f};
-            AddShape(*f, "Headlight", Shape::Sphere, {0, 1.6f, 0.2f}, glm::vec3(0.6f),
-                     {1.0f, 0.95f, 0.7f, 1});
+}
 
-            GameObject* riders = f->AddChild("Riders");
-            std::vector<glm::vec3> spots;
-            for (size_t r = 0; r < td.riders.size(); ++r) {
-                spots.push_back(glm::vec3(0.6f * float(r % 2), 0.8f, -3.0f - 3.0f * float(r)));
-            }
-            BuildPassengerGroup(*riders, td.riders, {}, false, td.walkSpeed);
-            auto* pc = riders->GetComponent<PassengersController>();
-            GameObject* holders = riders->FindChild("Passengers");
-            for (int h = 0; h < holders->childCount(); ++h) {
-                holders->GetChild(h)->transform().SetLocalPosition(spots[size_t(h)]);
-            }
-            GameObject* doorPath = riders->AddChild("DoorPath");
-            for (size_t w = 0; w < td.doorWaypoints.size(); ++w) {
-                doorPath->AddChild("Waypoint" + std::to_string(w))
-                    ->transform()
-                    .SetLocalPosition(td.doorWaypoints[w] + glm::vec3(0, 0.8f, -3.0f));
-            }
-            pc->DoorParent = doorPath;
-            GameObject* look = riders->AddChild("LookAt");
-            look->transform().SetLocalPosition({6, 0.8f, -3});
-            pc->lookAtDirection = look;
-            riders->SetActive(false);
+// --- Train sections -----------------------------------------------------------------------------
 
-            // At a stop the camera stands on the platform and looks back at the doors.
-            GameObject* fp = f->AddChild("PlatformView");
-            fp->transform().SetLocalPosition({2, 2.0f, -12});
-            fp->transform().SetLocalEulerAngles({0, -90, 0});
-            auto* framing = fp->AddComponent<CameraFraming>();
-            framing->distance = 17.0f;
-            framing->height = 4.0f;
-            drive->platformFPView = fp;
-        }
+// The front carries the colliders that meet the track's markers.
+void BuildFrontSensors(GameObject& front) {
+    front.AddComponent<BoxCollider>()->size = {3.0f, 4.0f, 3.0f};
+    front.GetComponent<BoxCollider>()->center = {0, 2, 0};
+    GameObject* sensor = front.AddChild("StopSensor");
+    sensor->transform().SetLocalPosition({0, 2, 0});
+    sensor->AddComponent<BoxCollider>()->size = {1.0f, 1.0f, 1.0f};
+    sensor->AddComponent<TriggerController>();
+    GameObject* inside = front.AddChild("InsideTrigger");
+    inside->SetTag("InsideTrigger");
+    inside->transform().SetLocalPosition({0, 2, -12.5f});
+    inside->AddComponent<BoxCollider>()->size = {3.4f, 4.0f, 50.0f};
+    AddShape(front, "Headlight", Shape::Sphere, {0, 1.6f, 0.2f}, glm::vec3(0.6f),
+             {1.0f, 0.95f, 0.7f, 1});
+}
+
+// The riders sit in the leading carriage, hidden until they walk out along the door path.
+void BuildRiders(GameObject& front, const TrainDef& td) {
+    GameObject* riders = front.AddChild("Riders");
+    std::vector<glm::vec3> spots;
+    for (size_t r = 0; r < td.riders.size(); ++r) {
+        spots.push_back(glm::vec3(0.6f * float(r % 2), 0.8f, -3.0f - 3.0f * float(r)));
     }
-    followers[1]->transform().SetLocalPosition({0, 0, -td.followerSpacing});
-    // View points: each a rotation point on a follower with look-at points under it.
-    GameObject* viewGo = train->AddChild("ViewConfig");
+    BuildPassengerGroup(*riders, td.riders, {}, false, td.walkSpeed);
+    auto* pc = riders->GetComponent<PassengersController>();
+    GameObject* holders = riders->FindChild("Passengers");
+    for (int h = 0; h < holders->childCount(); ++h) {
+        holders->GetChild(h)->transform().SetLocalPosition(spots[size_t(h)]);
+    }
+    GameObject* doorPath = riders->AddChild("DoorPath");
+    for (size_t w = 0; w < td.doorWaypoints.size(); ++w) {
+        doorPath->AddChild("Waypoint" + std::to_string(w))
+            ->transform()
+            .SetLocalPosition(td.doorWaypoints[w] + glm::vec3(0, 0.8f, -3.0f));
+    }
+    pc->DoorParent = doorPath;
+    GameObject* look = riders->AddChild("LookAt");
+    look->transform().SetLocalPosition({6, 0.8f, -3});
+    pc->lookAtDirection = look;
+    riders->SetActive(false);
+}
+
+// At a stop the camera stands on the platform and looks back at the doors.
+void BuildPlatformView(GameObject& front, TrainInputController& drive) {
+    GameObject* fp = front.AddChild("PlatformView");
+    fp->transform().SetLocalPosition({2, 2.0f, -12});
+    fp->transform().SetLocalEulerAngles({0, -90, 0});
+    auto* framing = fp->AddComponent<CameraFraming>();
+    framing->distance = 17.0f;
+    framing->height = 4.0f;
+    drive.platformFPView = fp;
+}
+
+GameObject* BuildFollower(GameObject& train, int k, const TrainDef& td,
+                          const PlayerController& player, TrainInputController& drive) {
+    GameObject* f = train.AddChild("Follower" + std::to_string(k));
+    auto* sf = f->AddComponent<SplineFollower>();
+    sf->Pause();
+    f->AddComponent<JunctionController>();
+    f->AddComponent<SimpleTurnController>();
+    f->AddComponent<Rigidbody>();
+    drive.m_SplineControllers.push_back(sf);
+    GameObject* car = f->AddChild("Carriage");
+    car->transform().SetLocalPosition({0, 0, -td.carriageLength * 0.5f});
+    AddCarriage(*car, player.TrainMaterial, td.carriageLength);
+    if (k == 0) {
+        BuildFrontSensors(*f);
+        BuildRiders(*f, td);
+        BuildPlatformView(*f, drive);
+    }
+    return f;
+}
+
+// View points: each a rotation point on a follower with look-at points under it.
+void BuildTrainViews(GameObject& train, GameObject* const (&followers)[2]) {
+    GameObject* viewGo = train.AddChild("ViewConfig");
     auto* view = viewGo->AddComponent<VehicleViewConfig>();
     for (int k = 0; k < 2; ++k) {
         GameObject* pivot = followers[k]->AddChild("ViewPivot" + std::to_string(k));
@@ -409,33 +404,20 @@ void BuildLevel(Scene& scene, const Content& content) {
     GameObject* high = view->rotationPoints.front()->AddChild("LookAtHigh");
     high->transform().SetLocalPosition({0, 12, -10});
     view->lookAtPoints.push_back(high);
+}
 
-    GameObject* cameraGo = scene.CreateRoot("Main Camera");
-    cameraGo->SetTag("MainCamera");
-    cameraGo->AddComponent<Camera>();
-    auto* vcam = cameraGo->AddComponent<VehicleCamera>();
-    vcam->viewIndex = -1;
-    vcam->distance = 52.0f;
-    vcam->height = 15.0f;
-    vcam->target = train;
-    game->m_playerController = player;
-    game->m_VehicleCameraController = vcam;
+// --- Interface sections -------------------------------------------------------------------------
 
-    // --- The interface ---
-    GameObject* uiGo = scene.CreateRoot("LevelsUIManager");
-    auto* ui = uiGo->AddComponent<LevelsUIManager>();
-    GameObject* canvas = MakeCanvas(scene, "Canvas");
-    ui->Canvases.push_back(canvas);
-
-    GameObject* hud = MakeGroup(*canvas, "PlayerUI");
-    ui->PlayerUI = hud;
-    MakePanel(*hud, "SpeedBack", {1195, 400}, {110, 470}, kPanel);
-    MakeLabel(*hud, "SpeedTitle", "SPEED", {1195, 190}, {110, 30}, 20, kAccent);
+// The speed slider, the brake and the turn slider.
+void BuildDrivingControls(GameObject& hud, LevelsUIManager& ui, const TrainDef& td,
+                          TrainInputController* drive) {
+    MakePanel(hud, "SpeedBack", {1195, 400}, {110, 470}, kPanel);
+    MakeLabel(hud, "SpeedTitle", "SPEED", {1195, 190}, {110, 30}, 20, kAccent);
     Slider* speed =
-        MakeSlider(*hud, names::kSpeedSlider, {1195, 410}, {70, 400}, 0, td.speedMax, 0, true);
-    ui->speedSlider = speed;
+        MakeSlider(hud, names::kSpeedSlider, {1195, 410}, {70, 400}, 0, td.speedMax, 0, true);
+    ui.speedSlider = speed;
     Button* brake =
-        MakeButton(*hud, names::kBrakeButton, "BRAKE", {1040, 620}, {170, 120}, kStop, nullptr, 34);
+        MakeButton(hud, names::kBrakeButton, "BRAKE", {1040, 620}, {170, 120}, kStop, nullptr, 34);
     Ref<TrainInputController> driveRef(drive);
     brake->onPointerDown.Subscribe([driveRef] {
         if (auto* d = driveRef.Get()) {
@@ -447,43 +429,49 @@ void BuildLevel(Scene& scene, const Content& content) {
             d->ApplyBrake(false);
         }
     });
-    MakePanel(*hud, "TurnBack", {200, 640}, {360, 100}, kPanel);
-    MakeLabel(*hud, "TurnLeftLabel", "L", {45, 640}, {40, 40}, 30, kBlue);
-    MakeLabel(*hud, "TurnRightLabel", "R", {355, 640}, {40, 40}, 30, kAccent);
-    Slider* turn = MakeSlider(*hud, names::kTurnSlider, {200, 640}, {250, 60}, -1, 1, 0);
+    MakePanel(hud, "TurnBack", {200, 640}, {360, 100}, kPanel);
+    MakeLabel(hud, "TurnLeftLabel", "L", {45, 640}, {40, 40}, 30, kBlue);
+    MakeLabel(hud, "TurnRightLabel", "R", {355, 640}, {40, 40}, 30, kAccent);
+    Slider* turn = MakeSlider(hud, names::kTurnSlider, {200, 640}, {250, 60}, -1, 1, 0);
     turn->wholeNumbers = true;
-    ui->turnSlider = turn;
-    MakeLabel(*hud, "TurnTitle", "TURN", {200, 580}, {200, 30}, 20, kAccent);
+    ui.turnSlider = turn;
+    MakeLabel(hud, "TurnTitle", "TURN", {200, 580}, {200, 30}, 20, kAccent);
+}
 
-    GameObject* speedUi = MakeGroup(*canvas, "YourSpeedUI", {1080, 60}, {260, 90});
+// The speed read-out and the countdown.
+Timer* BuildReadouts(GameObject& canvas, LevelsUIManager& ui) {
+    GameObject* speedUi = MakeGroup(canvas, "YourSpeedUI", {1080, 60}, {260, 90});
     MakePanel(*speedUi, "Back", {1080, 60}, {260, 90}, kPanel);
     MakeLabel(*speedUi, "Speed", "0", {1050, 60}, {160, 70}, 54, kText, TextAlign::Right);
     MakeLabel(*speedUi, "Unit", "km/h", {1170, 72}, {80, 30}, 22, kAccent);
-    ui->YourSpeedUI = speedUi;
+    ui.YourSpeedUI = speedUi;
 
     // The backdrop sits on the timer's own object, so it is drawn under child 0, the countdown.
-    GameObject* timerGo = MakeGroup(*canvas, "Timer", {640, 50}, {200, 70});
+    GameObject* timerGo = MakeGroup(canvas, "Timer", {640, 50}, {200, 70});
     timerGo->AddComponent<Image>("panel", kPanel);
     auto* timer = timerGo->AddComponent<Timer>();
     MakeLabel(*timerGo, "Countdown", "0:0", {640, 50}, {200, 60}, 44);
-    ui->_timerScript = timer;
+    ui._timerScript = timer;
+    return timer;
+}
 
-    Button* pause = MakeButton(*canvas, names::kPauseButton, "II", {60, 50}, {80, 70}, kGrey,
-                               Bind(ui, &LevelsUIManager::Pause), 32);
-    (void)pause;
-    MakeButton(*canvas, names::kCameraButton, "CAM", {160, 50}, {100, 70}, kGrey,
+// Pause and camera buttons, the door buttons, and the turn and slow-down prompts.
+void BuildHudButtonsAndPrompts(GameObject& canvas, LevelsUIManager* ui) {
+    MakeButton(canvas, names::kPauseButton, "II", {60, 50}, {80, 70}, kGrey,
+               Bind(ui, &LevelsUIManager::Pause), 32);
+    MakeButton(canvas, names::kCameraButton, "CAM", {160, 50}, {100, 70}, kGrey,
                Bind(ui, &LevelsUIManager::ChangeCamera), 26);
 
-    Button* open = MakeButton(*canvas, names::kOpenDoorButton, "OPEN DOORS", {640, 630}, {320, 100},
+    Button* open = MakeButton(canvas, names::kOpenDoorButton, "OPEN DOORS", {640, 630}, {320, 100},
                               kGo, Bind(ui, &LevelsUIManager::OpenTrainDoor), 34);
     open->gameObject().SetActive(false);
     ui->OpenDoorButton = &open->gameObject();
-    Button* close = MakeButton(*canvas, names::kCloseDoorButton, "CLOSE DOORS", {640, 630},
+    Button* close = MakeButton(canvas, names::kCloseDoorButton, "CLOSE DOORS", {640, 630},
                                {320, 100}, kAccent, Bind(ui, &LevelsUIManager::CloseTrainDoor), 34);
     close->gameObject().SetActive(false);
     ui->CloseDoorButton = &close->gameObject();
 
-    GameObject* turnAhead = MakeGroup(*canvas, "TurnAheadUI", {640, 190}, {360, 120});
+    GameObject* turnAhead = MakeGroup(canvas, "TurnAheadUI", {640, 190}, {360, 120});
     MakePanel(*turnAhead, "Back", {640, 190}, {360, 120}, kPanel);
     MakeLabel(*turnAhead, "Text", "TURN AHEAD", {640, 160}, {340, 40}, 28, kAccent);
     ui->LeftTurnImage =
@@ -493,45 +481,58 @@ void BuildLevel(Scene& scene, const Content& content) {
         &MakePanel(*turnAhead, "RightArrow", {640, 215}, {90, 50}, kAccent, "arrow_right")
              ->gameObject();
     ui->TurnAheadUI = turnAhead;
-    GameObject* slow = MakeGroup(*canvas, "SlowDownUI", {640, 290}, {400, 70});
+    GameObject* slow = MakeGroup(canvas, "SlowDownUI", {640, 290}, {400, 70});
     MakePanel(*slow, "Back", {640, 290}, {400, 70}, {0.8f, 0.2f, 0.18f, 0.9f});
     MakeLabel(*slow, "Text", "SLOW DOWN - STOP AHEAD", {640, 290}, {390, 60}, 28);
     slow->SetActive(false);
     ui->SlowDownUI = slow;
+}
 
-    // --- Dialog screens ---
-    auto screen = [&](ScreenName name, const char* objectName, const char* title, glm::vec4 color) {
-        GameObject* go = MakeGroup(*canvas, objectName);
+// --- Screen sections ----------------------------------------------------------------------------
+
+// What every dialog screen shares: the shade, the card, the title, the best-time line and the
+// buttons that leave the level.
+struct ScreenKit {
+    const HudBuild& hud;
+
+    GameObject* Screen(ScreenName name, const char* objectName, const char* title,
+                       glm::vec4 color) const {
+        GameObject* go = MakeGroup(*hud.canvas, objectName);
         MakePanel(*go, "Shade", {640, 360}, {1280, 720}, kShade);
         MakePanel(*go, "Card", {640, 360}, {640, 480}, kPanel);
         MakeLabel(*go, "Title", title, {640, 165}, {600, 70}, 48, color);
         go->SetActive(false);
-        ui->Screens.push_back({name, go, false});
+        hud.ui->Screens.push_back({name, go, false});
         return go;
-    };
-    auto timeText = [&](GameObject& screenGo, float y) {
+    }
+    void TimeText(GameObject& screenGo, float y) const {
         MakeLabel(screenGo, "BestTimeLabel", "Best time", {545, y}, {200, 40}, 24, kText,
                   TextAlign::Right);
         // The timer writes the first text below this object: it holds the time alone.
         GameObject* t = MakeGroup(screenGo, "TimeText", {735, y}, {140, 40});
         MakeLabel(*t, "Time", "0:0", {735, y}, {140, 40}, 30, kAccent, TextAlign::Left);
-        timer->LevelCompletelevelTime.push_back(t);
-    };
-    auto leaveButtons = [&](GameObject& s, float y) {
+        hud.timer->LevelCompletelevelTime.push_back(t);
+    }
+    void LeaveButtons(GameObject& s, float y) const {
         MakeButton(s, "RestartButton", "Restart", {520, y}, {200, 64}, kBlue,
-                   Bind(ui, &LevelsUIManager::Restart));
+                   Bind(hud.ui, &LevelsUIManager::Restart));
         MakeButton(s, "MenuButton", "Menu", {760, y}, {200, 64}, kGrey,
-                   Bind(ui, &LevelsUIManager::GotoMainMenu));
-    };
+                   Bind(hud.ui, &LevelsUIManager::GotoMainMenu));
+    }
+};
 
-    GameObject* pauseScreen = screen(ScreenName::PauseScreen, "PauseScreen", "Paused", kText);
+void BuildPauseScreen(const ScreenKit& kit) {
+    GameObject* pauseScreen = kit.Screen(ScreenName::PauseScreen, "PauseScreen", "Paused", kText);
     MakeButton(*pauseScreen, names::kResumeButton, "Resume", {640, 300}, {300, 76}, kGo,
-               Bind(ui, &LevelsUIManager::Resume), 34);
-    leaveButtons(*pauseScreen, 420);
+               Bind(kit.hud.ui, &LevelsUIManager::Resume), 34);
+    kit.LeaveButtons(*pauseScreen, 420);
     pauseScreen->AddComponent<Banner>()->isBanner = true;
+}
 
-    GameObject* complete =
-        screen(ScreenName::LevelCompleteScreen, "LevelCompleteScreen", "Level complete!", kAccent);
+// The level-complete screen with its star row (returned) and the last level's screen.
+GameObject* BuildCompleteScreens(const ScreenKit& kit) {
+    GameObject* complete = kit.Screen(ScreenName::LevelCompleteScreen, "LevelCompleteScreen",
+                                      "Level complete!", kAccent);
     GameObject* starRow = MakeGroup(*complete, "StarRow", {640, 250}, {360, 100});
     starRow->AddComponent<Animator>();
     starRow->AddComponent<StarRowAnimation>();
@@ -543,117 +544,111 @@ void BuildLevel(Scene& scene, const Content& content) {
         MakePanel(*slot, "Empty", c, {84, 84}, {1, 1, 1, 0.15f}, "star");
     }
     MakeLabel(*complete, "Reward", "+5000 cash", {640, 330}, {400, 40}, 30, kGo);
-    timeText(*complete, 380);
+    kit.TimeText(*complete, 380);
     MakeButton(*complete, names::kNextLevelButton, "Next level", {640, 460}, {320, 76}, kGo,
-               Bind(ui, &LevelsUIManager::GotoNextLevel), 32);
-    leaveButtons(*complete, 550);
+               Bind(kit.hud.ui, &LevelsUIManager::GotoNextLevel), 32);
+    kit.LeaveButtons(*complete, 550);
     complete->AddComponent<ShowAds>()->index = 1;
 
-    GameObject* last = screen(ScreenName::LastLevelCompleteScreen, "LastLevelCompleteScreen",
-                              "Line complete!", kAccent);
+    GameObject* last = kit.Screen(ScreenName::LastLevelCompleteScreen, "LastLevelCompleteScreen",
+                                  "Line complete!", kAccent);
     MakeLabel(*last, "Text", "You have driven every level. +5000 cash", {640, 280}, {600, 40}, 26);
-    timeText(*last, 360);
-    leaveButtons(*last, 480);
+    kit.TimeText(*last, 360);
+    kit.LeaveButtons(*last, 480);
+    return starRow;
+}
 
+void BuildRateScreen(const ScreenKit& kit) {
     GameObject* rate =
-        screen(ScreenName::RateUsScreen, "RateUsScreen", "Enjoying the ride?", kText);
+        kit.Screen(ScreenName::RateUsScreen, "RateUsScreen", "Enjoying the ride?", kText);
     MakeLabel(*rate, "Text", "Rate Commuter Line in the store.", {640, 280}, {600, 40}, 26);
     MakeButton(*rate, "RateButton", "Rate now", {640, 380}, {300, 72}, kAccent,
-               Bind(ui, &LevelsUIManager::RateUsLikeIt), 30);
+               Bind(kit.hud.ui, &LevelsUIManager::RateUsLikeIt), 30);
     MakeButton(*rate, names::kRateLater, "Later", {640, 480}, {240, 64}, kGrey,
-               Bind(ui, &LevelsUIManager::RateUsDismiss));
+               Bind(kit.hud.ui, &LevelsUIManager::RateUsDismiss));
+}
 
-    GameObject* timesUp = screen(ScreenName::TimesUpScreen, "TimesUpScreen", "Time's up", kStop);
-    timeText(*timesUp, 300);
-    leaveButtons(*timesUp, 450);
+// Time's up and game over.
+void BuildFailScreens(const ScreenKit& kit) {
+    GameObject* timesUp =
+        kit.Screen(ScreenName::TimesUpScreen, "TimesUpScreen", "Time's up", kStop);
+    kit.TimeText(*timesUp, 300);
+    kit.LeaveButtons(*timesUp, 450);
 
-    GameObject* over = screen(ScreenName::GameOverScreen, "GameOverScreen", "Game over", kStop);
+    GameObject* over = kit.Screen(ScreenName::GameOverScreen, "GameOverScreen", "Game over", kStop);
     GameObject* reason = MakeGroup(*over, "GameOverText", {640, 260}, {600, 50});
     reason->AddComponent<Text>("")->fontSize = 30;
-    ui->GameOverText = reason;
-    timeText(*over, 330);
-    leaveButtons(*over, 450);
+    kit.hud.ui->GameOverText = reason;
+    kit.TimeText(*over, 330);
+    kit.LeaveButtons(*over, 450);
     over->AddComponent<ShowAds>()->index = 1;
+}
 
-    GameObject* timeOffer = screen(ScreenName::TimeRewardedVideoScreen, "TimeRewardedVideoScreen",
-                                   "Out of time!", kAccent);
+// The rewarded-video offers (more time, carry on) and the screen shown when no video is ready.
+void BuildOfferScreens(const ScreenKit& kit) {
+    LevelsUIManager* ui = kit.hud.ui;
+    GameObject* timeOffer = kit.Screen(ScreenName::TimeRewardedVideoScreen,
+                                       "TimeRewardedVideoScreen", "Out of time!", kAccent);
     MakeLabel(*timeOffer, "Text", "Watch a video for 75 more seconds?", {640, 270}, {600, 40}, 26);
     MakeButton(*timeOffer, names::kWatchTimeVideo, "Watch video", {640, 370}, {320, 76}, kGo,
                Bind(ui, &LevelsUIManager::WatchVideo), 30);
     MakeButton(*timeOffer, names::kDeclineTimeVideo, "No thanks", {640, 470}, {260, 64}, kGrey,
                Bind(ui, &LevelsUIManager::DismissRewardedVideoScreen));
 
-    GameObject* continueOffer = screen(ScreenName::BulletRewardedVideoScreen,
-                                       "BulletRewardedVideoScreen", "Continue?", kAccent);
+    GameObject* continueOffer = kit.Screen(ScreenName::BulletRewardedVideoScreen,
+                                           "BulletRewardedVideoScreen", "Continue?", kAccent);
     MakeLabel(*continueOffer, "Text", "Watch a video to carry on.", {640, 270}, {600, 40}, 26);
     MakeButton(*continueOffer, "WatchContinueVideo", "Watch video", {640, 370}, {320, 76}, kGo,
                Bind(ui, &LevelsUIManager::WatchHealthVideo), 30);
     MakeButton(*continueOffer, "DeclineContinueVideo", "No thanks", {640, 470}, {260, 64}, kGrey,
                Bind(ui, &LevelsUIManager::DismissHealthRewardedVideoScreen));
 
-    GameObject* noVideo =
-        screen(ScreenName::VideoNotAvailableScreen, "VideoNotAvailableScreen", "No video", kText);
+    GameObject* noVideo = kit.Screen(ScreenName::VideoNotAvailableScreen, "VideoNotAvailableScreen",
+                                     "No video", kText);
     MakeLabel(*noVideo, "Text", "No video is available right now.", {640, 300}, {600, 40}, 26);
     MakeButton(*noVideo, "CloseNoVideo", "OK", {640, 420}, {200, 64}, kBlue,
                Bind(ui, &LevelsUIManager::DismissRewardedVideoScreen));
+}
 
-    // --- The sequencer with every level ---
-    GameObject* seqGo = hub->AddChild("LevelsController");
-    auto* seq = seqGo->AddComponent<LevelsController>();
-    seq->_timerScript = timer;
-    for (size_t i = 0; i < content.levels.size(); ++i) {
-        const LevelDef& level = content.levels[i];
-        seq->EnvNoForEachLevel.push_back(level.environment);
-        seq->levelTime.push_back(level.time);
-        GameObject* levelGo = seqGo->AddChild("Level" + std::to_string(i + 1));
-        EnvBuild& env = envs[size_t(level.environment - 1)];
-        int drives = 0, stops = 0;
-        for (const StepDef& step : level.steps) {
-            if (step.kind == StepKind::Character) {
-                levelGo->AddChild(step.name.empty() ? "Character" : step.name)->SetActive(false);
-                continue;
-            }
-            const bool driving = step.kind == StepKind::Driving;
-            GameObject* s = levelGo->AddChild(driving ? "DrivingTask" + std::to_string(++drives)
-                                                      : "PickingTask" + std::to_string(++stops));
-            auto* config = s->AddComponent<PlayerConfig>();
-            if (!step.spline.empty()) {
-                config->newSpline = env.splines.at(step.spline);
-            }
-            config->hasPlayerStartingPoint = step.start.has_value();
-            config->trainPosition = step.start.value_or(0.0f);
-            config->destBusTopNumber = step.destination;
-            config->shouldHideOtherBusStops = step.hideOtherStops;
-            config->shouldReverse = step.reverse;
-            config->followDirection = step.followDirection;
-            if (driving) {
-                s->AddComponent<DrivingTaskController>()->turnsActive = step.turns;
-            } else {
-                s->AddComponent<PickingTaskController>();
-            }
-            // A step starts when the sequencer activates its object, never before.
-            s->SetActive(false);
-        }
-        levelGo->SetActive(false);
+// --- Sequencer and objective sections -----------------------------------------------------------
+
+void BuildStep(GameObject& levelGo, const StepDef& step, const EnvBuild& env, int& drives,
+               int& stops) {
+    if (step.kind == StepKind::Character) {
+        levelGo.AddChild(step.name.empty() ? "Character" : step.name)->SetActive(false);
+        return;
     }
-    game->m_levelController = seq;  // also found in Awake; set here so the scene reads plainly
+    const bool driving = step.kind == StepKind::Driving;
+    GameObject* s = levelGo.AddChild(driving ? "DrivingTask" + std::to_string(++drives)
+                                             : "PickingTask" + std::to_string(++stops));
+    auto* config = s->AddComponent<PlayerConfig>();
+    if (!step.spline.empty()) {
+        config->newSpline = env.splines.at(step.spline);
+    }
+    config->hasPlayerStartingPoint = step.start.has_value();
+    config->trainPosition = step.start.value_or(0.0f);
+    config->destBusTopNumber = step.destination;
+    config->shouldHideOtherBusStops = step.hideOtherStops;
+    config->shouldReverse = step.reverse;
+    config->followDirection = step.followDirection;
+    if (driving) {
+        s->AddComponent<DrivingTaskController>()->turnsActive = step.turns;
+    } else {
+        s->AddComponent<PickingTaskController>();
+    }
+    // A step starts when the sequencer activates its object, never before.
+    s->SetActive(false);
+}
 
-    GameObject* starsGo = hub->AddChild("StarController");
-    auto* stars = starsGo->AddComponent<StarController>();
-    stars->LevelCompleteStarUI = starRow;
-
-    // --- Objectives ---
-    GameObject* objectiveGo = scene.CreateRoot("ObjectiveManager");
-    auto* objectives = objectiveGo->AddComponent<ObjectiveManager>();
-    GameObject* objectiveCanvas = MakeCanvas(scene, "ObjectiveCanvas", 5);
-    GameObject* objectiveUi = MakeGroup(*objectiveCanvas, "ObjectiveUI");
+void BuildObjectiveCards(GameObject& objectiveUi, ObjectiveManager* objectives,
+                         const Content& content) {
     for (size_t i = 0; i < content.levels.size(); ++i) {
-        GameObject* panel = MakeGroup(*objectiveUi, "Objective" + std::to_string(i + 1));
+        GameObject* panel = MakeGroup(objectiveUi, "Objective" + std::to_string(i + 1));
         MakePanel(*panel, "Card", {640, 330}, {700, 300}, kPanel);
         MakeLabel(*panel, "Title", "Level " + std::to_string(i + 1), {640, 220}, {600, 60}, 44,
                   kAccent);
         MakeLabel(*panel, "Text", content.levels[i].objective, {640, 300}, {660, 80}, 26);
-        Ref<GameObject> ui2(objectiveUi);
+        Ref<GameObject> ui2(&objectiveUi);
         Ref<ObjectiveManager> om(objectives);
         MakeButton(
             *panel, names::kObjectiveOk, "GO", {640, 410}, {220, 76}, kGo,
@@ -667,7 +662,10 @@ void BuildLevel(Scene& scene, const Content& content) {
             },
             36);
     }
-    GameObject* tips = MakeGroup(*objectiveCanvas, "LoadingScreenUI");
+}
+
+GameObject* BuildTips(GameObject& objectiveCanvas) {
+    GameObject* tips = MakeGroup(objectiveCanvas, "LoadingScreenUI");
     const char* tipTexts[] = {"Tip: lower the speed slider early; the train needs room to stop.",
                               "Tip: hold the turn slider before every turn marker.",
                               "Tip: the stars fall as the clock runs; a quick run earns three."};
@@ -683,10 +681,128 @@ void BuildLevel(Scene& scene, const Content& content) {
             }
         });
     }
-    objectives->ObjectiveUI = objectiveUi;
-    objectives->LoadingScreenUI = tips;
+    return tips;
+}
 
-    // --- Sound ---
+}  // namespace
+
+EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number, float walkSpeed) {
+    EnvBuild out;
+    GameObject* env = scene.CreateRoot("Environment" + std::to_string(number));
+    out.root = env;
+    auto* manager = env->AddComponent<BusStopManager>();
+    AddShape(*env, "Ground", Shape::Plane, {0, -0.05f, 0}, {def.groundSize, 0.1f, def.groundSize},
+             def.groundColor);
+    BuildTracks(*env, def, out);
+    BuildStops(*env, def, out, walkSpeed, *manager);
+    BuildJunctions(*env, def, out, *manager);
+    BuildTurnChecks(*env, def, out, *manager);
+    BuildScenery(*env, def, out);
+    BuildWater(*env, def);
+    if (def.assembly) {
+        BuildAssembly(*env, *def.assembly, out);
+    }
+    env->SetActive(false);
+    return out;
+}
+
+TrainBuild BuildTrain(Scene& scene, const Content& content) {
+    const TrainDef& td = content.train;
+    TrainBuild out;
+    GameObject* train = scene.CreateRoot("Train");
+    out.root = train;
+    auto* player = train->AddComponent<PlayerController>();
+    out.player = player;
+    player->m_player = train;
+    player->TrainMaterial =
+        MakeMaterial("TrainBody", content.catalogue.trains.front().livery, glm::vec4(1.0f));
+    for (const auto& t : content.catalogue.trains) {
+        player->TrainTextures.push_back(t.livery);
+    }
+    auto* drive = train->AddComponent<TrainInputController>();
+    out.drive = drive;
+    auto* doors = train->AddComponent<Animator>();
+    doors->AddBoolBlend("ShouldOpen", "DoorOpen", 0.6f);
+    GameObject* followers[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        followers[k] = BuildFollower(*train, k, td, *player, *drive);
+    }
+    followers[1]->transform().SetLocalPosition({0, 0, -td.followerSpacing});
+    BuildTrainViews(*train, followers);
+    return out;
+}
+
+void BuildLevelCamera(Scene& scene, const TrainBuild& train, GameController& game) {
+    GameObject* cameraGo = scene.CreateRoot("Main Camera");
+    cameraGo->SetTag("MainCamera");
+    cameraGo->AddComponent<Camera>();
+    auto* vcam = cameraGo->AddComponent<VehicleCamera>();
+    vcam->viewIndex = -1;
+    vcam->distance = 52.0f;
+    vcam->height = 15.0f;
+    vcam->target = train.root;
+    game.m_playerController = train.player;
+    game.m_VehicleCameraController = vcam;
+}
+
+HudBuild BuildHud(Scene& scene, const TrainDef& train, TrainInputController* drive) {
+    HudBuild out;
+    GameObject* uiGo = scene.CreateRoot("LevelsUIManager");
+    out.ui = uiGo->AddComponent<LevelsUIManager>();
+    out.canvas = MakeCanvas(scene, "Canvas");
+    out.ui->Canvases.push_back(out.canvas);
+
+    GameObject* hud = MakeGroup(*out.canvas, "PlayerUI");
+    out.ui->PlayerUI = hud;
+    BuildDrivingControls(*hud, *out.ui, train, drive);
+    out.timer = BuildReadouts(*out.canvas, *out.ui);
+    BuildHudButtonsAndPrompts(*out.canvas, out.ui);
+    return out;
+}
+
+GameObject* BuildScreens(const HudBuild& hud) {
+    const ScreenKit kit{hud};
+    BuildPauseScreen(kit);
+    GameObject* starRow = BuildCompleteScreens(kit);
+    BuildRateScreen(kit);
+    BuildFailScreens(kit);
+    BuildOfferScreens(kit);
+    return starRow;
+}
+
+void BuildSequencer(GameObject& hub, const Content& content, const std::vector<EnvBuild>& envs,
+                    Timer* timer) {
+    GameObject* seqGo = hub.AddChild("LevelsController");
+    auto* seq = seqGo->AddComponent<LevelsController>();
+    seq->_timerScript = timer;
+    for (size_t i = 0; i < content.levels.size(); ++i) {
+        const LevelDef& level = content.levels[i];
+        seq->EnvNoForEachLevel.push_back(level.environment);
+        seq->levelTime.push_back(level.time);
+        GameObject* levelGo = seqGo->AddChild("Level" + std::to_string(i + 1));
+        const EnvBuild& env = envs[size_t(level.environment - 1)];
+        int drives = 0, stops = 0;
+        for (const StepDef& step : level.steps) {
+            BuildStep(*levelGo, step, env, drives, stops);
+        }
+        levelGo->SetActive(false);
+    }
+    if (auto* game = hub.GetComponent<GameController>()) {
+        game->m_levelController = seq;  // also found in Awake; set here so the scene reads plainly
+    }
+}
+
+void BuildObjectives(Scene& scene, const Content& content) {
+    GameObject* objectiveGo = scene.CreateRoot("ObjectiveManager");
+    auto* objectives = objectiveGo->AddComponent<ObjectiveManager>();
+    GameObject* objectiveCanvas = MakeCanvas(scene, "ObjectiveCanvas", 5);
+    GameObject* objectiveUi = MakeGroup(*objectiveCanvas, "ObjectiveUI");
+    BuildObjectiveCards(*objectiveUi, objectives, content);
+    objectives->ObjectiveUI = objectiveUi;
+    objectives->LoadingScreenUI = BuildTips(*objectiveCanvas);
+}
+
+SoundManager* BuildSound(Scene& scene, const TrainDef& train) {
     GameObject* soundGo = scene.CreateRoot("SoundManager");
     auto* sound = soundGo->AddComponent<SoundManager>();
     AudioSource* effects = AddSource(*soundGo, "Effects", "achievement", 1, false);
@@ -708,7 +824,41 @@ void BuildLevel(Scene& scene, const Content& content) {
     sound->LevelFailClip = Clip("fail");
     sound->TimesUpClip = Clip("timesup");
     sound->PressureBrakeClip = Clip("brake");
-    sound->isPressureBrake = td.pressureBrake;
+    sound->isPressureBrake = train.pressureBrake;
+    return sound;
+}
+
+void BuildLevel(Scene& scene, const Content& content) {
+    const EnvironmentDef& firstEnv = content.environments.front();
+    scene.skybox = MakeMaterial("Sky", "", firstEnv.skyTop);
+    scene.fogColor = firstEnv.fogColor;
+
+    GameObject* hub = scene.CreateRoot("GameController");
+    auto* game = hub->AddComponent<GameController>();
+    std::vector<EnvBuild> envs;
+    for (size_t i = 0; i < content.environments.size(); ++i) {
+        const auto& e = content.environments[i];
+        envs.push_back(BuildEnvironment(scene, e, int(i + 1), content.train.walkSpeed));
+        game->GameEnvironments.push_back(envs.back().root);
+        game->GameSkyboxes.push_back(MakeMaterial("Sky" + e.name, "", e.skyTop));
+    }
+
+    const TrainBuild train = BuildTrain(scene, content);
+    BuildLevelCamera(scene, train, *game);
+    const HudBuild hud = BuildHud(scene, content.train, train.drive);
+    GameObject* starRow = BuildScreens(hud);
+    BuildSequencer(*hub, content, envs, hud.timer);
+    GameObject* starsGo = hub->AddChild("StarController");
+    starsGo->AddComponent<StarController>()->LevelCompleteStarUI = starRow;
+    BuildObjectives(scene, content);
+    SoundManager* sound = BuildSound(scene, content.train);
+
+    // An environment without traffic keeps the ambience silent while it shows.
+    for (size_t i = 0; i < content.environments.size(); ++i) {
+        if (!content.environments[i].traffic) {
+            envs[i].root->AddComponent<QuietAmbience>()->ambience = sound->TrafficAmbiance;
+        }
+    }
 }
 
 }  // namespace cl::content

@@ -109,6 +109,60 @@ void BuildStartUp(Scene& scene, const Content& content) {
                Bind(consent, &UserConsent::PrivacyPolicy), 24);
 }
 
+namespace {
+
+// The options panel slides with its animator; it starts open, so the first press closes it.
+GameObject* BuildOptionsPanel(GameObject& main, MainMenuController* menu) {
+    GameObject* options = MakeGroup(main, "OptionsPanel", {200, 470}, {340, 250});
+    auto* anim = options->AddComponent<Animator>();
+    anim->SetBool("ShouldOpen", true);
+    anim->AddBoolBlend("ShouldOpen", "Open", 0.25f);
+    MakePanel(*options, "Back", {200, 470}, {340, 250}, kPanel);
+    MakeButton(*options, "MoreGamesButton", "More games", {200, 385}, {300, 56}, kBlue,
+               Bind(menu, &MainMenuController::MoreAppsYes), 22);
+    MakeButton(*options, "Game1Button", "Bus Depot", {200, 450}, {300, 50}, kGrey,
+               Bind(menu, &MainMenuController::Game1), 22);
+    MakeButton(*options, "Game2Button", "Ferryman", {200, 510}, {300, 50}, kGrey,
+               Bind(menu, &MainMenuController::Game2), 22);
+    MakeButton(*options, "Game3Button", "Tram Town", {200, 570}, {300, 50}, kGrey,
+               Bind(menu, &MainMenuController::Game3), 22);
+    return options;
+}
+
+struct SettingsBuild {
+    GameObject* screen = nullptr;
+    Slider* sound = nullptr;
+    Slider* music = nullptr;
+};
+
+SettingsBuild BuildSettingsScreen(GameObject& canvas, MainMenuController* menu) {
+    GameObject* settings = MakeGroup(canvas, "SettingScreen");
+    MakePanel(*settings, "Shade", {640, 360}, {1280, 720}, kShade);
+    MakePanel(*settings, "Card", {640, 360}, {640, 420}, kPanel);
+    MakeLabel(*settings, "Title", "Settings", {640, 200}, {600, 60}, 40);
+    MakeLabel(*settings, "SoundLabel", "Sound", {420, 300}, {160, 44}, 28, kText, TextAlign::Left);
+    Slider* soundSlider = MakeSlider(*settings, "SoundSlider", {700, 300}, {360, 44}, 0, 1, 1);
+    MakeLabel(*settings, "MusicLabel", "Music", {420, 390}, {160, 44}, 28, kText, TextAlign::Left);
+    Slider* musicSlider = MakeSlider(*settings, "MusicSlider", {700, 390}, {360, 44}, 0, 1, 1);
+    MakeButton(*settings, "CloseSettings", "Done", {640, 500}, {240, 70}, kGo,
+               Bind(menu, &MainMenuController::Settings, true));
+    return {settings, soundSlider, musicSlider};
+}
+
+GameObject* BuildExitScreen(GameObject& canvas, MainMenuController* menu) {
+    GameObject* exit = MakeGroup(canvas, "ExitScreen");
+    MakePanel(*exit, "Shade", {640, 360}, {1280, 720}, kShade);
+    MakePanel(*exit, "Card", {640, 360}, {600, 300}, kPanel);
+    MakeLabel(*exit, "Question", "Leave Commuter Line?", {640, 300}, {560, 60}, 36);
+    MakeButton(*exit, "ExitYes", "Yes", {520, 420}, {200, 70}, kStop,
+               Bind(menu, &MainMenuController::DoExit));
+    MakeButton(*exit, "ExitNo", "No", {760, 420}, {200, 70}, kGo,
+               Bind(menu, &MainMenuController::DontExit));
+    return exit;
+}
+
+}  // namespace
+
 // --- 1 MainMenu ---------------------------------------------------------------------------------
 
 void BuildMainMenu(Scene& scene, const Content&) {
@@ -133,40 +187,12 @@ void BuildMainMenu(Scene& scene, const Content&) {
                Bind(menu, &MainMenuController::ShowOptionsPanel), 24);
     main->AddComponent<Banner>()->isBanner = true;
 
-    // The options panel slides with its animator; it starts open, so the first press closes it.
-    GameObject* options = MakeGroup(*main, "OptionsPanel", {200, 470}, {340, 250});
-    auto* anim = options->AddComponent<Animator>();
-    anim->SetBool("ShouldOpen", true);
-    anim->AddBoolBlend("ShouldOpen", "Open", 0.25f);
-    MakePanel(*options, "Back", {200, 470}, {340, 250}, kPanel);
-    MakeButton(*options, "MoreGamesButton", "More games", {200, 385}, {300, 56}, kBlue,
-               Bind(menu, &MainMenuController::MoreAppsYes), 22);
-    MakeButton(*options, "Game1Button", "Bus Depot", {200, 450}, {300, 50}, kGrey,
-               Bind(menu, &MainMenuController::Game1), 22);
-    MakeButton(*options, "Game2Button", "Ferryman", {200, 510}, {300, 50}, kGrey,
-               Bind(menu, &MainMenuController::Game2), 22);
-    MakeButton(*options, "Game3Button", "Tram Town", {200, 570}, {300, 50}, kGrey,
-               Bind(menu, &MainMenuController::Game3), 22);
-
-    GameObject* settings = MakeGroup(*canvas, "SettingScreen");
-    MakePanel(*settings, "Shade", {640, 360}, {1280, 720}, kShade);
-    MakePanel(*settings, "Card", {640, 360}, {640, 420}, kPanel);
-    MakeLabel(*settings, "Title", "Settings", {640, 200}, {600, 60}, 40);
-    MakeLabel(*settings, "SoundLabel", "Sound", {420, 300}, {160, 44}, 28, kText, TextAlign::Left);
-    Slider* soundSlider = MakeSlider(*settings, "SoundSlider", {700, 300}, {360, 44}, 0, 1, 1);
-    MakeLabel(*settings, "MusicLabel", "Music", {420, 390}, {160, 44}, 28, kText, TextAlign::Left);
-    Slider* musicSlider = MakeSlider(*settings, "MusicSlider", {700, 390}, {360, 44}, 0, 1, 1);
-    MakeButton(*settings, "CloseSettings", "Done", {640, 500}, {240, 70}, kGo,
-               Bind(menu, &MainMenuController::Settings, true));
-
-    GameObject* exit = MakeGroup(*canvas, "ExitScreen");
-    MakePanel(*exit, "Shade", {640, 360}, {1280, 720}, kShade);
-    MakePanel(*exit, "Card", {640, 360}, {600, 300}, kPanel);
-    MakeLabel(*exit, "Question", "Leave Commuter Line?", {640, 300}, {560, 60}, 36);
-    MakeButton(*exit, "ExitYes", "Yes", {520, 420}, {200, 70}, kStop,
-               Bind(menu, &MainMenuController::DoExit));
-    MakeButton(*exit, "ExitNo", "No", {760, 420}, {200, 70}, kGo,
-               Bind(menu, &MainMenuController::DontExit));
+    GameObject* options = BuildOptionsPanel(*main, menu);
+    const SettingsBuild settingsBuild = BuildSettingsScreen(*canvas, menu);
+    GameObject* settings = settingsBuild.screen;
+    Slider* soundSlider = settingsBuild.sound;
+    Slider* musicSlider = settingsBuild.music;
+    GameObject* exit = BuildExitScreen(*canvas, menu);
 
     menu->main_menu = main;
     menu->SettingScreen = settings;
@@ -194,23 +220,12 @@ void BuildMainMenu(Scene& scene, const Content&) {
 
 // --- 2 VehicleSelection -------------------------------------------------------------------------
 
-void BuildVehicleSelection(Scene& scene, const Content& content) {
-    const auto& trains = content.catalogue.trains;
+namespace {
+
+// The showroom: a model of every train on its own stretch of track, with the camera's spot.
+void BuildShowroomModels(Scene& scene, VehicleSelection* vs,
+                         const std::vector<TrainModelDef>& trains) {
     const int n = int(trains.size());
-    scene.skybox = MakeMaterial("ShowroomSky", "", {0.2f, 0.22f, 0.28f, 1});
-    scene.fogColor = {0.25f, 0.27f, 0.33f, 1};
-    AddBox(*scene.CreateRoot("Floor"), {60, -0.05f, 0}, {400, 0.1f, 120}, {0.3f, 0.31f, 0.34f, 1},
-           Shape::Plane);
-
-    GameObject* cameraGo = scene.CreateRoot("Main Camera");
-    cameraGo->SetTag("MainCamera");
-    cameraGo->AddComponent<Camera>();
-    cameraGo->transform().SetPosition({0, 7, -30});
-    cameraGo->transform().SetEulerAngles({8, 0, 0});
-
-    GameObject* controllerGo = scene.CreateRoot("VehicleSelection");
-    auto* vs = controllerGo->AddComponent<VehicleSelection>();
-    vs->main_camera = cameraGo;
     for (int i = 0; i < n; ++i) {
         GameObject* model = scene.CreateRoot("Showroom" + std::to_string(i));
         model->transform().SetPosition({60.0f * float(i), 0, 0});
@@ -228,17 +243,12 @@ void BuildVehicleSelection(Scene& scene, const Content& content) {
                                              trains[size_t(i)].power, trains[size_t(i)].braking,
                                              trains[size_t(i)].suspension});
     }
-    cameraGo->transform().SetPosition(vs->vehicles3d.front()->transform().position());
-    cameraGo->transform().LookAt(glm::vec3(0, 2, 0));
+}
 
-    GameObject* canvas = MakeCanvas(scene, "Canvas");
-    MakeLabel(*canvas, "Title", "Choose your train", {640, 50}, {700, 60}, 40);
-    MakePanel(*canvas, "CashBack", {1110, 50}, {280, 60}, kPanel);
-    vs->your_cash = MakeLabel(*canvas, "YourCash", "0", {1130, 50}, {240, 50}, 32, kAccent);
-    MakeLabel(*canvas, "CashIcon", "$", {1000, 50}, {40, 50}, 32, kAccent);
-
-    // Thumbnails: child 0 is a highlight hidden at every refresh, child 1 the lock mark.
-    const float x0 = 640.0f - 100.0f * float(n - 1);
+// Thumbnails along the bottom: child 0 is a highlight hidden at every refresh, child 1 the lock.
+void BuildThumbnails(GameObject* canvas, VehicleSelection* vs,
+                     const std::vector<TrainModelDef>& trains, float x0) {
+    const int n = int(trains.size());
     for (int i = 0; i < n; ++i) {
         const glm::vec2 c{x0 + 200.0f * float(i), 545.0f};
         GameObject& thumb = *canvas->AddChild("Vehicle" + std::to_string(i));
@@ -256,17 +266,9 @@ void BuildVehicleSelection(Scene& scene, const Content& content) {
         vs->vehicles_images.push_back(&thumb);
         vs->slider_position.push_back(200.0f * float(i));
     }
+}
 
-    // The sliding panel under the selected thumbnail.
-    GameObject* slider = MakeGroup(*canvas, "PricePanel", {x0, 655}, {200, 60});
-    GameObject* priceGroup = MakeGroup(*slider, "Price", {x0, 655}, {200, 60});
-    MakeLabel(*priceGroup, "PriceText", "0", {x0, 672}, {160, 34}, 26, kAccent);
-    GameObject* locked = MakeGroup(*slider, "Locked", {x0, 655}, {200, 60});
-    MakeLabel(*locked, "LockedText", "LOCKED", {x0, 645}, {160, 24}, 18, kStop);
-    GameObject* owned = MakeGroup(*slider, "Owned", {x0, 655}, {200, 60});
-    MakeLabel(*owned, "OwnedText", "OWNED", {x0, 645}, {160, 24}, 18, kGo);
-    vs->slider = slider;
-
+void BuildSpecificationBars(GameObject* canvas, VehicleSelection* vs) {
     MakePanel(*canvas, "SpecsBack", {200, 300}, {330, 300}, kPanel);
     MakeLabel(*canvas, "SpecsTitle", "Specification", {200, 175}, {300, 40}, 28);
     const char* bars[] = {"Acceleration", "Power", "Braking", "Suspension"};
@@ -284,7 +286,9 @@ void BuildVehicleSelection(Scene& scene, const Content& content) {
     vs->power = barImages[1];
     vs->braking = barImages[2];
     vs->suspension = barImages[3];
+}
 
+void BuildShowroomButtons(GameObject* canvas, VehicleSelection* vs) {
     MakePanel(*canvas, "PriceBack", {1080, 300}, {300, 200}, kPanel);
     MakeLabel(*canvas, "PriceTitle", "Price", {1080, 230}, {280, 40}, 26);
     vs->vehicle_cash = MakeLabel(*canvas, "VehicleCash", "0", {1080, 280}, {280, 50}, 40, kAccent);
@@ -297,7 +301,10 @@ void BuildVehicleSelection(Scene& scene, const Content& content) {
     vs->play_button =
         MakeButton(*canvas, names::kVehiclePlay, "PLAY", {1160, 650}, {180, 74}, kGo,
                    Bind(vs, &VehicleSelection::btnEvents, std::string_view("play")), 34);
+}
 
+// The messages: unlock the previous train first, not enough cash, no video.
+void BuildShowroomMessages(GameObject* canvas, VehicleSelection* vs) {
     GameObject* previous = MakeGroup(*canvas, "UnlockPreviousPanel");
     MakePanel(*previous, "Card", {640, 330}, {620, 260}, kPanel);
     MakeLabel(*previous, "Text", "Unlock the previous train first", {640, 300}, {580, 50}, 30);
@@ -321,6 +328,52 @@ void BuildVehicleSelection(Scene& scene, const Content& content) {
     MakeButton(*noVideo, "CloseNoVideo", "OK", {640, 390}, {180, 64}, kBlue,
                Bind(vs, &VehicleSelection::CloseVideoNotAvailableScreen));
     vs->VideoNotAvailableScreen = noVideo;
+}
+
+}  // namespace
+
+void BuildVehicleSelection(Scene& scene, const Content& content) {
+    const auto& trains = content.catalogue.trains;
+    const int n = int(trains.size());
+    scene.skybox = MakeMaterial("ShowroomSky", "", {0.2f, 0.22f, 0.28f, 1});
+    scene.fogColor = {0.25f, 0.27f, 0.33f, 1};
+    AddBox(*scene.CreateRoot("Floor"), {60, -0.05f, 0}, {400, 0.1f, 120}, {0.3f, 0.31f, 0.34f, 1},
+           Shape::Plane);
+
+    GameObject* cameraGo = scene.CreateRoot("Main Camera");
+    cameraGo->SetTag("MainCamera");
+    cameraGo->AddComponent<Camera>();
+    cameraGo->transform().SetPosition({0, 7, -30});
+    cameraGo->transform().SetEulerAngles({8, 0, 0});
+
+    GameObject* controllerGo = scene.CreateRoot("VehicleSelection");
+    auto* vs = controllerGo->AddComponent<VehicleSelection>();
+    vs->main_camera = cameraGo;
+    BuildShowroomModels(scene, vs, trains);
+    cameraGo->transform().SetPosition(vs->vehicles3d.front()->transform().position());
+    cameraGo->transform().LookAt(glm::vec3(0, 2, 0));
+
+    GameObject* canvas = MakeCanvas(scene, "Canvas");
+    MakeLabel(*canvas, "Title", "Choose your train", {640, 50}, {700, 60}, 40);
+    MakePanel(*canvas, "CashBack", {1110, 50}, {280, 60}, kPanel);
+    vs->your_cash = MakeLabel(*canvas, "YourCash", "0", {1130, 50}, {240, 50}, 32, kAccent);
+    MakeLabel(*canvas, "CashIcon", "$", {1000, 50}, {40, 50}, 32, kAccent);
+
+    const float x0 = 640.0f - 100.0f * float(n - 1);
+    BuildThumbnails(canvas, vs, trains, x0);
+    // The sliding panel under the selected thumbnail.
+    GameObject* slider = MakeGroup(*canvas, "PricePanel", {x0, 655}, {200, 60});
+    GameObject* priceGroup = MakeGroup(*slider, "Price", {x0, 655}, {200, 60});
+    MakeLabel(*priceGroup, "PriceText", "0", {x0, 672}, {160, 34}, 26, kAccent);
+    GameObject* locked = MakeGroup(*slider, "Locked", {x0, 655}, {200, 60});
+    MakeLabel(*locked, "LockedText", "LOCKED", {x0, 645}, {160, 24}, 18, kStop);
+    GameObject* owned = MakeGroup(*slider, "Owned", {x0, 655}, {200, 60});
+    MakeLabel(*owned, "OwnedText", "OWNED", {x0, 645}, {160, 24}, 18, kGo);
+    vs->slider = slider;
+
+    BuildSpecificationBars(canvas, vs);
+    BuildShowroomButtons(canvas, vs);
+    BuildShowroomMessages(canvas, vs);
 }
 
 // --- 3 LevelSelection ---------------------------------------------------------------------------

@@ -136,4 +136,13 @@ void AutoHide::OnEnable() {
     Invoke("Hide", seconds, [this] { gameObject().SetActive(false); });
 }
 
+void QuietAmbience::OnEnable() {
+    if (AudioSource* source = ambience.Get()) {
+        source->mute = true;
+    } else {
+        Log::Warning("QuietAmbience on '", gameObject().name(),
+                     "': no ambience source to mute; set ambience to the traffic source");
+    }
+}
+
 }  // namespace cl::content

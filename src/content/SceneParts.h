@@ -53,4 +53,13 @@ public:
     float seconds = 8.0f;
 };
 
+// On an environment without traffic: mutes the traffic ambience when the environment is shown.
+// Nothing unmutes it again within the scene, as for the game's own quiet environment.
+class QuietAmbience : public Component {
+public:
+    std::string_view TypeName() const override { return "QuietAmbience"; }
+    void OnEnable() override;
+    Ref<AudioSource> ambience;
+};
+
 }  // namespace cl::content

@@ -2,7 +2,7 @@
 
 #include "ads/PlacedAds.h"
 #include "ads/PluginsInitialization.h"
-#include "support/MenusFixture.h"
+#include "support/GameScenes.h"
 
 namespace cl {
 namespace {
@@ -148,8 +148,6 @@ TEST_F(PlacedAdsTest, PluginsInitializationSetsTheFlagAndLogsOnSuccess) {
 // A slow service may report success only after the start-up scene that carries the component
 // has been replaced by the main menu; the game must still learn of it.
 TEST_F(PlacedAdsTest, SuccessAfterTheStartUpSceneIsGoneStillSetsTheFlag) {
-    AddBuildList();
-    scenes[kStartUp] = [](Scene& s) { s.CreateRoot("Ads")->AddComponent<PluginsInitialization>(); };
     LoadAndSettle(kStartUp);
     ads().script.initDelay = 1.0f;
     ads().Initialize(true);

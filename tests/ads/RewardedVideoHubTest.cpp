@@ -7,7 +7,7 @@
 #include "ads/RewardedVideoHandler.h"
 #include "menus/VehicleSelection.h"
 #include "run/PrefKeys.h"
-#include "support/MenusFixture.h"
+#include "support/GameScenes.h"
 
 namespace cl {
 namespace {
@@ -29,7 +29,7 @@ TEST_F(RewardedVideoHubTest, ShowVideoRecordsThePurposeThenRunsCallbacksInOrder)
 }
 
 TEST_F(RewardedVideoHubTest, PurposeWrittenInOneSceneIsStillSetInTheNext) {
-    AddBuildList();
+    AddRunState();
     LoadAndSettle(kLevel);
     RewardedVideoHandler::Instance().m_rewardedVideoType = RewardedVideoType::HealthReward;
     LoadAndSettle(kLoading);
@@ -80,27 +80,34 @@ TEST_F(RewardedVideoHubTest, EarlierSubscriberTakesTheCompletionOnce) {
     for (const Case c : {Case{"generic first", true, 0}, Case{"screen first", false, 500}}) {
         SCOPED_TRACE(c.name);
         prefs().SetInt(PrefKeys::PlayerCash, 0);
-        GameObject* canvas = engine.CreateObject(c.name);
-        canvas->SetActive(false);
-        if (c.genericFirst) {
-            canvas->AddChild("Generic")->AddComponent<RewardedVideo>()->index = 3;
-        }
-        VehicleSelection* screen = testing::BuildVehicleScreen(*canvas, {0, 100});
-        if (!c.genericFirst) {
-            canvas->AddChild("Generic")->AddComponent<RewardedVideo>()->index = 3;
-        }
+        AddRunState();
         if (!PluginsInitialization::isPluginInitialized) {
             InitialiseAds();
         }
         ads().script.video = AdScript::Video::Twice;
-        canvas->SetActive(true);
+        Ref<GameObject> generic;
+        auto addGeneric = [&] {
+            GameObject* go = engine.CreateObject("Generic");
+            go->AddComponent<RewardedVideo>()->index = 3;
+            generic = go;
+        };
+        if (c.genericFirst) {
+            addGeneric();
+            engine.DontDestroyOnLoad(*generic);
+        }
+        LoadAndSettle(kVehicleSelection);  // the showroom subscribes when it is enabled
+        if (!c.genericFirst) {
+            addGeneric();
+        }
         StepFrames(2);
+        VehicleSelection* screen = Find<VehicleSelection>();
+        ASSERT_NE(screen, nullptr);
 
         screen->btnEvents("videoCash");
         StepSeconds(ads().script.videoSeconds + 0.5f);
         EXPECT_EQ(prefs().GetInt(PrefKeys::PlayerCash), c.cash);
         EXPECT_TRUE(PluginsInitialization::isRewarded);
-        engine.Destroy(canvas);
+        engine.Destroy(generic.Get());
         StepFrames(1);
     }
 }

@@ -1,10 +1,11 @@
-#include "support/LevelSceneFixture.h"
+#include "support/GameScenes.h"
 
 namespace cl {
 namespace {
 
 using testing::LevelScene;
 using testing::LevelSceneSpec;
+using testing::MenuSound;
 using Sound = testing::LevelSceneTest;
 
 struct Volumes {
@@ -20,11 +21,11 @@ Volumes VolumesOf(const LevelScene& s) {
 
 void ExpectVolumes(const LevelScene& s, float effects, float music) {
     const Volumes v = VolumesOf(s);
-    const float maxVolume[4] = {1.0f, 0.8f, 0.6f, 0.5f};  // as the fixture configures them
+    const float maxVolume[4] = {1.0f, 0.8f, 0.7f, 0.5f};  // as the level scene sets them
     for (int i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(v.effects[i], effects * maxVolume[i]) << "effect source " << i;
     }
-    EXPECT_FLOAT_EQ(v.music, music * 0.7f);
+    EXPECT_FLOAT_EQ(v.music, music * 0.35f);
 }
 
 std::vector<bool> EffectMutes(const LevelScene& s) {
@@ -37,8 +38,10 @@ TEST_F(Sound, AFirstRunStoresFullVolumesAndAppliesThem) {
     EXPECT_FLOAT_EQ(prefs().GetFloat("SoundVolume"), 1.0f);
     EXPECT_FLOAT_EQ(prefs().GetFloat("MusicVolume"), 1.0f);
     ExpectVolumes(s, 1.0f, 1.0f);
-    EXPECT_FLOAT_EQ(s.soundsSlider->value(), 1.0f);
-    EXPECT_FLOAT_EQ(s.musicSlider->value(), 1.0f);
+    // The volume sliders are on the main menu's settings screen.
+    const MenuSound menu = LoadMainMenuSound();
+    EXPECT_FLOAT_EQ(menu.soundsSlider->value(), 1.0f);
+    EXPECT_FLOAT_EQ(menu.musicSlider->value(), 1.0f);
 }
 
 TEST_F(Sound, StoredVolumesAreAppliedToSourcesAndSliders) {
@@ -46,15 +49,15 @@ TEST_F(Sound, StoredVolumesAreAppliedToSourcesAndSliders) {
     prefs().SetFloat("MusicVolume", 0.25f);
     LevelScene& s = LoadLevel();
     ExpectVolumes(s, 0.5f, 0.25f);
-    EXPECT_FLOAT_EQ(s.soundsSlider->value(), 0.5f);
-    EXPECT_FLOAT_EQ(s.musicSlider->value(), 0.25f);
+    const MenuSound menu = LoadMainMenuSound();
+    EXPECT_FLOAT_EQ(menu.soundsSlider->value(), 0.5f);
+    EXPECT_FLOAT_EQ(menu.musicSlider->value(), 0.25f);
 }
 
 TEST_F(Sound, TurningSoundsOffStoresZeroWithoutMuting) {
     LevelScene& s = LoadLevel();
     s.sound->TurnOffSounds();
     EXPECT_FLOAT_EQ(prefs().GetFloat("SoundVolume"), 0.0f);
-    EXPECT_FLOAT_EQ(s.soundsSlider->value(), 0.0f);
     ExpectVolumes(s, 0.0f, 1.0f);
     EXPECT_EQ(EffectMutes(s), std::vector<bool>(4, false));
 
@@ -66,16 +69,24 @@ TEST_F(Sound, TurningSoundsOffStoresZeroWithoutMuting) {
     EXPECT_FLOAT_EQ(prefs().GetFloat("SoundVolume"), 1.0f);
     EXPECT_FLOAT_EQ(prefs().GetFloat("MusicVolume"), 1.0f);
     ExpectVolumes(s, 1.0f, 1.0f);
+
+    // Where the sliders are, turning the sound off moves its slider.
+    const MenuSound menu = LoadMainMenuSound();
+    menu.sound->TurnOffSounds();
+    EXPECT_FLOAT_EQ(menu.soundsSlider->value(), 0.0f);
+    EXPECT_FLOAT_EQ(prefs().GetFloat("SoundVolume"), 0.0f);
 }
 
 TEST_F(Sound, TheSlidersDriveTheVolumes) {
-    LevelScene& s = LoadLevel();
-    s.soundsSlider->SetValue(0.4f);
-    s.sound->OnSoundValueChanged();
-    s.musicSlider->SetValue(0.6f);
-    s.sound->OnMusicValueChanged();
+    // The settings sliders of the main menu store the volumes the level then plays at.
+    const MenuSound menu = LoadMainMenuSound();
+    menu.soundsSlider->SetValue(0.4f);
+    menu.sound->OnSoundValueChanged();
+    menu.musicSlider->SetValue(0.6f);
+    menu.sound->OnMusicValueChanged();
     EXPECT_FLOAT_EQ(prefs().GetFloat("SoundVolume"), 0.4f);
     EXPECT_FLOAT_EQ(prefs().GetFloat("MusicVolume"), 0.6f);
+    LevelScene& s = LoadLevel();
     ExpectVolumes(s, 0.4f, 0.6f);
 }
 
@@ -102,19 +113,20 @@ TEST_F(Sound, TheLevelEndSoundsMuteAsEachScreenNeeds) {
     s.sound->SetLevelCompleteSound();
     EXPECT_EQ(EffectMutes(s), (std::vector<bool>{false, true, true, true}));
     EXPECT_TRUE(s.musicSource->mute);
-    EXPECT_EQ(s.soundSource->oneShots.back().clip->name, "LevelComplete");
-    EXPECT_TRUE(log.Contains("More no: LevelComplete"));
+    EXPECT_EQ(s.soundSource->oneShots.back().clip, s.sound->LevelCompleteClip);
+    const std::string line = "More no: " + s.sound->LevelCompleteClip->name;
+    EXPECT_TRUE(log.Contains(line));
 
     LevelScene& again = LoadLevel();
     again.brakeSource->mute = true;
     again.sound->SetLevelFailSound();
     EXPECT_EQ(EffectMutes(again), (std::vector<bool>{false, true, false, false}));
     EXPECT_TRUE(again.musicSource->mute);
-    EXPECT_EQ(again.soundSource->oneShots.back().clip->name, "LevelFail");
+    EXPECT_EQ(again.soundSource->oneShots.back().clip, again.sound->LevelFailClip);
 
     again.sound->SetTimesUpSound();
-    EXPECT_EQ(again.soundSource->oneShots.back().clip->name, "TimesUp");
-    EXPECT_EQ(log.Count("More no: LevelComplete"), 3);
+    EXPECT_EQ(again.soundSource->oneShots.back().clip, again.sound->TimesUpClip);
+    EXPECT_EQ(log.Count(line), 3);
 }
 
 TEST_F(Sound, MuteSoundSilencesEveryOtherEffectSource) {
@@ -148,14 +160,15 @@ TEST_F(Sound, TheBrakeHissRepeatsBackToBackOnlyWhenEnabled) {
         EXPECT_EQ(s.brakeSource->oneShotCount, 0);
     }
     LevelScene& s = LoadLevel();
-    // Braking for 1.2 s with a 0.5 s clip: it starts again as soon as the last one ends.
-    for (int frame = 0; frame < 72; ++frame) {
+    // Braking for 2.2 clip lengths: it starts again as soon as the last one ends.
+    const int frames = int(2.2f * s.sound->PressureBrakeClip->length * 60.0f);
+    for (int frame = 0; frame < frames; ++frame) {
         s.sound->SetHandBrakeSound();
         EXPECT_LE(s.brakeSource->oneShots.size(), 1u) << "never two at once";
         StepFrames(1);
     }
     EXPECT_EQ(s.brakeSource->oneShotCount, 3);
-    EXPECT_EQ(s.brakeSource->oneShots.front().clip->name, "PressureBrake");
+    EXPECT_EQ(s.brakeSource->oneShots.front().clip, s.sound->PressureBrakeClip);
 }
 
 TEST_F(Sound, TheEnginePitchFollowsTheTrainAndEasesOffStepByStep) {

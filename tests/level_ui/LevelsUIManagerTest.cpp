@@ -1,6 +1,6 @@
 #include "level_ui/FillSlider.h"
 #include "platform/links/Links.h"
-#include "support/LevelSceneFixture.h"
+#include "support/GameScenes.h"
 
 namespace cl {
 namespace {
@@ -51,7 +51,7 @@ TEST_F(Screens, EntriesWithTheSameNameShowAndHideTogether) {
     Ref<GameObject> second;
     LevelSceneSpec spec;
     spec.extend = [&](LevelScene& s) {
-        GameObject* extra = s.canvases[1]->AddChild("PausePanel2");
+        GameObject* extra = s.canvases.back()->AddChild("PausePanel2");
         extra->SetActive(false);
         s.ui->Screens.push_back({ScreenName::PauseScreen, extra, false});
         second = extra;
@@ -75,7 +75,7 @@ TEST_F(Screens, AGameOverFreezesTheGameWithoutPausingIt) {
 
     EXPECT_EQ(engine.time().timeScale, 0.0f);
     EXPECT_EQ(s.soundSource->oneShotCount, sounds + 1);
-    EXPECT_EQ(s.soundSource->oneShots.back().clip->name, "LevelFail");
+    EXPECT_EQ(s.soundSource->oneShots.back().clip, s.sound->LevelFailClip);
     EXPECT_TRUE(s.musicSource->mute);
     EXPECT_FALSE(s.brakeSource->mute) << "the effects are not muted";
     EXPECT_FALSE(s.ui->isPausePressed());
@@ -117,8 +117,10 @@ TEST_F(Screens, EnableCanvasesAlsoSwitchesTheManagersOwnObject) {
     EXPECT_EQ(service.onRewardedVideoCompleted.Count(), 1u);
 
     s.ui->EnableCanvases(false);
-    EXPECT_FALSE(s.canvases[0]->activeSelf());
-    EXPECT_FALSE(s.canvases[1]->activeSelf());
+    ASSERT_FALSE(s.canvases.empty());
+    for (const auto& canvas : s.canvases) {
+        EXPECT_FALSE(canvas->activeSelf()) << canvas->name();
+    }
     EXPECT_FALSE(s.ui->gameObject().activeSelf());
     EXPECT_EQ(service.onRewardedVideoCompleted.Count(), 0u);
 

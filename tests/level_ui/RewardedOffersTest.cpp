@@ -1,7 +1,7 @@
 #include "ads/PluginsInitialization.h"
 #include "ads/RewardedVideo.h"
 #include "ads/RewardedVideoHandler.h"
-#include "support/LevelSceneFixture.h"
+#include "support/GameScenes.h"
 
 namespace cl {
 namespace {

@@ -1,6 +1,6 @@
 #include <climits>
 
-#include "support/LevelSceneFixture.h"
+#include "support/GameScenes.h"
 
 namespace cl {
 namespace {

@@ -2,7 +2,7 @@
 // the turn checks for the direction, and the parking marker and camera pivots turned to face the
 // way of travel.
 
-#include "support/TrainSceneFixture.h"
+#include "support/TrainScenes.h"
 
 namespace cl {
 namespace {

@@ -1,7 +1,7 @@
 // The driving and stop steps' controls, camera and junction marks, and the objective screen.
 
 #include "levels/ObjectiveManager.h"
-#include "support/TrainSceneFixture.h"
+#include "support/TrainScenes.h"
 
 namespace cl {
 namespace {
@@ -123,10 +123,10 @@ TEST_F(TaskSteps, ADrivingStepKeepsTheCamerasLookAtPointAndFixesItOnTheTrain) {
     struct Case {
         int before, after;
     };
-    for (const Case& c : {Case{2, 2}, Case{-1, 0}, Case{0, 0}, Case{3, 3}}) {
+    // The level scene's view has three look-at points.
+    for (const Case& c : {Case{2, 2}, Case{-1, 0}, Case{0, 0}, Case{1, 1}}) {
         SCOPED_TRACE(c.before);
         TrainSceneSpec spec;
-        spec.lookAtPoints = 4;
         spec.steps = {PickingStep(1), DrivingStep(2)};
         TrainWorld& w = LoadTrainLevel(spec);
         VehicleCamera& camera = *level().camera;

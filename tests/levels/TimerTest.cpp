@@ -1,4 +1,4 @@
-#include "support/LevelSceneFixture.h"
+#include "support/GameScenes.h"
 
 namespace cl {
 namespace {

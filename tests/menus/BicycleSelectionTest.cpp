@@ -1,65 +1,46 @@
 #include <gtest/gtest.h>
 
+#include "content/SceneBuilders.h"
 #include "menus/BicycleSelection.h"
 #include "run/PrefKeys.h"
-#include "support/MenusFixture.h"
+#include "support/GameScenes.h"
 
 namespace cl {
 namespace {
 
 using PrefKeys::UnlockBikeKey;
 
-// The bicycle screen's own scene, with four bikes priced 0, 500, 1000 and 2000 and three bars.
-// Its build list holds "Bikes" and "MainMenu"; "ModeSelection" is added by the tests that want it.
+// The bicycle screen's own scene on the test content's four bikes, priced 0, 500, 1000 and 2000,
+// with its three bars. Its build list holds the bicycle screen and the main menu; the mode
+// selection is added by the tests that want it.
 class BicycleSelectionTest : public testing::MenuTest {
 protected:
-    BicycleSelectionTest() {
-        engine.AddScene("Bikes", [this](Scene& s) { Build(s); });
-        engine.AddScene("MainMenu", [](Scene& s) { s.CreateRoot("MainMenu"); });
+    BicycleSelectionTest() : MenuTest({"BicycleSelection", "MainMenu"}) {
+        onSceneBuilt = [this](int, Scene& s) {
+            if (auto* bs = testing::FindInScene<BicycleSelection>(s)) {
+                if (tweak) {
+                    tweak(*bs);
+                }
+                screen = bs;
+            }
+        };
     }
 
-    void Build(Scene& s) {
-        GameObject* root = s.CreateRoot("BikeScreen");
-        auto* bs = root->AddComponent<BicycleSelection>();
-        for (int i = 0; i < 4; ++i) {
-            const std::string n = std::to_string(i);
-            bs->bikes.emplace_back(root->AddChild("Bike" + n));
-            bs->lock_bikes.emplace_back(root->AddChild("Lock" + n));
-            bs->vehicle_image.emplace_back(root->AddChild("Thumb" + n)->AddComponent<Image>());
-            bs->pressed_sprite.push_back("pressed" + n);
-            bs->unpressed_sprite.push_back("unpressed" + n);
-            bs->bike_selection_btns.emplace_back(
-                root->AddChild("Select" + n)->AddComponent<Button>());
-        }
-        for (int i = 0; i < 3; ++i) {
-            GameObject* bar = root->AddChild("Bar" + std::to_string(i));
-            bar->AddComponent<Image>()->fillAmount = 0.0f;
-            bs->bike_properties.emplace_back(bar);
-        }
-        GameObject* ownedControl = root->AddChild("PlayControl");
-        ownedControl->SetActive(false);
-        bs->btns.emplace_back(ownedControl);
-        bs->btns.emplace_back(root->AddChild("BuyControl"));
-        bs->cash_not_enough = root->AddChild("CashNotEnough");
-        bs->cash_not_enough->SetActive(false);
-        bs->texts.emplace_back(root->AddChild("Balance")->AddComponent<Text>());
-        bs->texts.emplace_back(root->AddChild("Price")->AddComponent<Text>());
-        bs->bike_prices = {0, 500, 1000, 2000};
-        bs->music_source = root->AddChild("Music")->AddComponent<AudioSource>();
-        bs->sound_source = root->AddChild("Sound")->AddComponent<AudioSource>();
-        bs->button = MakeClip("click", 0.1f);
-        if (tweak) {
-            tweak(*bs);
-        }
-        screen = bs;
-    }
-
-    void Open() { LoadAndSettle(engine.BuildIndexOf("Bikes")); }
+    void Open() { LoadAndSettle(engine.BuildIndexOf("BicycleSelection")); }
     [[nodiscard]] int cash() { return prefs().GetInt(PrefKeys::playerCash); }
     [[nodiscard]] std::vector<std::string> Sprites() const {
         std::vector<std::string> out;
         for (const auto& image : screen->vehicle_image) {
             out.push_back(image->sprite);
+        }
+        return out;
+    }
+    // The sprites when only `pressed` shows its pressed look (-1: none).
+    [[nodiscard]] std::vector<std::string> SpritesPressing(int pressed) const {
+        std::vector<std::string> out;
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(i == pressed ? screen->pressed_sprite[size_t(i)]
+                                       : screen->unpressed_sprite[size_t(i)]);
         }
         return out;
     }
@@ -106,8 +87,7 @@ TEST_F(BicycleSelectionTest, FirstRunOwnsBikeZeroAndShowsItsState) {
     EXPECT_TRUE(screen->btns[0]->activeSelf());
     EXPECT_EQ(screen->texts[0]->text, "0");
     EXPECT_EQ(screen->texts[1]->text, "0");
-    EXPECT_EQ(Sprites(),
-              (std::vector<std::string>{"pressed0", "unpressed1", "unpressed2", "unpressed3"}));
+    EXPECT_EQ(Sprites(), SpritesPressing(0));
     ExpectBars(Bars(), 0.2f);
     EXPECT_EQ(focused(), &screen->bike_selection_btns[0]->gameObject());
 
@@ -175,8 +155,7 @@ TEST_F(BicycleSelectionTest, SelectionOutsideTheFourBikesChangesOnlyTheSprites) 
     const int clicksBefore = clicks();
 
     screen->bikeSelectionEvents(4);
-    EXPECT_EQ(Sprites(),
-              (std::vector<std::string>{"unpressed0", "unpressed1", "unpressed2", "unpressed3"}));
+    EXPECT_EQ(Sprites(), SpritesPressing(-1));
     EXPECT_EQ(ActiveBike(), 2);
     EXPECT_EQ(Bars(), bars);
     EXPECT_EQ(screen->texts[1]->text, price);
@@ -213,11 +192,11 @@ TEST_F(BicycleSelectionTest, PlayLoadsModeSelectionByNameAndBackTheMainMenu) {
     StepFrames(2);
     // Not in this build list: the engine logs it and the screen stays.
     EXPECT_TRUE(log.Contains(LogLevel::Error, "ModeSelection"));
-    EXPECT_EQ(engine.ActiveScene().name(), "Bikes");
+    EXPECT_EQ(engine.ActiveScene().name(), "BicycleSelection");
     EXPECT_EQ(prefs().GetInt(PrefKeys::currentPlayer), 1);
     EXPECT_EQ(screen->current_player, 1);
 
-    engine.AddScene("ModeSelection", [](Scene& s) { s.CreateRoot("Modes"); });
+    engine.AddScene("ModeSelection", [this](Scene& s) { content::BuildModeSelection(s, content); });
     screen->btnEvent("play");
     StepFrames(2);
     EXPECT_EQ(engine.ActiveScene().name(), "ModeSelection");

@@ -4,36 +4,34 @@
 #include "menus/LevelMenuController.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
-#include "support/MenusFixture.h"
+#include "support/GameScenes.h"
 
 namespace cl {
 namespace {
 
 enum Part { kButton = 0, kSelected = 1, kLock = 2, kBadge = 3 };
 
-// The level selection scene: a strip of 14 level items (so the video's limit of twelve shows),
-// each with its button, selected look, lock and video badge.
+// The level selection scene on content of 14 levels (so the video's limit of twelve shows): each
+// item with its button, selected look, lock and video badge.
 class LevelMenuTest : public testing::MenuTest {
 protected:
     static constexpr int kItems = 14;
 
     LevelMenuTest() {
-        AddBuildList();
-        scenes[kLevelSelection] = [this](Scene& s) {
-            GameObject* canvas = s.CreateRoot("Canvas");
-            auto* menu = canvas->AddComponent<LevelMenuController>();
-            GameObject* content = canvas->AddChild("Content");
-            content->transform().SetLocalPosition({123.0f, 40.0f, 2.0f});
-            for (int i = 0; i < kItems; ++i) {
-                GameObject* item = content->AddChild("Level" + std::to_string(i + 1));
-                for (const char* part : {"Button", "Selected", "Lock", "Badge"}) {
-                    item->AddChild(part);
+        content.levels.assign(kItems, content.levels.front());
+        onSceneBuilt = [this](int buildIndex, Scene& s) {
+            if (buildIndex != kLevelSelection) {
+                return;
+            }
+            controller = testing::FindInScene<LevelMenuController>(s);
+            builtStripPosition = controller->Content->transform().localPosition();
+            if (damageSecondItem) {
+                // The second item keeps its button alone: no look, lock or badge.
+                GameObject* item = controller->Content->GetChild(1);
+                while (item->childCount() > 1) {
+                    item->GetChild(1)->SetParent(nullptr);
                 }
             }
-            menu->Content = content;
-            menu->SelectLevelButton = canvas->AddChild("Play");
-            menu->VideoNotAvailableScreen = canvas->AddChild("VideoNotAvailable");
-            controller = menu;
         };
         AddRunState();
     }
@@ -73,6 +71,8 @@ protected:
     }
 
     Ref<LevelMenuController> controller;
+    glm::vec3 builtStripPosition{0.0f};
+    bool damageSecondItem = false;
 };
 
 TEST_F(LevelMenuTest, FirstStartOpensLevelOneWithTheBadgeOnLevelTwo) {
@@ -88,7 +88,7 @@ TEST_F(LevelMenuTest, FirstStartOpensLevelOneWithTheBadgeOnLevelTwo) {
     EXPECT_EQ(LevelsWith(kLock), Range(3, kItems));
     EXPECT_TRUE(playShown());
     EXPECT_FALSE(panelShown());
-    EXPECT_EQ(stripPosition(), glm::vec3(0.0f, 40.0f, 2.0f));
+    EXPECT_EQ(stripPosition(), glm::vec3(0.0f, builtStripPosition.y, builtStripPosition.z));
 }
 
 TEST_F(LevelMenuTest, StoredLevelsAreOpenAndTheHighestStartsSelected) {
@@ -253,20 +253,7 @@ TEST_F(LevelMenuTest, SetTimeWritesMinutesAndSeconds) {
 }
 
 TEST_F(LevelMenuTest, ItemWithTooFewChildrenIsLoggedNotACrash) {
-    scenes[kLevelSelection] = [this](Scene& s) {
-        GameObject* canvas = s.CreateRoot("Canvas");
-        auto* menu = canvas->AddComponent<LevelMenuController>();
-        GameObject* content = canvas->AddChild("Content");
-        GameObject* full = content->AddChild("Level1");
-        for (const char* part : {"Button", "Selected", "Lock", "Badge"}) {
-            full->AddChild(part);
-        }
-        content->AddChild("Level2")->AddChild("Button");  // no look, lock or badge
-        menu->Content = content;
-        menu->SelectLevelButton = canvas->AddChild("Play");
-        menu->VideoNotAvailableScreen = canvas->AddChild("VideoNotAvailable");
-        controller = menu;
-    };
+    damageSecondItem = true;
     LoadAndSettle(kLevelSelection);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Levels[1] has no child"));
     EXPECT_TRUE(controller->Content->GetChild(0)->GetChild(kSelected)->activeSelf());

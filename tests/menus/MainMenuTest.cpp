@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "content/SceneBuilders.h"
 #include "menus/LoadingController.h"
 #include "menus/MainMenuController.h"
 #include "platform/anim/Animator.h"
 #include "platform/links/Links.h"
 #include "run/GameLinks.h"
 #include "run/PrefKeys.h"
-#include "support/MenusFixture.h"
+#include "support/GameScenes.h"
 
 namespace cl {
 namespace {
@@ -14,17 +15,10 @@ namespace {
 class MainMenuTest : public testing::MenuTest {
 protected:
     MainMenuTest() {
-        AddBuildList();
-        scenes[kMainMenu] = [this](Scene& s) {
-            GameObject* canvas = s.CreateRoot("Canvas");
-            auto* menu = canvas->AddComponent<MainMenuController>();
-            menu->main_menu = canvas->AddChild("MainPanel");
-            menu->SettingScreen = canvas->AddChild("Settings");
-            menu->ExitScreen = canvas->AddChild("ExitConfirm");
-            GameObject* options = canvas->AddChild("Options");
-            options->AddComponent<Animator>();
-            menu->OptionsPanel = options;
-            controller = menu;
+        onSceneBuilt = [this](int buildIndex, Scene& s) {
+            if (buildIndex == kMainMenu) {
+                controller = testing::FindInScene<MainMenuController>(s);
+            }
         };
         AddRunState();
     }
@@ -114,15 +108,7 @@ TEST_F(MainMenuTest, LinksOpenTheirPagesAndRatingIsRecorded) {
 // index, in the background, after hiding the banner.
 class LoadingTest : public testing::MenuTest {
 protected:
-    LoadingTest() {
-        AddBuildList();
-        scenes[kLoading] = [](Scene& s) {
-            GameObject* screen = s.CreateRoot("LoadingScreen");
-            screen->AddComponent<LoadingController>();
-            screen->AddChild("Wheel")->AddComponent<LoadingWheel>();
-        };
-        AddRunState();
-    }
+    LoadingTest() { AddRunState(); }
 };
 
 TEST_F(LoadingTest, LoadsTheNextBuildIndexWhateverCameBefore) {
@@ -143,13 +129,12 @@ TEST_F(LoadingTest, LoadsTheNextBuildIndexWhateverCameBefore) {
 
 TEST_F(LoadingTest, LastSceneInTheListLeavesTheLoadingSceneUp) {
     // A loading scene placed last has nothing to load: the engine logs it and the wheel spins on.
-    engine.AddScene("LateLoading", [](Scene& s) {
-        s.CreateRoot("LoadingScreen")->AddComponent<LoadingController>();
-    });
-    LoadAndSettle(6);
+    const int last =
+        engine.AddScene("LateLoading", [this](Scene& s) { content::BuildLoading(s, content); });
+    LoadAndSettle(last);
     StepFrames(5);
-    EXPECT_EQ(activeIndex(), 6);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "build index 7"));
+    EXPECT_EQ(activeIndex(), last);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "build index " + std::to_string(last + 1)));
 }
 
 TEST_F(LoadingTest, WheelTurnsByItsSpeedEachFrameWhateverTheFrameTime) {

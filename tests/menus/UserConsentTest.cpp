@@ -5,27 +5,22 @@
 #include "menus/UserConsent.h"
 #include "platform/links/Links.h"
 #include "run/PrefKeys.h"
-#include "support/MenusFixture.h"
+#include "support/GameScenes.h"
 
 namespace cl {
 namespace {
 
-// The start-up scene: the ad start-up, the splash (inactive until consent) and the consent screen.
+// The start-up scene: the run state with the ad start-up, the splash (inactive until consent) and
+// the consent screen.
 class UserConsentTest : public testing::MenuTest {
 protected:
     UserConsentTest() {
-        AddBuildList();
-        scenes[kStartUp] = [this](Scene& s) {
-            s.CreateRoot("Ads")->AddComponent<PluginsInitialization>();
-            GameObject* splashObject = s.CreateRoot("Splash");
-            splashObject->SetActive(false);
-            splashObject->AddComponent<SplashController>();
-            splash = splashObject;
-            auto* screen = s.CreateRoot("Consent")->AddComponent<UserConsent>();
-            screen->splash_controller = splashObject;
-            consent = screen;
+        onSceneBuilt = [this](int buildIndex, Scene& s) {
+            if (buildIndex == kStartUp) {
+                splash = &testing::FindInScene<SplashController>(s)->gameObject();
+                consent = testing::FindInScene<UserConsent>(s);
+            }
         };
-        AddRunState();
     }
 
     Ref<GameObject> splash;
@@ -84,7 +79,8 @@ TEST_F(UserConsentTest, PrivacyPolicyOpensTheLinkAndChangesNothingElse) {
     consent->PrivacyPolicy();
     StepFrames(3);
 
-    const std::vector<std::string> expected = {"https://commuterline.example/privacy",
+    // The first page is the content's policy, the second the one set here.
+    const std::vector<std::string> expected = {content.catalogue.privacyPolicy,
                                                "https://example.org/policy"};
     EXPECT_EQ(engine.System<LinkSystem>().opened(), expected);
     EXPECT_TRUE(consent->gameObject().activeSelf());

@@ -4,20 +4,21 @@
 #include "menus/VehicleSelection.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
-#include "support/MenusFixture.h"
+#include "support/GameScenes.h"
 
 namespace cl {
 namespace {
 
 using PrefKeys::VehicleKey;
 
-// The vehicle selection scene with four trains priced 0, 1000, 2000 and 3000.
+// The showroom on the test content's four trains, priced 0, 1000, 2000 and 3000.
 class VehicleSelectionTest : public testing::MenuTest {
 protected:
     VehicleSelectionTest() {
-        AddBuildList();
-        scenes[kVehicleSelection] = [this](Scene& s) {
-            screen = testing::BuildVehicleScreen(*s.CreateRoot("Canvas"), {0, 1000, 2000, 3000});
+        onSceneBuilt = [this](int buildIndex, Scene& s) {
+            if (buildIndex == kVehicleSelection) {
+                screen = testing::FindInScene<VehicleSelection>(s);
+            }
         };
         AddRunState();
     }
@@ -64,11 +65,13 @@ TEST_F(VehicleSelectionTest, SelectingShowsPriceBarsAndLockedPanel) {
     screen->vehicleBtnAction(2);
     EXPECT_EQ(screen->currentSelectedVehicle(), 2);
     EXPECT_EQ(screen->vehicle_cash->text, "2000");
-    EXPECT_FLOAT_EQ(screen->acceleration->fillAmount, 0.2f);
-    EXPECT_FLOAT_EQ(screen->suspension->fillAmount, 0.23f);
+    EXPECT_FLOAT_EQ(screen->acceleration->fillAmount, content.catalogue.trains[2].acceleration);
+    EXPECT_FLOAT_EQ(screen->suspension->fillAmount, content.catalogue.trains[2].suspension);
     EXPECT_TRUE(PanelLocked());
     EXPECT_FALSE(PanelOwned());
-    EXPECT_EQ(screen->targetPosition(), glm::vec3(400.0f, -40.0f, 0.0f));
+    // The panel slides along x under the thumbnail and keeps its height.
+    const glm::vec3 panel = screen->slider->transform().localPosition();
+    EXPECT_EQ(screen->targetPosition(), glm::vec3(400.0f, panel.y, panel.z));
 
     screen->watchVideoToUnlockVehicle(3);
     EXPECT_TRUE(log.Contains("XXX:3"));
@@ -210,18 +213,22 @@ TEST_F(VehicleSelectionTest, CommandsLogTheFocusedWidgetFirst) {
 TEST_F(VehicleSelectionTest, CameraGlidesOneUnitPerFrameAndThePanelEasesByFrameTime) {
     LoadAndSettle(kVehicleSelection);
     StepFrames(1);
-    screen->vehicleBtnAction(3);  // the model stands at x 30, the panel target is x 600
+    screen->vehicleBtnAction(3);  // the camera's spot before the fourth model; panel target x 600
     auto& camera = screen->main_camera->transform();
     auto& panel = screen->slider->transform();
     const float panelStart = panel.localPosition().x;
+    const float cameraStart = camera.position().x;
+    const float spot = screen->vehicles3d[3]->transform().position().x;
+    ASSERT_GT(spot - cameraStart, 5.0f);
 
     StepFrames(1, 0.1f);
-    EXPECT_FLOAT_EQ(camera.position().x, 1.0f);
+    EXPECT_FLOAT_EQ(camera.position().x, cameraStart + 1.0f);
     EXPECT_FLOAT_EQ(panel.localPosition().x, panelStart + (600.0f - panelStart) * 0.25f);
     StepFrames(4, 1.0f / 120.0f);
-    EXPECT_FLOAT_EQ(camera.position().x, 5.0f) << "the step does not follow the frame time";
-    StepFrames(40);
-    EXPECT_FLOAT_EQ(camera.position().x, 30.0f) << "it lands on the model and stays";
+    EXPECT_FLOAT_EQ(camera.position().x, cameraStart + 5.0f)
+        << "the step does not follow the frame time";
+    StepFrames(int(spot - cameraStart) + 10);
+    EXPECT_FLOAT_EQ(camera.position().x, spot) << "it lands on the model and stays";
 }
 
 TEST_F(VehicleSelectionTest, IndexPastTheArraysIsLoggedAndTheSelectionStays) {

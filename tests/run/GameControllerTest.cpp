@@ -2,7 +2,7 @@
 #include "platform/render/Renderer.h"
 #include "run/GameConstants.h"
 #include "run/GameLinks.h"
-#include "support/LevelSceneFixture.h"
+#include "support/GameScenes.h"
 
 namespace cl {
 namespace {
@@ -108,12 +108,15 @@ TEST_F(Hub, ANewerHubReplacesTheOlderOne) {
 }
 
 TEST_F(Hub, TheTrainTakesTheChosenLivery) {
+    // The liveries are the catalogue's; the material is built with the first train's, and keeps
+    // it when the number names no train.
+    const auto& trains = content.catalogue.trains;
     struct Case {
         int vehicle;
-        const char* expected;
+        std::string expected;
     };
-    for (const Case c :
-         {Case{0, "Livery0"}, Case{3, "Livery3"}, Case{4, "Factory"}, Case{-1, "Factory"}}) {
+    for (const Case& c : {Case{0, trains[0].livery}, Case{3, trains[3].livery},
+                          Case{4, trains[0].livery}, Case{-1, trains[0].livery}}) {
         SCOPED_TRACE(c.vehicle);
         LevelSceneSpec spec;
         spec.vehicleNumber = c.vehicle;
@@ -134,7 +137,7 @@ TEST_F(Hub, TheLiveryIsSharedByEveryPartUsingTheMaterial) {
     };
     LoadLevel(spec);
     ASSERT_TRUE(carriage);
-    EXPECT_EQ(carriage->drawnMaterial()->mainTexture, "Livery2");
+    EXPECT_EQ(carriage->drawnMaterial()->mainTexture, content.catalogue.trains[2].livery);
 }
 
 using Links = testing::EngineTest;

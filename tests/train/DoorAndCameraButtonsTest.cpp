@@ -1,7 +1,7 @@
 // The in-level interface's door buttons and camera button, acting on the train and the level
 // camera.
 
-#include "support/TrainSceneFixture.h"
+#include "support/TrainScenes.h"
 
 namespace cl {
 namespace {
@@ -14,16 +14,25 @@ using testing::TrainWorld;
 using DoorAndCameraButtons = TrainSceneTest;
 
 TEST_F(DoorAndCameraButtons, TheCameraButtonMovesOnToTheNextLookAtPoint) {
-    TrainWorld& w = LoadTrainLevel();  // three look-at points
+    int built = 0;
+    TrainSceneSpec spec;
+    spec.level.extend = [&](testing::LevelScene& s) { built = s.camera->viewIndex; };
+    TrainWorld& w = LoadTrainLevel(spec);  // three look-at points
+    ASSERT_EQ(w.view->lookAtPoints.size(), 3u);
     VehicleCamera& camera = *level().camera;
     // The manager's first frame moved on once; the driving step kept that point.
-    EXPECT_EQ(camera.viewIndex, 1);
-    EXPECT_EQ(camera.target.Get(), w.view->lookAtPoints[1].Get());
+    const int first = built + 1;
+    EXPECT_EQ(camera.viewIndex, first);
+    EXPECT_EQ(camera.target.Get(), w.view->lookAtPoints[size_t(first)].Get());
     camera.mode = CameraMode::Free;
     level().ui->ChangeCamera();
-    EXPECT_EQ(camera.viewIndex, 2);
+    EXPECT_EQ(camera.viewIndex, first + 1);
     EXPECT_EQ(camera.mode, CameraMode::Fixed);
-    level().ui->ChangeCamera();
+    for (int index = first + 2; index < 3; ++index) {
+        level().ui->ChangeCamera();
+        EXPECT_EQ(camera.viewIndex, index);
+    }
+    level().ui->ChangeCamera();  // past the last point: back to the first
     EXPECT_EQ(camera.viewIndex, 0);
     EXPECT_EQ(camera.target.Get(), w.view->lookAtPoints[0].Get());
 }
@@ -38,7 +47,7 @@ TEST_F(DoorAndCameraButtons, DoorButtonsHideThemselvesAndWorkTheDoors) {
     EXPECT_FALSE(s.openDoorButton->gameObject().activeSelf());
     EXPECT_TRUE(w.doors->GetBool("ShouldOpen"));
     EXPECT_FALSE(w.riding->currentPath.empty()) << "the riders started to alight";
-    StepSeconds(0.5f);
+    StepSeconds(0.6f);  // the doors' blend time in the level scene
     EXPECT_GT(w.doors->GetFloat("DoorOpen"), 0.9f);
 
     s.closeDoorButton->gameObject().SetActive(true);
@@ -50,8 +59,16 @@ TEST_F(DoorAndCameraButtons, DoorButtonsHideThemselvesAndWorkTheDoors) {
 }
 
 TEST_F(DoorAndCameraButtons, WithoutATrainTheButtonsOnlyHideThemselves) {
-    LoadLevel();  // the plain level scene: no drive controller on the train
+    // A damaged level scene: the train has lost its drive controller and its views.
+    testing::LevelSceneSpec spec;
+    spec.extend = [this](testing::LevelScene& built) {
+        engine.Destroy(built.train->GetComponent<TrainInputController>());
+        engine.Destroy(built.train->GetComponentInChildren<VehicleViewConfig>(true));
+    };
+    LoadLevel(spec);
+    StepFrames(1);
     auto& s = level();
+    ASSERT_EQ(s.train->GetComponent<TrainInputController>(), nullptr);
     s.openDoorButton->gameObject().SetActive(true);
     s.ui->OpenTrainDoor();
     EXPECT_FALSE(s.openDoorButton->gameObject().activeSelf());

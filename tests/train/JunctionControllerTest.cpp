@@ -5,7 +5,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "run/SceneController.h"
 #include "support/EngineFixture.h"
-#include "support/TrainSceneFixture.h"
+#include "support/TrainScenes.h"
 
 namespace cl {
 namespace {

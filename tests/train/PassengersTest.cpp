@@ -1,7 +1,7 @@
 // Alighting and boarding at a stop: the level starts with a stop step at stop 1 with the train
 // standing in its parking zone (front at z = 150).
 
-#include "support/TrainSceneFixture.h"
+#include "support/TrainScenes.h"
 
 namespace cl {
 namespace {

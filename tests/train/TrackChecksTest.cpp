@@ -2,7 +2,7 @@
 // the fixture's straight track (front at z = 75 when it starts).
 
 #include "platform/physics/Rigidbody.h"
-#include "support/TrainSceneFixture.h"
+#include "support/TrainScenes.h"
 #include "train/ToggleBehaviourByTrigger.h"
 #include "train/TrainMessages.h"
 
@@ -48,8 +48,8 @@ TEST_F(TurnChecks, TheHeldDirectionMustMatchTheCheck) {
         auto& s = level();
         StepUntilStarted();
         s.turnSlider->SetValue(c.held);
-        // The front's sphere (radius 0.5) leaves the check (z 199..201) at 201.5.
-        const bool reached = DriveUntilFrontAt(201.55f);
+        // Just past where the front's collider has left the check.
+        const bool reached = DriveUntilFrontAt(w.ExitZ(*w.markers[0]) + 0.05f);
         EXPECT_EQ(reached, c.passes) << "a game over pauses the game";
         EXPECT_EQ(s.Showing(ScreenName::GameOverScreen), !c.passes);
         if (!c.passes) {
@@ -106,12 +106,12 @@ TEST_F(TurnChecks, AJunctionZoneIsCopiedOnEntryAndResetsTheSliderAtOnceOnExit) {
     auto* junction = w.front->GetComponent<JunctionController>();
     EXPECT_TRUE(w.markers[0]->GetComponent<JunctionType>()->shouldTurn);
     s.turnSlider->SetValue(1.0f);
-    ASSERT_TRUE(DriveUntilFrontAt(200.0f));
+    ASSERT_TRUE(DriveUntilFrontAt(200.0f));  // the zone's centre
     EXPECT_TRUE(junction->shouldTurn);
     EXPECT_EQ(junction->m_junctionType.m_turnDirection, TurnDirection::Right);
     EXPECT_EQ(junction->m_junctionType.turn_index, 1);
     EXPECT_EQ(s.turnSlider->value(), 1.0f) << "the held direction is not judged here";
-    ASSERT_TRUE(DriveUntilFrontAt(202.0f));
+    ASSERT_TRUE(DriveUntilFrontAt(w.ExitZ(*w.markers[0]) + 0.5f));
     StepFrames(2);
     EXPECT_EQ(s.turnSlider->value(), 0.0f);
     EXPECT_FALSE(junction->shouldTurn);
@@ -129,9 +129,10 @@ TEST_F(TurnChecks, APromptMarkerWithoutItsRecordIsReportedNotFatal) {
     engine.Destroy(w.markers[1]->parent()->GetComponent<JunctionType>());
     StepUntilStarted();
     ASSERT_TRUE(DriveUntilFrontAt(210.0f, 8.0f));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"SimpleTurn\" marker 'Marker0' has no TurnType"));
-    EXPECT_TRUE(
-        log.Contains(LogLevel::Error, "\"TurnIndicator\" marker 'Marker1' has no JunctionType"));
+    EXPECT_TRUE(log.Contains(
+        LogLevel::Error, "\"SimpleTurn\" marker '" + w.markers[0]->name() + "' has no TurnType"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"TurnIndicator\" marker '" + w.markers[1]->name() +
+                                                  "' has no JunctionType"));
     EXPECT_FALSE(level().ui->TurnAheadUI->activeSelf());
 }
 
@@ -140,7 +141,7 @@ TEST_F(TurnChecks, APromptMarkerWithoutItsRecordIsReportedNotFatal) {
 
 using StopSensor = TrainSceneTest;
 
-// The default level: drive to stop 1 (parking zone z 140..160, warning zone 108..112), a stop
+// The default level: drive to stop 1 (parking zone z 138..162, warning zone 55..85), a stop
 // step there, drive to stop 2.
 
 TEST_F(StopSensor, StoppingInsideTheZoneHidesItAndStartsTheNextStep) {
@@ -177,14 +178,16 @@ TEST_F(StopSensor, ATrainStoppedShortOfTheZoneMustMoveAndStopAgainInsideIt) {
     TrainWorld& w = LoadTrainLevel();
     auto& s = level();
     StepUntilStarted();
-    ASSERT_TRUE(DriveUntilFrontAt(136.0f));
+    const BoxCollider& zone = *w.stops[0].parkingZone;
+    const float zoneStart = zone.transform().position().z - zone.size.z * 0.5f;
+    ASSERT_TRUE(DriveUntilFrontAt(zoneStart - 4.0f));
     ASSERT_TRUE(BrakeToStop());
-    EXPECT_LT(w.sensor->transform().position().z, 139.0f);
+    EXPECT_LT(w.sensor->transform().position().z, zoneStart - 1.0f);
     StepFrames(60);
     EXPECT_EQ(s.levels->m_level.currentTaskNo, 0);
 
     // Creep in: moving inside the zone completes nothing.
-    ASSERT_TRUE(DriveUntilFrontAt(142.0f, 1.5f));
+    ASSERT_TRUE(DriveUntilFrontAt(zoneStart + 2.0f, 1.5f));
     StepFrames(30);
     EXPECT_FALSE(w.drive->hasTrainStopped);
     EXPECT_EQ(s.levels->m_level.currentTaskNo, 0);

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "support/TrainSceneFixture.h"
+#include "support/TrainScenes.h"
 
 namespace cl {
 namespace {
@@ -244,8 +244,9 @@ TEST_F(DriveController, TheHeldTurnReachesBothFollowersTurnComponentsEveryFrame)
         TurnDirection held;
         const char* line;
     };
-    const Case cases[] = {{-0.4f, TurnDirection::Left, "LEFT"},
-                          {0.7f, TurnDirection::Right, "right"},
+    // The turn slider holds whole numbers: left, centre or right.
+    const Case cases[] = {{-1.0f, TurnDirection::Left, "LEFT"},
+                          {1.0f, TurnDirection::Right, "right"},
                           {0.0f, TurnDirection::none, nullptr}};
     TrainWorld& w = Ready();
     for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 // doors, the riders get off and the waiting passengers board, close the doors, drive on to the
 // second stop and stop there; the level completes with its cash and stored progress.
 
-#include "support/TrainSceneFixture.h"
+#include "support/TrainScenes.h"
 
 namespace cl {
 namespace {

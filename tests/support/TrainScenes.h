@@ -1,21 +1,20 @@
 #pragma once
-// The level scene of LevelSceneFixture with a drivable train and a line to drive it on.
+// The level scene of GameScenes with a line to drive the train on, all built by the game's level
+// builder from the test content after the edits a spec describes:
 //
-//   environment 1  a straight track along +z, bus stops along it (each: a parking marker holding
-//                  the "Parking" zone, an "Alert" zone before it, a waiting group beside the
-//                  track facing it), optional turn checks and junction markers
-//   the train      TrainInputController and the door animator on the train object; two followers
-//                  (front, rear) with their turn components and trigger spheres; on the front
-//                  follower the stop sensor and a carriage with the "InsideTrigger" box, the
-//                  riding group, its door waypoints and the platform view; the camera's view
-//                  configuration with look-at points and two pivots
-//   the steps      one per StepSpec in the running level, named DrivingTaskN / PickingTaskN,
-//                  with PlayerConfig and the task component
+//   environment 1  its track "Line" straight along +z from the origin (control points 100 apart),
+//                  its stops at the given z (the builder's parking zone, alert zones, waiting
+//                  group and platform), and its turn checks and junctions as markers
+//   the train      the train's riders; everything else as the game builds it
+//   the steps      one per StepSpec in the running level (environment 1)
 //
 //   TrainSceneTest t;  auto& w = LoadTrainLevel(spec);  StepUntilStarted();
-//   w.speed->SetValue(6); DriveUntilFrontAt(140); Brake(); ...
+//   level().speedSlider->SetValue(6); DriveUntilFrontAt(140); BrakeToStop(); ...
 //
-// Distances are in world units along z. Figures walk at walkSpeed x their walk value.
+// A marker is made of the data the game has: a turn check is a check without a prompt; a turn
+// prompt is the prompt of a check that lies at the end of the track; a junction zone has its
+// indicator before the start of the track; a junction prompt is the indicator of a junction that
+// lies at the end of the track. Distances are in world units along z.
 
 #include <string>
 #include <vector>
@@ -30,7 +29,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/spline/SplineFollower.h"
-#include "support/LevelSceneFixture.h"
+#include "support/GameScenes.h"
 #include "train/JunctionController.h"
 #include "train/PassengerInsideDetection.h"
 #include "train/PassengersController.h"
@@ -40,11 +39,10 @@
 
 namespace cl::testing {
 
-inline constexpr float kWalkSpeed = 4.0f;  // figure units per second at walk value 1
+inline constexpr float kWalkSpeed = 4.0f;  // the test content's walk speed
 
 struct StopSpec {
-    float z = 150.0f;  // centre of the parking zone
-    float zoneLength = 20.0f;
+    float z = 150.0f;                                         // centre of the parking zone
     std::vector<std::string> waiting = {"Adult1", "Adult2"};  // figure names of the waiting group
 };
 
@@ -57,9 +55,9 @@ struct MarkerSpec {
 };
 
 struct StepSpec {
-    bool driving = true;  // DrivingTaskController, else PickingTaskController
+    bool driving = true;  // a drive step, else a stop step
     bool hasPlayerStartingPoint = false;
-    bool setsTrack = true;  // newSpline := the track
+    bool setsTrack = true;  // the step names the track
     float trainPosition = 0.0f;
     int destBusTopNumber = 1;
     bool shouldHideOtherBusStops = false;
@@ -91,14 +89,13 @@ struct TrainSceneSpec {
     std::vector<MarkerSpec> markers;
     std::vector<std::string> riding = {"Rider1", "Rider2"};  // figure names of the riding group
     std::vector<StepSpec> steps = {DrivingStep(1, 50.0f), PickingStep(1), DrivingStep(2)};
-    int lookAtPoints = 3;
 };
 
 struct StopParts {
     Ref<GameObject> stop;
     Ref<ParkingParentDetection> parking;
     Ref<BoxCollider> parkingZone;
-    Ref<BoxCollider> alertZone;
+    Ref<BoxCollider> alertZone;  // the one before the stop
     Ref<PassengersController> waiting;
 };
 
@@ -106,13 +103,12 @@ struct TrainWorld {
     Ref<Spline> track;
     Ref<BusStopManager> manager;
     std::vector<StopParts> stops;
-    std::vector<Ref<GameObject>> markers;  // in MarkerSpec order
+    std::vector<Ref<GameObject>> markers;  // in MarkerSpec order: the zone or the prompt
     Ref<TrainInputController> drive;
     Ref<Animator> doors;
     Ref<SplineFollower> front;
     Ref<SplineFollower> rear;
     Ref<GameObject> sensor;
-    Ref<GameObject> carriage;
     Ref<PassengersController> riding;
     Ref<GameObject> platformView;
     Ref<VehicleViewConfig> view;
@@ -120,6 +116,9 @@ struct TrainWorld {
     std::vector<Ref<GameObject>> steps;  // of the running level
 
     [[nodiscard]] float frontZ() const { return front->transform().position().z; }
+    // Where the front's collider starts to touch a zone, and where it has left it, in z.
+    [[nodiscard]] float EntryZ(const GameObject& zone) const;
+    [[nodiscard]] float ExitZ(const GameObject& zone) const;
 };
 
 class TrainSceneTest : public LevelSceneTest {
