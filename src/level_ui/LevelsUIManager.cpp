@@ -422,6 +422,11 @@ void LevelsUIManager::RequestVideo(RewardedVideoType type) {
     ads.ShowRewardedVideo(kRewardedVideoPlaceholder);
     // The next completion, from whatever request, is rewarded once.
     PluginsInitialization::isRewarded = false;
+    if (!ads.videoPlaying()) {
+        // The service had no video it could show, and reports nothing more about it.
+        Log::Info("LevelsUIManager: the rewarded video could not be shown");
+        LockScreens(ScreenName::VideoNotAvailableScreen, true);
+    }
 }
 
 void LevelsUIManager::DismissRewardedVideoScreen() {

@@ -129,8 +129,9 @@ public:
     void ShowTimeRewardedScreen();
     void ShowHealthRewardedScreen();
     // Watch buttons: request the video of the level's placeholder for the offer's purpose, once
-    // per frame. With no video to show (the ads never started, or their object is gone) the
-    // no-video screen replaces the offer, the game still paused; its button declines.
+    // per frame. With no video to show (the ads never started, their object is gone, or the
+    // service could not start one) the no-video screen replaces the offer, the game still
+    // paused; its button declines.
     void WatchVideo();
     void WatchHealthVideo();
     // Decline buttons: resume under the time's-up screen.

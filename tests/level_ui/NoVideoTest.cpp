@@ -17,13 +17,17 @@ using testing::ShippedLevelOptions;
 TEST(NoVideo, WatchingWithNoVideoToShowSaysSoAndLetsThePlayerGoOn) {
     AdScript gone;
     gone.instanceExists = false;
+    AdScript failing;
+    failing.video = AdScript::Video::Fail;
     struct Case {
         const char* name;
         ShippedLevelOptions options;
+        int videosAsked;
     };
     const Case cases[] = {
-        {"the ads never started (no consent given)", {5, false, {}, {}}},
-        {"the ads' object is gone", {5, true, gone, {}}},
+        {"the ads never started (no consent given)", {5, false, {}, {}}, 0},
+        {"the ads' object is gone", {5, true, gone, {}}, 0},
+        {"the video cannot be shown", {5, true, failing, {}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -37,7 +41,7 @@ TEST(NoVideo, WatchingWithNoVideoToShowSaysSoAndLetsThePlayerGoOn) {
         EXPECT_TRUE(game.Showing(ScreenName::VideoNotAvailableScreen));
         EXPECT_FALSE(game.Showing(ScreenName::TimeRewardedVideoScreen));
         EXPECT_EQ(game.engine().time().timeScale, 0.0f) << "still paused while it says so";
-        EXPECT_EQ(Ads(game.engine()).CountCalls("show-video"), 0);
+        EXPECT_EQ(Ads(game.engine()).CountCalls("show-video"), c.videosAsked);
 
         EXPECT_TRUE(game.Click("CloseNoVideo"));
         game.Frames(2);
