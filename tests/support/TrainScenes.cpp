@@ -18,7 +18,7 @@ content::TrackPlace At(float z) {
     return {kTrack, z};
 }
 
-// Environment 1 as the spec describes it.
+// Environment 1 as the test describes it.
 void EditEnvironment(content::EnvironmentDef& env, const TrainSceneSpec& spec) {
     content::SplineDef line{kTrack, {}};
     for (float z = 0.0f; z <= spec.trackLength + 0.5f; z += 100.0f) {
