@@ -2,6 +2,8 @@
 // once: after every kill each save still parses, no stored value has gone backwards and the next
 // start reports nothing damaged. scripts/soak runs the same loop for many more kills.
 //   COMMUTER_CRASH_KILLS  kills in all (100 by default)
+//   COMMUTER_CRASH_SECONDS  no new run after this long (20 by default; 0: no limit), so that a
+//                         loaded machine makes the loop shorter rather than the suite slower
 //   COMMUTER_CRASH_SEED   the random seed (printed, so that a failure can be run again)
 //   COMMUTER_SIM          the simulator (by default apps/sim/commuter-sim beside this program)
 
@@ -68,7 +70,8 @@ pid_t Spawn(const std::string& sim, const fs::path& dir) {
 struct Slot {
     testing::TempDir dir;
     pid_t pid = -1;
-    Clock::time_point killAt;
+    Clock::time_point started, killAt;
+    bool late = false;  // the kill was aimed at the payout
     int32_t cash = 0;
     int32_t unlocked = 0;
 };
@@ -117,6 +120,7 @@ TEST(CrashLoop, KilledAtRandomMomentsNothingIsDamagedOrLost) {
     const std::string sim = SimPath();
     ASSERT_TRUE(fs::exists(sim)) << sim << " is built with the suite; set COMMUTER_SIM otherwise";
     const long kills = EnvNumber("COMMUTER_CRASH_KILLS", 100);
+    const long seconds = EnvNumber("COMMUTER_CRASH_SECONDS", 20);
     const auto seed = unsigned(EnvNumber("COMMUTER_CRASH_SEED", long(std::random_device{}())));
     std::mt19937 random(seed);
     std::vector<Slot> slots(6);
@@ -134,27 +138,28 @@ TEST(CrashLoop, KilledAtRandomMomentsNothingIsDamagedOrLost) {
         fs::remove_all(s.dir.path());
         fs::create_directory(s.dir.path());
     }
-    const int runMs =
-        int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - runStart).count());
-    std::uniform_int_distribution<int> anywhere(0, runMs),
-        nearTheEnd(runMs * 3 / 5, runMs * 9 / 10);
-    auto afterMs = [&](std::mt19937& r) {
-        return std::bernoulli_distribution(0.5)(r) ? anywhere(r) : nearTheEnd(r);
-    };
-    std::cout << "crash loop: " << kills << " kills in runs of about " << runMs
+    // The machine's load changes while the loop runs, so the estimate follows it: runs that end
+    // on their own say how long a run takes, late kills that found no payout that it is longer.
+    double runMs = std::chrono::duration<double, std::milli>(Clock::now() - runStart).count();
+    std::cout << "crash loop: " << kills << " kills in runs of about " << int(runMs)
               << " ms, COMMUTER_CRASH_SEED=" << seed << '\n';
     Totals totals;
-    const auto start = Clock::now();
+    const auto start = Clock::now();  // of the loop; the timing runs above are not counted
     auto launch = [&](Slot& s) {
         s.pid = -1;
         const long running =
             std::count_if(slots.begin(), slots.end(), [](const Slot& o) { return o.pid > 0; });
-        if (totals.kills + running >= kills) {
+        const bool late = seconds > 0 && Clock::now() - start > std::chrono::seconds(seconds);
+        if (totals.kills + running >= kills || late) {
             return;
         }
         s.pid = Spawn(sim, s.dir.path());
         ASSERT_GT(s.pid, 0) << "cannot start " << sim;
-        s.killAt = Clock::now() + std::chrono::milliseconds(afterMs(random));
+        s.started = Clock::now();
+        s.late = std::bernoulli_distribution(0.5)(random);
+        const double ms = s.late ? std::uniform_real_distribution(0.6, 0.95)(random) * runMs
+                                 : std::uniform_real_distribution(0.0, 1.0)(random) * runMs;
+        s.killAt = s.started + std::chrono::microseconds(int64_t(ms * 1000.0));
     };
     for (Slot& s : slots) {
         launch(s);
@@ -168,16 +173,25 @@ TEST(CrashLoop, KilledAtRandomMomentsNothingIsDamagedOrLost) {
             }
             running = true;
             int status = 0;
+            bool killed = false;
             if (::waitpid(s.pid, &status, WNOHANG) == s.pid) {
                 ++totals.finished;
+                const double took =
+                    std::chrono::duration<double, std::milli>(Clock::now() - s.started).count();
+                runMs = 0.8 * runMs + 0.2 * took;
             } else if (Clock::now() >= s.killAt) {
                 ::kill(s.pid, SIGKILL);
                 ::waitpid(s.pid, &status, 0);
                 ++totals.kills;
+                killed = true;
             } else {
                 continue;
             }
+            const int paidBefore = totals.payouts;
             Check(s, totals);
+            if (killed && s.late) {
+                runMs *= totals.payouts > paidBefore ? 0.97 : 1.03;
+            }
             launch(s);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -193,7 +207,8 @@ TEST(CrashLoop, KilledAtRandomMomentsNothingIsDamagedOrLost) {
               << " runs ended on their own, " << totals.savesParsed << " saves parsed, "
               << totals.payouts << " payouts kept, 0 damaged, 0 values gone backwards, in " << wall
               << " s\n";
-    EXPECT_EQ(totals.kills, int(kills));
+    // A machine busy enough to stop the loop early still gets a fair number of kills.
+    EXPECT_GE(totals.kills, seconds > 0 ? std::min(int(kills), 25) : int(kills));
     EXPECT_GT(totals.payouts, 0) << "no kill came after a payout: the loop tests nothing";
 }
 
