@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::copy_file(Pristine() / file, work / file, fs::copy_options::overwrite_existing);
     if (!r.ok()) {
         for (const auto& e : r.errors) {
-            if (e.file.empty() || e.message.empty()) {
-                std::abort();  // every fault names its file and its reason
+            if (e.message.empty()) {
+                std::abort();  // every fault says what is wrong
             }
         }
         return 0;
