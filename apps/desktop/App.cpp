@@ -35,6 +35,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/audio/Audio.h"
 #include "platform/links/Links.h"
+#include "platform/prefs/PrefStore.h"
 #include "play/Controls.h"
 #include "play/Script.h"
 #if COMMUTER_HAVE_SESSION
@@ -355,6 +356,14 @@ void Window::DrawFrame(const std::string& capturePath) {
     }
     painter_->Paint(ImGui::GetBackgroundDrawList(), widgets_, mapping, pointers_, hover);
     overlay_.Paint(ImGui::GetForegroundDrawList(), fonts_, ads, mapping, size);
+    if (const PrefStore* prefs = engine().FindSystem<PrefStore>(); prefs && prefs->saveFailed()) {
+        // Until a save succeeds: the player must know that progress is not being kept.
+        ImDrawList* dl = ImGui::GetForegroundDrawList();
+        const float h = 40.0f * mapping.scale;
+        dl->AddRectFilled(ImVec2(0, 0), ImVec2(size.x, h), IM_COL32(140, 24, 24, 235));
+        DrawTextIn(dl, fonts_, prefs->notice(), 22.0f * mapping.scale, ImVec2(8, 0),
+                   ImVec2(size.x - 8, h), TextAlign::Center, IM_COL32_WHITE, true);
+    }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (o_.benchFrames > 0) {

@@ -2,10 +2,14 @@
 //   commuter-sim play [options]     play the real game with the autopilot or an input script
 //   commuter-sim validate [DIR]     check a content folder
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "content/Content.h"
@@ -20,8 +24,43 @@ int Usage(std::ostream& os, int code) {
           "                    [--ads complete|fail|close|twice|none] [--seed S]\n"
           "                    [--miss-turn] [--skip-stop] [--idle] [--decline-video]\n"
           "                    [--script FILE] [--record FILE] [--events FILE] [--max-seconds S] "
-          "[--verbose]\n";
+          "[--verbose]\n"
+          "exit status of play: 0 every level played was completed, 1 otherwise, 2 a bad command\n"
+          "line or content, or the data folder is in use by another game, 3 progress could not\n"
+          "be saved\n";
     return code;
+}
+
+// The whole text as a number of type T; nothing for "3abc", "", or a value out of range.
+template <class T>
+std::optional<T> Number(const std::string& text) {
+    T v{};
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+// --level and --train against the content that will be played; an invalid content folder is
+// left for the run itself to report.
+bool CheckChoices(const cl::play::SimOptions& o, bool levelGiven, bool trainGiven) {
+    const auto r = cl::content::LoadContent(
+        o.session.contentDir.empty() ? cl::content::DefaultContentDir() : o.session.contentDir);
+    if (!r.ok()) {
+        return true;
+    }
+    const int levels = int(r.content.levels.size());
+    if (levelGiven && o.session.level > levels) {
+        std::cerr << "--level takes a level number from 1 to " << levels << '\n';
+        return false;
+    }
+    const int trains = int(r.content.catalogue.trains.size());
+    if (trainGiven && o.autopilot.train >= trains) {
+        std::cerr << "--train takes a train number from 0 to " << trains - 1 << '\n';
+        return false;
+    }
+    return true;
 }
 
 int Validate(const std::string& dir) {
@@ -56,6 +95,7 @@ int main(int argc, char** argv) {
         return Usage(std::cerr, 2);
     }
     cl::play::SimOptions o;
+    bool levelGiven = false, trainGiven = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -65,78 +105,106 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        try {
-            if (a == "--data-dir") {
-                o.session.dataDir = value();
-            } else if (a == "--content") {
-                o.session.contentDir = value();
-            } else if (a == "--level") {
-                o.session.level = std::stoi(value());
-                o.autopilot.level = o.session.level;
-                o.autopilot.stopAfterLevel = o.session.level;
-            } else if (a == "--all") {
-                o.all = true;
-            } else if (a == "--train") {
-                o.autopilot.train = std::stoi(value());
-                o.session.train = o.autopilot.train;
-            } else if (a == "--seed") {
-                o.session.seed = std::stoull(value());
-            } else if (a == "--ads") {
-                const std::string v = value();
-                using V = cl::AdScript::Video;
-                if (v == "complete") {
-                    o.session.ads.video = V::Complete;
-                } else if (v == "fail") {
-                    o.session.ads.video = V::Fail;
-                } else if (v == "close") {
-                    o.session.ads.video = V::Close;
-                } else if (v == "twice") {
-                    o.session.ads.video = V::Twice;
-                } else if (v == "none") {
-                    o.session.ads.init = cl::AdScript::Init::Never;
-                } else {
-                    std::cerr << "--ads takes complete, fail, close, twice or none\n";
-                    return 2;
-                }
-            } else if (a == "--miss-turn") {
-                o.autopilot.missTurn = true;
-            } else if (a == "--skip-stop") {
-                o.autopilot.skipStop = true;
-            } else if (a == "--idle") {
-                o.autopilot.idle = true;
-            } else if (a == "--decline-video") {
-                o.autopilot.watchVideo = false;
-            } else if (a == "--script") {
-                std::ifstream f(value());
-                if (!f) {
-                    std::cerr << "cannot read the script\n";
-                    return 2;
-                }
-                std::stringstream ss;
-                ss << f.rdbuf();
-                cl::play::ScriptParseError err{};
-                auto parsed = cl::play::ParseScript(ss.str(), err);
-                if (!parsed) {
-                    std::cerr << "script line " << err.line << ": " << err.message << '\n';
-                    return 2;
-                }
-                o.script = std::move(*parsed);
-            } else if (a == "--record") {
-                o.recordPath = value();
-            } else if (a == "--events") {
-                o.eventsPath = value();
-            } else if (a == "--max-seconds") {
-                o.maxSeconds = std::stod(value());
-            } else if (a == "--verbose") {
-                o.quiet = false;
-            } else {
-                std::cerr << "unknown option '" << a << "'\n";
-                return Usage(std::cerr, 2);
+        if (a == "--help" || a == "-h") {
+            return Usage(std::cout, 0);
+        } else if (a == "--data-dir") {
+            o.session.dataDir = value();
+        } else if (a == "--content") {
+            o.session.contentDir = value();
+        } else if (a == "--level") {
+            const auto n = Number<int>(value());
+            if (!n || *n < 1) {
+                std::cerr << "--level takes a level number from 1\n";
+                return 2;
             }
-        } catch (const std::exception&) {
-            std::cerr << a << " needs a number\n";
-            return 2;
+            levelGiven = true;
+            o.session.level = *n;
+            o.autopilot.level = o.session.level;
+            o.autopilot.stopAfterLevel = o.session.level;
+        } else if (a == "--all") {
+            o.all = true;
+        } else if (a == "--train") {
+            const auto n = Number<int>(value());
+            if (!n || *n < 0) {
+                std::cerr << "--train takes a train number from 0\n";
+                return 2;
+            }
+            trainGiven = true;
+            o.autopilot.train = *n;
+            o.session.train = o.autopilot.train;
+        } else if (a == "--seed") {
+            const auto n = Number<uint64_t>(value());
+            if (!n) {
+                std::cerr << "--seed takes a whole number from 0\n";
+                return 2;
+            }
+            o.session.seed = *n;
+        } else if (a == "--ads") {
+            const std::string v = value();
+            using V = cl::AdScript::Video;
+            if (v == "complete") {
+                o.session.ads.video = V::Complete;
+            } else if (v == "fail") {
+                o.session.ads.video = V::Fail;
+            } else if (v == "close") {
+                o.session.ads.video = V::Close;
+            } else if (v == "twice") {
+                o.session.ads.video = V::Twice;
+            } else if (v == "none") {
+                o.session.ads.init = cl::AdScript::Init::Never;
+            } else {
+                std::cerr << "--ads takes complete, fail, close, twice or none\n";
+                return 2;
+            }
+        } else if (a == "--miss-turn") {
+            o.autopilot.missTurn = true;
+        } else if (a == "--skip-stop") {
+            o.autopilot.skipStop = true;
+        } else if (a == "--idle") {
+            o.autopilot.idle = true;
+        } else if (a == "--decline-video") {
+            o.autopilot.watchVideo = false;
+        } else if (a == "--script") {
+            const std::string path = value();
+            std::error_code ec;
+            // A directory opens as an empty stream: it would play as an empty script.
+            if (std::filesystem::is_directory(path, ec)) {
+                std::cerr << "cannot read the script " << path << ": it is a directory\n";
+                return 2;
+            }
+            std::ifstream f(path, std::ios::binary);
+            std::string text(std::istreambuf_iterator<char>(f), {});
+            if (!f.is_open() || f.bad()) {
+                std::cerr << "cannot read the script " << path << '\n';
+                return 2;
+            }
+            cl::play::ScriptParseError err{};
+            auto parsed = cl::play::ParseScript(text, err);
+            if (!parsed) {
+                std::cerr << "script line " << err.line << ": " << err.message << '\n';
+                return 2;
+            }
+            o.script = std::move(*parsed);
+        } else if (a == "--record") {
+            o.recordPath = value();
+        } else if (a == "--events") {
+            o.eventsPath = value();
+        } else if (a == "--max-seconds") {
+            const auto n = Number<double>(value());
+            if (!n || !std::isfinite(*n) || *n <= 0.0) {
+                std::cerr << "--max-seconds takes a number of seconds above 0\n";
+                return 2;
+            }
+            o.maxSeconds = *n;
+        } else if (a == "--verbose") {
+            o.quiet = false;
+        } else {
+            std::cerr << "unknown option '" << a << "'\n";
+            return Usage(std::cerr, 2);
         }
+    }
+    if ((levelGiven || trainGiven) && !CheckChoices(o, levelGiven, trainGiven)) {
+        return 2;
     }
     if (o.all) {
         o.session.level = 0;

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <set>
 
 #include "content/Content.h"
@@ -5,6 +8,14 @@
 namespace cl::content {
 
 namespace {
+
+// Bounds that keep play finite. A level's time is counted down in whole seconds by an int; a day
+// is far above any level and far below where that conversion breaks. Scenery counts stay well
+// above what the shipped environments place (about 100 objects each) and far below what would
+// stall loading a level.
+constexpr float kMaxLevelSeconds = 86400.0f;
+constexpr double kMaxRowItems = 2000.0;
+constexpr double kMaxSceneryItems = 10000.0;
 
 std::string At(const char* base, size_t i) {
     return std::string(base) + "/" + std::to_string(i);
@@ -17,8 +28,62 @@ void CheckPlace(const EnvironmentDef& env, const TrackPlace& place, const std::s
         errors.push_back({env.file, path + "/spline", "names no spline of this environment"});
         return;
     }
-    if (place.distance < 0.0f || place.distance > PolylineLength(*s)) {
+    if (!(place.distance >= 0.0f && place.distance <= PolylineLength(*s))) {
         errors.push_back({env.file, path + "/distance", "lies outside the spline"});
+    }
+}
+
+// How many objects a row places (the scene builder steps from `from` by `every` up to `to` or
+// the spline's end); nothing when its bounds are not usable, which has been reported.
+std::optional<double> CheckRow(const EnvironmentDef& env, size_t i,
+                               std::vector<ContentError>& errors) {
+    const SceneryRowDef& row = env.rows[i];
+    const std::string p = At("/rows", i);
+    if (row.colors.empty()) {
+        errors.push_back({env.file, p + "/colors", "needs at least one colour"});
+    }
+    const SplineDef* s = env.FindSpline(row.spline);
+    if (s == nullptr) {
+        errors.push_back({env.file, p + "/spline", "names no spline of this environment"});
+        return std::nullopt;
+    }
+    const float length = PolylineLength(*s);
+    if (!(row.from >= 0.0f && row.from <= length)) {
+        errors.push_back({env.file, p + "/from",
+                          "lies outside the spline (0 to " + std::to_string(int(length)) + ")"});
+        return std::nullopt;
+    }
+    if (!(row.to >= row.from)) {
+        errors.push_back({env.file, p + "/to", "must not lie before \"from\""});
+        return std::nullopt;
+    }
+    const float end = std::min(row.to, length);
+    // A step too small to move a float at the row's end would never get there.
+    if (!(row.every > 0.0f) || end + row.every == end) {
+        errors.push_back({env.file, p + "/every", "is too small to advance along the spline"});
+        return std::nullopt;
+    }
+    const double count = std::floor((double(end) - double(row.from)) / double(row.every)) + 1.0;
+    if (count > kMaxRowItems) {
+        errors.push_back({env.file, p + "/every",
+                          "places " + std::to_string(int64_t(count)) +
+                              " objects; a row holds at most " +
+                              std::to_string(int(kMaxRowItems))});
+        return std::nullopt;
+    }
+    return count;
+}
+
+void ValidateRows(const EnvironmentDef& env, std::vector<ContentError>& errors) {
+    double total = double(env.scenery.size());
+    for (size_t i = 0; i < env.rows.size(); ++i) {
+        total += CheckRow(env, i, errors).value_or(0.0);
+    }
+    if (total > kMaxSceneryItems) {
+        errors.push_back({env.file, "/rows",
+                          "the scenery and rows place " + std::to_string(int64_t(total)) +
+                              " objects; an environment holds at most " +
+                              std::to_string(int(kMaxSceneryItems))});
     }
 }
 
@@ -74,15 +139,7 @@ void ValidateEnvironment(const EnvironmentDef& env, std::vector<ContentError>& e
             CheckPlace(env, *env.simpleTurns[i].prompt, At("/turnChecks", i) + "/prompt", errors);
         }
     }
-    for (size_t i = 0; i < env.rows.size(); ++i) {
-        if (!env.FindSpline(env.rows[i].spline)) {
-            errors.push_back(
-                {env.file, At("/rows", i) + "/spline", "names no spline of this environment"});
-        }
-        if (env.rows[i].colors.empty()) {
-            errors.push_back({env.file, At("/rows", i) + "/colors", "needs at least one colour"});
-        }
-    }
+    ValidateRows(env, errors);
     if (env.assembly) {
         const SplineDef* s = env.FindSpline(env.assembly->spline);
         if (s == nullptr) {
@@ -116,12 +173,77 @@ std::set<std::string> Reachable(const EnvironmentDef& env, const std::string& st
     return seen;
 }
 
-}  // namespace
-
-void ValidateContent(const Content& content, std::vector<ContentError>& errors) {
-    for (const auto& env : content.environments) {
-        ValidateEnvironment(env, errors);
+void CheckThreeWayConnections(const EnvironmentDef& env, const std::string& spline,
+                              std::vector<ContentError>& errors) {
+    const auto reach = Reachable(env, spline);
+    for (size_t c = 0; c < env.connections.size(); ++c) {
+        bool touches = false;
+        for (const auto& cp : env.connections[c].points) {
+            touches = touches || reach.count(cp.spline);
+        }
+        if (touches && env.connections[c].points.size() < 3) {
+            errors.push_back({env.file, At("/connections", c),
+                              "joins fewer than 3 control points, but level 10 follows "
+                              "the second other one"});
+        }
     }
+}
+
+void ValidateLevelSteps(const Content& content, size_t i, const EnvironmentDef& env,
+                        std::vector<ContentError>& errors) {
+    const std::string& lf = content.levelsFile;
+    const LevelDef& level = content.levels[i];
+    const std::string p = At("/levels", i);
+    std::string spline;  // the track the train is on when each step starts
+    bool placed = false;
+    bool anyTask = false;
+    for (size_t k = 0; k < level.steps.size(); ++k) {
+        const StepDef& s = level.steps[k];
+        const std::string q = p + "/steps/" + std::to_string(k);
+        if (s.kind == StepKind::Character) {
+            continue;
+        }
+        anyTask = true;
+        if (s.destination < 1 || s.destination > int(env.stops.size())) {
+            errors.push_back({lf, q + "/stop",
+                              "must be a stop number from 1 to " +
+                                  std::to_string(env.stops.size()) + " of " + env.file});
+        }
+        if (!s.spline.empty()) {
+            const SplineDef* sd = env.FindSpline(s.spline);
+            if (sd == nullptr) {
+                errors.push_back({lf, q + "/spline", "names no spline of " + env.file});
+            } else {
+                if (spline.empty()) {
+                    spline = s.spline;
+                }
+                if (s.start && !(*s.start >= 0.0f && *s.start <= PolylineLength(*sd))) {
+                    errors.push_back({lf, q + "/start", "lies outside the spline"});
+                }
+            }
+        }
+        placed = placed || s.start.has_value();
+        for (size_t m = 0; m < s.turns.size(); ++m) {
+            if (s.turns[m] < 0 || s.turns[m] >= int(env.junctions.size())) {
+                errors.push_back({lf, q + "/turns/" + std::to_string(m),
+                                  "is not a junction index of " + env.file});
+            }
+        }
+        // Level 10 follows the second other control point at every connection it reaches.
+        if (i + 1 == 10 && s.followDirection && !spline.empty()) {
+            CheckThreeWayConnections(env, spline, errors);
+        }
+    }
+    if (anyTask && spline.empty()) {
+        errors.push_back(
+            {lf, p + "/steps/0/spline", "the first step must name the train's spline"});
+    }
+    if (anyTask && !placed) {
+        errors.push_back({lf, p + "/steps/0/start", "the first step must place the train"});
+    }
+}
+
+void ValidateLevels(const Content& content, std::vector<ContentError>& errors) {
     const std::string& lf = content.levelsFile;
     if (content.levels.empty()) {
         errors.push_back({lf, "/levels", "needs at least one level"});
@@ -136,69 +258,16 @@ void ValidateContent(const Content& content, std::vector<ContentError>& errors) 
                  "must be an environment number from 1 to " + std::to_string(envCount)});
             continue;
         }
-        if (!(level.time > 0.0f)) {
-            errors.push_back({lf, p + "/time", "must be above 0 seconds"});
+        if (!(level.time > 0.0f && level.time <= kMaxLevelSeconds)) {
+            errors.push_back({lf, p + "/time",
+                              "must be above 0 and at most " +
+                                  std::to_string(int(kMaxLevelSeconds)) + " seconds"});
         }
-        const EnvironmentDef& env = content.environments[size_t(level.environment - 1)];
-        std::string spline;  // the track the train is on when each step starts
-        bool placed = false;
-        bool anyTask = false;
-        for (size_t k = 0; k < level.steps.size(); ++k) {
-            const StepDef& s = level.steps[k];
-            const std::string q = p + "/steps/" + std::to_string(k);
-            if (s.kind == StepKind::Character) {
-                continue;
-            }
-            anyTask = true;
-            if (s.destination < 1 || s.destination > int(env.stops.size())) {
-                errors.push_back({lf, q + "/stop",
-                                  "must be a stop number from 1 to " +
-                                      std::to_string(env.stops.size()) + " of " + env.file});
-            }
-            if (!s.spline.empty()) {
-                const SplineDef* sd = env.FindSpline(s.spline);
-                if (sd == nullptr) {
-                    errors.push_back({lf, q + "/spline", "names no spline of " + env.file});
-                } else {
-                    if (spline.empty()) {
-                        spline = s.spline;
-                    }
-                    if (s.start && (*s.start < 0.0f || *s.start > PolylineLength(*sd))) {
-                        errors.push_back({lf, q + "/start", "lies outside the spline"});
-                    }
-                }
-            }
-            placed = placed || s.start.has_value();
-            for (size_t m = 0; m < s.turns.size(); ++m) {
-                if (s.turns[m] < 0 || s.turns[m] >= int(env.junctions.size())) {
-                    errors.push_back({lf, q + "/turns/" + std::to_string(m),
-                                      "is not a junction index of " + env.file});
-                }
-            }
-            // Level 10 follows the second other control point at every connection it reaches.
-            if (i + 1 == 10 && s.followDirection && !spline.empty()) {
-                const auto reach = Reachable(env, spline);
-                for (size_t c = 0; c < env.connections.size(); ++c) {
-                    bool touches = false;
-                    for (const auto& cp : env.connections[c].points) {
-                        touches = touches || reach.count(cp.spline);
-                    }
-                    if (touches && env.connections[c].points.size() < 3) {
-                        errors.push_back({env.file, At("/connections", c),
-                                          "joins fewer than 3 control points, but level 10 follows "
-                                          "the second other one"});
-                    }
-                }
-            }
-        }
-        if (anyTask && spline.empty()) {
-            errors.push_back(
-                {lf, p + "/steps/0/spline", "the first step must name the train's spline"});
-        }
-        if (anyTask && !placed) {
-            errors.push_back({lf, p + "/steps/0/start", "the first step must place the train"});
-        }
+        ValidateLevelSteps(content, i, content.environments[size_t(level.environment - 1)], errors);
     }
+}
+
+void ValidateTrainAndCatalogue(const Content& content, std::vector<ContentError>& errors) {
     const TrainDef& t = content.train;
     if (!(t.speedMax > 0.0f) || t.speedMax >= float(kDampingTableSize)) {
         errors.push_back({content.trainFile, "/speedMax",
@@ -238,6 +307,16 @@ void ValidateContent(const Content& content, std::vector<ContentError>& errors) 
     if (c.otherGames.size() != 3) {
         errors.push_back({cf, "/links/otherGames", "needs exactly 3 store pages"});
     }
+}
+
+}  // namespace
+
+void ValidateContent(const Content& content, std::vector<ContentError>& errors) {
+    for (const auto& env : content.environments) {
+        ValidateEnvironment(env, errors);
+    }
+    ValidateLevels(content, errors);
+    ValidateTrainAndCatalogue(content, errors);
 }
 
 }  // namespace cl::content

@@ -1,6 +1,7 @@
 #include "play/Script.h"
 
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -12,6 +13,17 @@ namespace cl::play {
 namespace {
 const std::set<std::string> kVerbs{"speed",       "brake",  "turn",  "open-doors",
                                    "close-doors", "camera", "pause", "click"};
+
+// The whole argument as a finite float. One parser for checking and applying, so a value the
+// check accepts (a subnormal such as 1e-40) cannot fail later.
+std::optional<float> ParseSpeed(const std::string& text) {
+    float v = 0.0f;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) {
+        return std::nullopt;
+    }
+    return v;
+}
 
 std::string Trim(std::string s) {
     const auto b = s.find_first_not_of(" \t\r");
@@ -41,7 +53,8 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text,
         argument = Trim(argument);
         ScriptCommand c;
         const auto r = std::from_chars(timeText.data(), timeText.data() + timeText.size(), c.time);
-        if (r.ec != std::errc() || r.ptr != timeText.data() + timeText.size() || c.time < 0.0) {
+        if (r.ec != std::errc() || r.ptr != timeText.data() + timeText.size() ||
+            !std::isfinite(c.time) || c.time < 0.0) {
             error = {number, "expected a time in seconds, found '" + timeText + "'"};
             return std::nullopt;
         }
@@ -68,13 +81,9 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text,
             error = {number, "turn takes left, right or none"};
             return std::nullopt;
         }
-        if (verb == "speed") {
-            float v = 0.0f;
-            const auto s = std::from_chars(argument.data(), argument.data() + argument.size(), v);
-            if (s.ec != std::errc() || s.ptr != argument.data() + argument.size()) {
-                error = {number, "speed takes a number"};
-                return std::nullopt;
-            }
+        if (verb == "speed" && !ParseSpeed(argument)) {
+            error = {number, "speed takes a number"};
+            return std::nullopt;
         }
         c.verb = verb;
         c.argument = argument;
@@ -96,7 +105,9 @@ std::string FormatCommand(const ScriptCommand& c) {
 bool ApplyCommand(Engine& engine, const ScriptCommand& c) {
     bool ok = false;
     if (c.verb == "speed") {
-        ok = SetSpeed(engine, std::stof(c.argument));
+        // Commands built in code skip ParseScript; a bad number then finds nothing to act on.
+        const std::optional<float> v = ParseSpeed(c.argument);
+        ok = v && SetSpeed(engine, *v);
     } else if (c.verb == "brake") {
         ok = SetBrake(engine, c.argument == "on");
     } else if (c.verb == "turn") {

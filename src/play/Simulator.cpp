@@ -71,6 +71,10 @@ int RunSimulation(const SimOptions& options, std::ostream& out, SimSummary* summ
     Engine& engine = session.engine();
     EventLog events(options.eventsPath);
     auto& prefs = engine.System<PrefStore>();
+    if (prefs.folder() == PrefStore::Folder::InUse) {
+        out << prefs.notice() << '\n';
+        return 2;
+    }
     prefs.OnChanged.Subscribe([&](const std::string& key) {
         nlohmann::json value;
         if (auto v = prefs.Get(key)) {
@@ -228,6 +232,10 @@ int RunSimulation(const SimOptions& options, std::ostream& out, SimSummary* summ
     out << ", ended at " << summary.finalState << '\n';
     if (summaryOut) {
         *summaryOut = summary;
+    }
+    if (prefs.saveFailed()) {
+        out << prefs.notice() << '\n';
+        return 3;
     }
     const bool allOk = !summary.levels.empty() && complete == int(summary.levels.size());
     return allOk ? 0 : 1;

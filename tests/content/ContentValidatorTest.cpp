@@ -87,6 +87,28 @@ TEST_F(BrokenContent, EachFaultIsNamedWithFileAndPath) {
          "/bikes"},
         {"level time not positive", "levels.json", [](json& j) { j["levels"][4]["time"] = 0; },
          "levels.json", "/levels/4/time"},
+        // Play has to stay finite: a countdown the timer can hold, a scenery load that ends.
+        {"level time beyond a day", "levels.json", [](json& j) { j["levels"][0]["time"] = 3e9; },
+         "levels.json", "/levels/0/time"},
+        {"scenery row of a trillion objects", "environments/city.json",
+         [](json& j) {
+             j["rows"][0]["every"] = 0.001;
+             j["rows"][0]["to"] = 1e9;
+         },
+         "environments/city.json", "/rows/0/every"},
+        {"scenery row starting past the spline's end", "environments/city.json",
+         [](json& j) { j["rows"][1]["from"] = 1e8; }, "environments/city.json", "/rows/1/from"},
+        {"scenery row ending before it starts", "environments/coast.json",
+         [](json& j) { j["rows"][0]["to"] = 10; }, "environments/coast.json", "/rows/0/to"},
+        {"rows that together place too much", "environments/city.json",
+         [](json& j) {
+             json row = j["rows"][0];
+             row["from"] = 0;
+             row["to"] = 1500;
+             row["every"] = 1;  // 1501 objects: within what one row may place
+             j["rows"] = json::array({row, row, row, row, row, row, row});
+         },
+         "environments/city.json", "/rows"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

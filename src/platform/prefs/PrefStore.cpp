@@ -1,16 +1,24 @@
 #include "platform/prefs/PrefStore.h"
 
-// The file. prefs.json holds one JSON object with exactly two members, each an object from key to
-// value:
-//   {"floats": {"SoundVolume": 1.0}, "ints": {"PlayerCash": 5000, "Vehicle0": 1}}
+// The file. prefs.json holds one JSON object with two members, each an object from key to value,
+// and a checksum:
+//   {"crc32": 1234567890, "floats": {"SoundVolume": 1.0}, "ints": {"PlayerCash": 5000}}
 // Ints are whole numbers within 32 bits; floats are numbers within the float range. A key stands
-// under one of the two only. Anything else makes the file damaged.
+// under one of the two only. "crc32" is the CRC-32 of {"floats":...,"ints":...} as compact JSON,
+// so damage that still parses (a flipped letter in a key) is caught; files written before it was
+// added have none and load as they are. Anything else makes the file damaged.
 //
-// A write (at the end of a frame that changed something): the whole store goes to prefs.json.tmp,
-// which is flushed to disk; the current prefs.json becomes prefs.json.bak (a hard link, or a copy
-// where links are not possible), so the main file exists at every moment; the temp file is
-// renamed over prefs.json and the directory is flushed. A crash at any point leaves a good
-// prefs.json (old or new).
+// The folder. prefs.lock is held locked (flock) while a store uses the folder; a second game on
+// it reads and writes nothing and says the folder is in use. A save that exists but cannot be
+// opened (no permission, a path through a file) is not damage: the folder cannot hold saves this
+// run, the file is left alone and nothing is written over it. A name that is not a regular file
+// (a FIFO, a directory) is damage, found without reading it.
+//
+// A write (at the end of a frame that changed something): the whole store goes to
+// prefs.json.tmp-<pid>, which is flushed to disk; the current prefs.json becomes prefs.json.bak (a
+// hard link, or a copy where links are not possible), so the main file exists at every moment; the
+// temp file is renamed over prefs.json and the directory is flushed. A crash at any point leaves a
+// good prefs.json (old or new).
 //
 // Loading: a leftover prefs.json.tmp is an interrupted write and is removed. A damaged main file
 // is renamed to prefs.json.damaged-N (the first N not taken) and the backup, checked the same
@@ -18,6 +26,7 @@
 // ever overwritten or deleted.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,7 +55,7 @@ std::string Quoted(std::string_view key) {
 }
 
 struct ReadResult {
-    enum class Status { Missing, Ok, Damaged };
+    enum class Status { Missing, Ok, Damaged, Unreadable };
     Status status = Status::Missing;
     std::map<std::string, PrefValue, std::less<>> values;
     std::string problem;  // what is wrong, when damaged
@@ -55,12 +64,33 @@ struct ReadResult {
 // Far above any real store; a file this large is not ours and is not read whole into memory.
 constexpr size_t kMaxFileBytes = size_t(16) << 20;
 
+const char* KindOf(mode_t mode) {
+    return S_ISDIR(mode)    ? "directory"
+           : S_ISFIFO(mode) ? "FIFO"
+           : S_ISSOCK(mode) ? "socket"
+           : S_ISCHR(mode)  ? "character device"
+           : S_ISBLK(mode)  ? "block device"
+                            : "special file";
+}
+
 // The file's bytes; nullopt with errno kept in `err` when it cannot be read (EFBIG when it is
-// larger than kMaxFileBytes).
-std::optional<std::string> ReadBytes(const fs::path& path, int& err) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// larger than kMaxFileBytes). A name that is not a regular file is never read (a FIFO would block
+// until someone writes to it): nullopt with `notRegular` naming its kind.
+std::optional<std::string> ReadBytes(const fs::path& path, int& err,
+                                     const char** notRegular = nullptr) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         err = errno;
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        err = errno;
+        if (notRegular != nullptr) {
+            *notRegular = KindOf(st.st_mode);
+        }
+        ::close(fd);
         return std::nullopt;
     }
     std::string bytes;
@@ -86,6 +116,27 @@ std::optional<std::string> ReadBytes(const fs::path& path, int& err) {
     return bytes;
 }
 
+constexpr const char* kChecksumMember = "crc32";
+
+uint32_t Crc32(std::string_view bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        crc ^= uint8_t(ch);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+// Over the values as compact JSON: the same on writing and on reading back, whatever the layout
+// of the file. Keys that are not valid UTF-8 are written with replacement characters, so they
+// are counted that way here too.
+uint32_t Checksum(const json& floats, const json& ints) {
+    const json values = {{"floats", floats}, {"ints", ints}};
+    return Crc32(values.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
 // Checks the shape described at the top of this file; returns what is wrong, or nothing.
 std::optional<std::string> Decode(const json& doc,
                                   std::map<std::string, PrefValue, std::less<>>& out) {
@@ -94,6 +145,12 @@ std::optional<std::string> Decode(const json& doc,
                ", not an object with \"ints\" and \"floats\"";
     }
     for (const auto& [name, member] : doc.items()) {
+        if (name == kChecksumMember) {
+            if (!member.is_number_unsigned() || member.get<uint64_t>() > UINT32_MAX) {
+                return std::string("the checksum is ") + member.dump() + ", not a 32-bit number";
+            }
+            continue;
+        }
         if (name != "ints" && name != "floats") {
             return "unexpected member " + Quoted(name) + " at the top level";
         }
@@ -104,6 +161,10 @@ std::optional<std::string> Decode(const json& doc,
     if (!doc.contains("ints") || !doc.contains("floats")) {
         return std::string("the top level lacks ") +
                (doc.contains("ints") ? "\"floats\"" : "\"ints\"");
+    }
+    if (doc.contains(kChecksumMember) &&
+        doc.at(kChecksumMember).get<uint64_t>() != Checksum(doc.at("floats"), doc.at("ints"))) {
+        return "the checksum does not match the stored values";
     }
     for (const auto& [key, v] : doc.at("ints").items()) {
         if (v.is_number_unsigned()) {
@@ -141,13 +202,21 @@ std::optional<std::string> Decode(const json& doc,
 ReadResult ReadPrefsFile(const fs::path& path) {
     ReadResult r;
     int err = 0;
-    std::optional<std::string> bytes = ReadBytes(path, err);
+    const char* notRegular = nullptr;
+    std::optional<std::string> bytes = ReadBytes(path, err, &notRegular);
     if (!bytes) {
-        if (err == ENOENT) {
-            return r;
+        if (notRegular != nullptr) {
+            r.status = ReadResult::Status::Damaged;
+            r.problem =
+                std::string("it cannot be read: it is a ") + notRegular + ", not a regular file";
+        } else if (err == EFBIG) {
+            r.status = ReadResult::Status::Damaged;
+            r.problem = "it is larger than any save";
+        } else if (err != ENOENT) {
+            // Permissions, a path through a file, an I/O error: the bytes may be fine.
+            r.status = ReadResult::Status::Unreadable;
+            r.problem = ErrnoText(err);
         }
-        r.status = ReadResult::Status::Damaged;
-        r.problem = "it cannot be read: " + ErrnoText(err);
         return r;
     }
     r.status = ReadResult::Status::Damaged;
@@ -251,16 +320,24 @@ PrefStore::PrefStore(Engine& engine) {
         Log::Error(
             "PrefStore: no data directory was given and neither XDG_DATA_HOME nor HOME is "
             "set; preferences are kept in memory only for this run");
+        folder_ = Folder::MemoryOnly;
+        saveProblem_ = "no data folder (neither XDG_DATA_HOME nor HOME is set)";
         return;
     }
     mainPath_ = dir_ / "prefs.json";
-    tempPath_ = dir_ / "prefs.json.tmp";
+    tempPath_ = dir_ / ("prefs.json.tmp-" + std::to_string(::getpid()));
     backupPath_ = dir_ / "prefs.json.bak";
     std::error_code ec;
     fs::create_directories(dir_, ec);
     if (ec) {
-        Log::Error("PrefStore: cannot create the data directory ", dir_.string(), " (",
-                   ec.message(), "); changes stay in memory and each change tries again");
+        saveProblem_ =
+            "the data folder " + dir_.string() + " cannot be created (" + ec.message() + ")";
+        Log::Error("PrefStore: ", saveProblem_,
+                   "; changes stay in memory and each change tries again");
+        return;  // nothing to read, and no folder to lock yet
+    }
+    if (!TakeLock()) {
+        return;
     }
     Load();
 }
@@ -269,26 +346,70 @@ PrefStore::~PrefStore() {
     if (unsaved_) {
         Save();
     }
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);  // releases the folder after the last write
+    }
 }
 
-void PrefStore::Load() {
-    if (Exists(tempPath_)) {
-        // The write it belongs to never reached its rename, so prefs.json is still the saved copy.
-        std::error_code ec;
-        fs::remove(tempPath_, ec);
-        if (ec) {
-            Log::Warning("PrefStore: ignored ", tempPath_.string(),
+bool PrefStore::TakeLock() {
+    const fs::path lockPath = dir_ / "prefs.lock";
+    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (lockFd_ < 0) {
+        // A read-only folder: nobody can write here, so there is nothing to guard; a write
+        // reports its own failure.
+        Log::Warning("PrefStore: cannot open ", lockPath.string(), " (", ErrnoText(errno),
+                     "); the folder is used without a lock");
+        return true;
+    }
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
+        return true;
+    }
+    const int err = errno;
+    if (err != EWOULDBLOCK) {
+        Log::Warning("PrefStore: cannot lock ", lockPath.string(), " (", ErrnoText(err),
+                     "); the folder is used without a lock");
+        return true;
+    }
+    ::close(lockFd_);
+    lockFd_ = -1;
+    folder_ = Folder::InUse;
+    saveProblem_ = "the data folder " + dir_.string() + " is in use by another game";
+    Log::Error("PrefStore: ", saveProblem_, "; this one reads and writes nothing there");
+    return false;
+}
+
+void PrefStore::RemoveLeftoverTemps() {
+    // Each writer has its own temp name; under the lock any of them left is from a write that
+    // never reached its rename, so prefs.json is still the saved copy.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir_, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "prefs.json.tmp" && !name.starts_with("prefs.json.tmp-")) {
+            continue;
+        }
+        std::error_code rm;
+        fs::remove(entry.path(), rm);
+        if (rm) {
+            Log::Warning("PrefStore: ignored ", entry.path().string(),
                          ", left over from an interrupted write; it could not be removed (",
-                         ec.message(), ")");
+                         rm.message(), ")");
         } else {
-            Log::Warning("PrefStore: ignored and removed ", tempPath_.string(),
+            Log::Warning("PrefStore: ignored and removed ", entry.path().string(),
                          ", left over from an interrupted write");
         }
     }
+}
+
+void PrefStore::Load() {
+    RemoveLeftoverTemps();
 
     ReadResult main = ReadPrefsFile(mainPath_);
     if (main.status == ReadResult::Status::Ok) {
         values_ = std::move(main.values);
+        return;
+    }
+    if (main.status == ReadResult::Status::Unreadable) {
+        MarkUnreadable(mainPath_, main.problem);
         return;
     }
     if (main.status == ReadResult::Status::Damaged) {
@@ -314,6 +435,10 @@ void PrefStore::Load() {
         unsaved_ = true;
         return;
     }
+    if (backup.status == ReadResult::Status::Unreadable) {
+        MarkUnreadable(backupPath_, backup.problem);
+        return;
+    }
     if (backup.status == ReadResult::Status::Damaged) {
         const auto aside = SetAside(backupPath_);
         Log::Error("PrefStore: the backup ", backupPath_.string(), " is damaged",
@@ -323,6 +448,23 @@ void PrefStore::Load() {
     if (main.status == ReadResult::Status::Damaged) {
         Log::Warning("PrefStore: no usable copy of the preferences; starting with an empty store");
     }
+}
+
+void PrefStore::MarkUnreadable(const fs::path& file, const std::string& reason) {
+    // It may hold newer progress than anything readable, so it is neither set aside nor
+    // replaced; the game runs on an empty store that is not saved.
+    folder_ = Folder::Unreadable;
+    saveProblem_ = file.string() + " cannot be read (" + reason + ")";
+    Log::Error("PrefStore: the data folder ", dir_.string(), " cannot hold saves: ", saveProblem_,
+               "; it is left as it is and this run keeps progress in memory only");
+}
+
+std::string PrefStore::notice() const {
+    if (folder_ == Folder::InUse) {
+        return "The data folder " + dir_.string() +
+               " is in use by another game: progress is not saved";
+    }
+    return saveProblem_.empty() ? std::string() : "Progress could not be saved: " + saveProblem_;
 }
 
 std::optional<fs::path> PrefStore::SetAside(const fs::path& damaged) {
@@ -367,11 +509,12 @@ bool PrefStore::KeepBackup() {
 }
 
 bool PrefStore::Save() {
-    if (mainPath_.empty()) {
-        return false;  // memory only; said once at start-up
+    if (folder_ != Folder::Usable) {
+        return false;  // said once at start-up; saveProblem_ keeps the reason
     }
     if (mainSetAsidePending_) {
         if (!SetAside(mainPath_)) {
+            saveProblem_ = "the damaged " + mainPath_.string() + " cannot be moved aside";
             return false;  // SetAside logged why; the values stay in memory
         }
         mainSetAsidePending_ = false;
@@ -387,19 +530,22 @@ bool PrefStore::Save() {
     }
     std::string text;
     try {
+        doc[kChecksumMember] = Checksum(doc["floats"], doc["ints"]);
         // Keys that are not valid UTF-8 get replacement characters rather than failing the write.
         text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
     } catch (const json::exception& e) {
-        Log::Error("PrefStore: cannot encode the preferences (", e.what(),
-                   "); the values stay in memory");
+        saveProblem_ = std::string("the preferences cannot be encoded (") + e.what() + ")";
+        Log::Error("PrefStore: ", saveProblem_, "; the values stay in memory");
         return false;
     }
 
     auto fail = [&](const char* step, const fs::path& path) {
         const int err = errno;
         ::unlink(tempPath_.c_str());
-        Log::Error("PrefStore: cannot ", step, " ", path.string(), " (", ErrnoText(err),
-                   "); the values stay in memory and the next change writes them again");
+        saveProblem_ =
+            std::string("cannot ") + step + " " + path.string() + " (" + ErrnoText(err) + ")";
+        Log::Error("PrefStore: ", saveProblem_,
+                   "; the values stay in memory and the next change writes them again");
         return false;
     };
     std::error_code ec;
@@ -415,10 +561,11 @@ bool PrefStore::Save() {
     }
     if (!SyncDirectory(dir_)) {
         const int err = errno;
-        Log::Error("PrefStore: cannot flush the directory ", dir_.string(), " (", ErrnoText(err),
-                   "); the next change writes the values again");
+        saveProblem_ = "cannot flush the directory " + dir_.string() + " (" + ErrnoText(err) + ")";
+        Log::Error("PrefStore: ", saveProblem_, "; the next change writes the values again");
         return false;
     }
+    saveProblem_.clear();
     return true;
 }
 

@@ -6,7 +6,7 @@
 // changed something write). The file, its backup and how damage is handled are described in
 // PrefStore.cpp.
 //
-// Sections: free helpers, the store (queries, changes, tools).
+// Sections: free helpers, the store (queries, changes, save state, tools).
 
 #include <cstdint>
 #include <filesystem>
@@ -43,7 +43,8 @@ public:
     // Loads prefs.json from the data directory: engine.config().dataDir when set, otherwise
     // $XDG_DATA_HOME/commuter-line/ or ~/.local/share/commuter-line/ (created when missing).
     // A damaged file is logged, set aside and replaced by the backup or an empty store; without
-    // any usable directory the store works in memory only and says so once.
+    // any usable directory the store works in memory only and says so once. A folder that
+    // another game holds, or whose save cannot be opened, is left untouched (see folder()).
     explicit PrefStore(Engine& engine);
     // Writes changes not yet on disk (made after the last frame ended).
     ~PrefStore() override;
@@ -75,6 +76,23 @@ public:
     // Called with the key after each change of a stored value.
     Event<const std::string&> OnChanged;
 
+    // --- Save state -----------------------------------------------------------------------------
+    // Whether this run may write to the data folder.
+    enum class Folder {
+        Usable,      // ours: saves go to disk
+        MemoryOnly,  // no data folder could be named
+        InUse,       // another game holds the folder's lock; nothing is read or written
+        Unreadable,  // a save in it cannot be opened; it is left as it is and never written over
+    };
+    [[nodiscard]] Folder folder() const { return folder_; }
+    // Why the last write failed or writing is refused; empty once a write has succeeded (and
+    // before the first). A failed write is tried again with the next change.
+    [[nodiscard]] const std::string& saveProblem() const { return saveProblem_; }
+    [[nodiscard]] bool saveFailed() const { return !saveProblem_.empty(); }
+    // The line to show the player while something is wrong, or empty: "Progress could not be
+    // saved: <reason>", or that the folder is in use by another game.
+    [[nodiscard]] std::string notice() const;
+
     // --- Tools ----------------------------------------------------------------------------------
     // The main file's path; empty when the store works in memory only.
     [[nodiscard]] const std::filesystem::path& filePath() const { return mainPath_; }
@@ -87,7 +105,10 @@ public:
 private:
     using Values = std::map<std::string, PrefValue, std::less<>>;
 
+    bool TakeLock();
+    void RemoveLeftoverTemps();
     void Load();
+    void MarkUnreadable(const std::filesystem::path& file, const std::string& reason);
     void Store(std::string_view key, PrefValue value);
     bool Save();
     // Renames a damaged file to <name>.damaged-N; logs and returns nothing when that fails.
@@ -102,6 +123,9 @@ private:
     bool changedThisFrame_ = false;     // something changed since the last frame end
     bool unsaved_ = false;              // memory differs from the main file
     bool mainSetAsidePending_ = false;  // a damaged main file could not be moved out of the way
+    Folder folder_ = Folder::Usable;
+    std::string saveProblem_;
+    int lockFd_ = -1;  // held open (and locked) for the store's lifetime
 };
 
 }  // namespace cl

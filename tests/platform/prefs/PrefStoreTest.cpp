@@ -1,6 +1,7 @@
 #include "platform/prefs/PrefStore.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cfloat>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <system_error>
 
 #include "support/EngineFixture.h"
 
@@ -592,29 +594,222 @@ TEST_F(PrefStoreTest, AFailedWriteIsReportedOnceAndRetriedWithTheNextChange) {
     Engine engine(Config());
     PrefStore& prefs = engine.System<PrefStore>();
     // A directory where the temp file goes makes the write fail, even for a privileged user.
-    fs::create_directory(File("prefs.json.tmp"));
-    WriteBytes(File("prefs.json.tmp") / "keep", "x");
+    // Each process writes its own temp file.
+    const fs::path temp = File("prefs.json.tmp-" + std::to_string(::getpid()));
+    fs::create_directory(temp);
+    WriteBytes(temp / "keep", "x");
+    EXPECT_EQ(prefs.notice(), "") << "nothing has failed yet";
 
     prefs.SetInt("LevelsUnlocked", 2);
     engine.Step(1.0f / 60);
     EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot write " + File("prefs.json.tmp").string()));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot write " + temp.string()));
     EXPECT_EQ(prefs.GetInt("LevelsUnlocked"), 2) << "the value stays in memory";
     EXPECT_TRUE(prefs.hasUnsavedChanges());
     EXPECT_FALSE(fs::exists(File("prefs.json")));
+    EXPECT_TRUE(prefs.saveFailed());
+    EXPECT_EQ(prefs.notice(), "Progress could not be saved: cannot write " + temp.string() + " (" +
+                                  std::system_category().message(EISDIR) + ")");
 
     for (int i = 0; i < 5; ++i) {
         engine.Step(1.0f / 60);  // no change, so no new attempt and no new line
     }
     EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
 
-    fs::remove_all(File("prefs.json.tmp"));
+    EXPECT_TRUE(prefs.saveFailed()) << "the notice stays until a write succeeds";
+
+    fs::remove_all(temp);
     prefs.SetInt("PlayerCash", 500);
     engine.Step(1.0f / 60);
     EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
     EXPECT_FALSE(prefs.hasUnsavedChanges());
+    EXPECT_FALSE(prefs.saveFailed());
+    EXPECT_EQ(prefs.notice(), "");
     EXPECT_EQ(OnDisk(dir.path())["ints"]["LevelsUnlocked"], 2);
     EXPECT_EQ(OnDisk(dir.path())["ints"]["PlayerCash"], 500);
+}
+
+// --- Checksum ------------------------------------------------------------------------------------
+
+// Two saves on disk: the backup holds the first, the main file the second.
+std::map<std::string, PrefValue> WriteTwoSaves(const EngineConfig& config) {
+    Engine engine(config);
+    PrefStore& prefs = engine.System<PrefStore>();
+    prefs.SetInt("PlayerCash", 5000);
+    prefs.SetInt("LevelsUnlocked", 3);
+    prefs.SetFloat("SoundVolume", 0.8f);
+    engine.Step(1.0f / 60);
+    prefs.SetInt("PlayerCash", 6000);
+    engine.Step(1.0f / 60);
+    std::map<std::string, PrefValue> values;
+    for (const auto& k : prefs.Keys()) {
+        values[k] = *prefs.Get(k);
+    }
+    return values;
+}
+
+std::map<std::string, PrefValue> Loaded(const EngineConfig& config) {
+    Engine engine(config);
+    PrefStore& prefs = engine.System<PrefStore>();
+    std::map<std::string, PrefValue> values;
+    for (const auto& k : prefs.Keys()) {
+        values[k] = *prefs.Get(k);
+    }
+    return values;
+}
+
+TEST_F(PrefStoreTest, AKeyNameDamagedIntoAnotherNameIsCaughtAndTheBackupUsed) {
+    WriteTwoSaves(Config());
+    std::string bytes = *ReadBytes(File("prefs.json"));
+    const auto at = bytes.find("PlayerCash");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 7] = 'b';  // PlayerCbsh: still valid JSON of the right shape
+    WriteBytes(File("prefs.json"), bytes);
+
+    const auto values = Loaded(Config());
+    EXPECT_EQ(std::get<int32_t>(values.at("PlayerCash")), 5000) << "the backup's cash";
+    EXPECT_FALSE(values.contains("PlayerCbsh"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "the checksum does not match"));
+    EXPECT_EQ(ReadBytes(File("prefs.json.damaged-1")), bytes);
+}
+
+// Every single-bit flip anywhere in the main file either leaves the values it held or is found
+// and answered with the backup; none loads as something else.
+TEST_F(PrefStoreTest, NoSingleBitFlipLoadsAsOtherValues) {
+    const auto newest = WriteTwoSaves(Config());
+    const std::string main = *ReadBytes(File("prefs.json"));
+    const std::string backup = *ReadBytes(File("prefs.json.bak"));
+    std::map<std::string, PrefValue> fromBackup;
+    {
+        TempDir other;
+        WriteBytes(other.path() / "prefs.json", backup);
+        EngineConfig c;
+        c.dataDir = other.path().string();
+        fromBackup = Loaded(c);
+    }
+    ASSERT_NE(fromBackup, newest);
+    int same = 0, recovered = 0;
+    for (size_t i = 0; i < main.size(); ++i) {
+        for (int bit = 0; bit < 8; ++bit) {
+            TempDir trial;
+            std::string flipped = main;
+            flipped[i] = char(flipped[i] ^ (1 << bit));
+            WriteBytes(trial.path() / "prefs.json", flipped);
+            WriteBytes(trial.path() / "prefs.json.bak", backup);
+            EngineConfig c;
+            c.dataDir = trial.path().string();
+            log.Clear();
+            const auto values = Loaded(c);
+            if (values == newest) {
+                ++same;
+            } else {
+                ASSERT_EQ(values, fromBackup) << "byte " << i << " bit " << bit;
+                ASSERT_TRUE(fs::exists(trial.path() / "prefs.json.damaged-1"))
+                    << "byte " << i << " bit " << bit;
+                ASSERT_TRUE(log.Contains(LogLevel::Error, "is damaged"));
+                ++recovered;
+            }
+        }
+    }
+    EXPECT_GT(recovered, int(main.size()) * 7) << "nearly every flip is damage";
+    EXPECT_EQ(same + recovered, int(main.size()) * 8);
+}
+
+// --- Folders that cannot hold saves --------------------------------------------------------------
+
+TEST_F(PrefStoreTest, ASaveThatCannotBeOpenedIsLeftAloneAndNothingIsWrittenOverIt) {
+    WriteTwoSaves(Config());
+    const std::string backup = *ReadBytes(File("prefs.json.bak"));
+    // A link loop cannot be opened by anyone, root included: like a save without read permission,
+    // the newest progress may be in it.
+    fs::remove(File("prefs.json"));
+    fs::create_symlink("prefs.json", File("prefs.json"));
+    {
+        Engine engine(Config());
+        PrefStore& prefs = engine.System<PrefStore>();
+        EXPECT_EQ(prefs.folder(), PrefStore::Folder::Unreadable);
+        EXPECT_FALSE(prefs.HasKey("PlayerCash")) << "not the older backup's values";
+        EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+        EXPECT_TRUE(log.Contains(LogLevel::Error,
+                                 "the data folder " + dir.path().string() + " cannot hold saves: " +
+                                     File("prefs.json").string() + " cannot be read ("));
+        EXPECT_FALSE(log.Contains(LogLevel::Error, "damaged"));
+        EXPECT_TRUE(prefs.notice().starts_with(
+            "Progress could not be saved: " + File("prefs.json").string() + " cannot be read"))
+            << prefs.notice();
+        prefs.SetInt("PlayerCash", 1);
+        engine.Step(1.0f / 60);
+        EXPECT_TRUE(prefs.hasUnsavedChanges());
+    }
+    EXPECT_TRUE(fs::is_symlink(File("prefs.json")));
+    EXPECT_FALSE(fs::exists(File("prefs.json.damaged-1")));
+    EXPECT_EQ(ReadBytes(File("prefs.json.bak")), backup);
+}
+
+TEST_F(PrefStoreTest, ADataFolderBelowAFileIsNamedWithTheReason) {
+    WriteBytes(File("file"), "x");
+    EngineConfig c;
+    c.dataDir = (File("file") / "commuter-line").string();
+    Engine engine(c);
+    PrefStore& prefs = engine.System<PrefStore>();
+    const std::string reason = "the data folder " + c.dataDir + " cannot be created (" +
+                               std::make_error_code(std::errc::not_a_directory).message() + ")";
+    EXPECT_EQ(prefs.notice(), "Progress could not be saved: " + reason) << "told before any change";
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, reason));
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "damaged"));
+    prefs.SetInt("PlayerCash", 100);
+    engine.Step(1.0f / 60);
+    EXPECT_TRUE(prefs.saveFailed());
+    EXPECT_EQ(prefs.GetInt("PlayerCash"), 100);
+    EXPECT_EQ(ReadBytes(File("file")), "x");
+}
+
+TEST_F(PrefStoreTest, ANameThatIsNotARegularFileIsRefusedWithoutWaiting) {
+    WriteTwoSaves(Config());
+    fs::remove(File("prefs.json"));
+    ASSERT_EQ(::mkfifo(File("prefs.json").c_str(), 0644), 0);
+    // Opening a FIFO for reading waits for a writer unless it is opened without blocking; this
+    // test would hang there.
+    const auto values = Loaded(Config());
+    EXPECT_EQ(std::get<int32_t>(values.at("PlayerCash")), 5000) << "the backup's cash";
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "it is a FIFO, not a regular file"));
+    EXPECT_EQ(fs::status(File("prefs.json.damaged-1")).type(), fs::file_type::fifo);
+}
+
+// --- Two games on one folder ---------------------------------------------------------------------
+
+TEST_F(PrefStoreTest, ASecondStoreOnAFolderInUseChangesNothing) {
+    Engine first(Config());
+    PrefStore& held = first.System<PrefStore>();
+    held.SetInt("PlayerCash", 700);
+    first.Step(1.0f / 60);
+    const std::string saved = *ReadBytes(File("prefs.json"));
+    {
+        Engine second(Config());
+        PrefStore& prefs = second.System<PrefStore>();
+        EXPECT_EQ(prefs.folder(), PrefStore::Folder::InUse);
+        EXPECT_EQ(prefs.notice(), "The data folder " + dir.path().string() +
+                                      " is in use by another game: progress is not saved");
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "is in use by another game"));
+        prefs.SetInt("PlayerCash", 9999);
+        second.Step(1.0f / 60);
+    }
+    EXPECT_EQ(ReadBytes(File("prefs.json")), saved);
+    EXPECT_EQ(held.folder(), PrefStore::Folder::Usable);
+    held.SetInt("PlayerCash", 800);
+    first.Step(1.0f / 60);
+    EXPECT_EQ(OnDisk(dir.path())["ints"]["PlayerCash"], 800);
+}
+
+TEST_F(PrefStoreTest, TheFolderIsFreeAgainOnceTheStoreIsGone) {
+    {
+        Engine first(Config());
+        first.System<PrefStore>().SetInt("A", 1);
+    }
+    Engine again(Config());
+    EXPECT_EQ(again.System<PrefStore>().folder(), PrefStore::Folder::Usable);
+    EXPECT_EQ(again.System<PrefStore>().GetInt("A"), 1);
 }
 
 // --- Where the file lives ------------------------------------------------------------------------

@@ -1,0 +1,66 @@
+// Input scripts: what the parser accepts and refuses, and that every number it accepts can be
+// played against the shipped level.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "play/Controls.h"
+#include "play/Script.h"
+#include "play/Simulator.h"
+#include "support/EngineFixture.h"
+
+namespace cl::play {
+namespace {
+
+using testing::TempDir;
+
+TEST(ScriptParse, SpeedNumbersAreCheckedWholeAndFinite) {
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"0 speed 6", true},     {"0 speed 1e-40", true},  // subnormal: a number all the same
+        {"0 speed -0", true},    {"0 speed 1e39", false},  // beyond the float range
+        {"0 speed nan", false},  {"0 speed inf", false},  {"0 speed 3abc", false},
+        {"0 speed", false},      {"inf speed 1", false},  {"-1 speed 1", false},
+        {"nan brake on", false},  // a NaN time would hold back every later line     {"0 brake
+                                  // maybe", false},
+    };
+    for (const Case& c : cases) {
+        ScriptParseError err{};
+        const auto parsed = ParseScript(c.text, err);
+        EXPECT_EQ(parsed.has_value(), c.ok) << c.text << ": " << err.message;
+        if (!c.ok) {
+            EXPECT_EQ(err.line, 1) << c.text;
+            EXPECT_FALSE(err.message.empty()) << c.text;
+        }
+    }
+}
+
+// A subnormal speed used to pass the check and then abort the program when it was applied.
+TEST(ScriptPlay, ASubnormalSpeedReachesTheSliderOfTheShippedLevel) {
+    TempDir dir;
+    ScriptParseError err{};
+    auto commands = ParseScript("4 speed 1e-40\n6 speed 3\n", err);
+    ASSERT_TRUE(commands) << err.message;
+    SimOptions o;
+    o.session.dataDir = dir.path().string();
+    o.session.level = 1;
+    o.script = std::move(*commands);
+    o.maxSeconds = 8.0;
+    bool sawTiny = false;
+    float last = -1.0f;
+    o.onFrame = [&](Engine& e) {
+        last = CurrentSpeedSetting(e);
+        sawTiny = sawTiny || (last > 0.0f && last < 1e-30f);
+    };
+    std::ostringstream out;
+    RunSimulation(o, out);
+    EXPECT_TRUE(sawTiny) << out.str();
+    EXPECT_FLOAT_EQ(last, 3.0f) << out.str();
+}
+
+}  // namespace
+}  // namespace cl::play
