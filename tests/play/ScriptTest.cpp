@@ -21,12 +21,19 @@ TEST(ScriptParse, SpeedNumbersAreCheckedWholeAndFinite) {
         bool ok;
     };
     const Case cases[] = {
-        {"0 speed 6", true},     {"0 speed 1e-40", true},  // subnormal: a number all the same
-        {"0 speed -0", true},    {"0 speed 1e39", false},  // beyond the float range
-        {"0 speed nan", false},  {"0 speed inf", false},  {"0 speed 3abc", false},
-        {"0 speed", false},      {"inf speed 1", false},  {"-1 speed 1", false},
-        {"nan brake on", false},  // a NaN time would hold back every later line     {"0 brake
-                                  // maybe", false},
+        {"0 speed 6", true},
+        {"0 speed 1e-40", true},  // subnormal: a number all the same
+        {"0 speed -0", true},
+        {"0 speed 1e39", false},  // beyond the float range
+        {"0 speed nan", false},
+        {"0 speed inf", false},
+        {"0 speed 3abc", false},
+        {"0 speed", false},
+        {"inf speed 1", false},
+        {"-1 speed 1", false},
+        // A NaN time would hold back every later line.
+        {"nan brake on", false},
+        {"0 brake maybe", false},
     };
     for (const Case& c : cases) {
         ScriptParseError err{};
@@ -43,7 +50,7 @@ TEST(ScriptParse, SpeedNumbersAreCheckedWholeAndFinite) {
 TEST(ScriptPlay, ASubnormalSpeedReachesTheSliderOfTheShippedLevel) {
     TempDir dir;
     ScriptParseError err{};
-    auto commands = ParseScript("4 speed 1e-40\n6 speed 3\n", err);
+    auto commands = ParseScript("0.1 click ObjectiveOkButton\n4 speed 1e-40\n6 speed 3\n", err);
     ASSERT_TRUE(commands) << err.message;
     SimOptions o;
     o.session.dataDir = dir.path().string();
