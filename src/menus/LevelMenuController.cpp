@@ -41,7 +41,7 @@ void LevelMenuController::Start() {
     if (!prefs.HasKey(PrefKeys::LevelsUnlocked)) {
         prefs.SetInt(PrefKeys::LevelsUnlocked, 1);
     }
-    Log::Info("LevelsUnlocked: ", prefs.GetInt(PrefKeys::LevelsUnlocked));
+    Log::Debug("LevelsUnlocked: ", prefs.GetInt(PrefKeys::LevelsUnlocked));
     levelsUnlocked = prefs.GetInt(PrefKeys::LevelsUnlocked);
     selected = levelsUnlocked;
     Levels.clear();
@@ -103,7 +103,7 @@ void LevelMenuController::LockView() {
 }
 
 void LevelMenuController::SelectLevel(int levelNo) {
-    Log::Info("level", levelNo);
+    Log::Debug("level", levelNo);
     selected = levelNo;
     LockView();
 }

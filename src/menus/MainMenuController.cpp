@@ -45,7 +45,7 @@ void MainMenuController::DoExit() {
 }
 
 void MainMenuController::ShowOptionsPanel() {
-    Log::Info("here");
+    Log::Debug("here");
     isOptionsPanelOpen = !isOptionsPanelOpen;
     GameObject* panel = OptionsPanel.Get();
     Animator* animator = panel != nullptr ? panel->GetComponent<Animator>() : nullptr;

@@ -20,7 +20,7 @@ void SceneController::NextScene() {
 
 void SceneController::PreviousScene() {
     const int32_t active = getSceneNumber();
-    Log::Info("Here I am again", active);
+    Log::Debug("Here I am again", active);
     Load("PreviousScene", active - 1);
 }
 
