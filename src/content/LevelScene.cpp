@@ -7,6 +7,7 @@
 
 #include "ads/PlacedAds.h"
 #include "audio/SoundManager.h"
+#include "content/HudParts.h"
 #include "content/SceneBuilders.h"
 #include "content/SceneParts.h"
 #include "content/Widgets.h"
@@ -709,6 +710,8 @@ void BuildLevel(Scene& scene, const Content& content) {
     sound->TimesUpClip = Clip("timesup");
     sound->PressureBrakeClip = Clip("brake");
     sound->isPressureBrake = td.pressureBrake;
+
+    BuildHudParts(scene, content);
 }
 
 }  // namespace cl::content

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "content/SceneBuilders.h"
+#include "level_ui/DrivingHints.h"
 #include "level_ui/LevelsUIManager.h"
 #include "platform/ui/Ui.h"
 #include "play/Script.h"
@@ -125,7 +126,12 @@ bool SetTurn(Engine& engine, int direction) {
 }
 
 bool OpenDoors(Engine& engine) {
-    return Click(engine, content::names::kOpenDoorButton) && (Record(engine, "open-doors"), true);
+    if (!Click(engine, content::names::kOpenDoorButton)) {
+        DrivingHints::DoorsRefused();  // the player is told why nothing opened
+        return false;
+    }
+    Record(engine, "open-doors");
+    return true;
 }
 
 bool CloseDoors(Engine& engine) {

@@ -1,0 +1,121 @@
+#include "level_ui/HudLookup.h"
+
+#include "levels/BusStopManager.h"
+#include "levels/DrivingTaskController.h"
+#include "levels/LevelsController.h"
+#include "levels/ParkingParentDetection.h"
+#include "levels/PickingTaskController.h"
+#include "levels/StarController.h"
+#include "platform/physics/Collider.h"
+#include "run/GameController.h"
+#include "run/PlayerController.h"
+#include "train/PassengersController.h"
+#include "train/TrainInputController.h"
+#include "train/TriggerController.h"
+
+namespace cl::hud {
+
+namespace {
+
+GameController* Hub() {
+    return GameController::instance.Get();
+}
+
+// The environment shown, read without GameController::currentEnvironment(), which would choose
+// one when none is chosen yet.
+GameObject* ShownEnvironment() {
+    GameController* game = Hub();
+    if (game == nullptr || game->envNumber < 1 ||
+        game->envNumber > int(game->GameEnvironments.size())) {
+        return nullptr;
+    }
+    return game->GameEnvironments[size_t(game->envNumber - 1)].Get();
+}
+
+}  // namespace
+
+LevelsController* Sequencer() {
+    GameController* game = Hub();
+    return game != nullptr ? game->m_levelController.Get() : nullptr;
+}
+
+GameObject* RunningStep() {
+    LevelsController* levels = Sequencer();
+    if (levels == nullptr) {
+        return nullptr;
+    }
+    const Level& level = levels->m_level;
+    const int n = level.currentTaskNo;
+    if (n < 0 || n >= int(level.m_TaskObjects.size()) || level.areAllTasksComplete()) {
+        return nullptr;
+    }
+    GameObject* step = level.m_TaskObjects[size_t(n)].Get();
+    return step != nullptr && step->activeInHierarchy() ? step : nullptr;
+}
+
+DrivingTaskController* RunningDrive() {
+    GameObject* step = RunningStep();
+    return step != nullptr ? step->GetComponent<DrivingTaskController>() : nullptr;
+}
+
+PickingTaskController* RunningStop() {
+    GameObject* step = RunningStep();
+    return step != nullptr ? step->GetComponent<PickingTaskController>() : nullptr;
+}
+
+TrainInputController* Train() {
+    GameController* game = Hub();
+    PlayerController* player = game != nullptr ? game->m_playerController.Get() : nullptr;
+    return player != nullptr ? player->gameObject().GetComponent<TrainInputController>() : nullptr;
+}
+
+BoxCollider* StopSensor() {
+    TrainInputController* train = Train();
+    TriggerController* sensor =
+        train != nullptr ? train->gameObject().GetComponentInChildren<TriggerController>()
+                         : nullptr;
+    return sensor != nullptr ? sensor->gameObject().GetComponent<BoxCollider>() : nullptr;
+}
+
+GameObject* CurrentBusStop() {
+    GameObject* env = ShownEnvironment();
+    BusStopManager* stops = env != nullptr ? env->GetComponent<BusStopManager>() : nullptr;
+    if (stops == nullptr || stops->busStopnumber < 1 ||
+        stops->busStopnumber > int(stops->busStops.size())) {
+        return nullptr;
+    }
+    return stops->busStops[size_t(stops->busStopnumber - 1)].Get();
+}
+
+BoxCollider* ParkingZone() {
+    GameObject* stop = CurrentBusStop();
+    ParkingParentDetection* marker =
+        stop != nullptr ? stop->GetComponentInChildren<ParkingParentDetection>() : nullptr;
+    if (marker == nullptr) {
+        return nullptr;
+    }
+    for (int i = 0; i < marker->gameObject().childCount(); ++i) {
+        GameObject* child = marker->gameObject().GetChild(i);
+        if (child->activeInHierarchy() && child->CompareTag("Parking")) {
+            return child->GetComponent<BoxCollider>();
+        }
+    }
+    return nullptr;
+}
+
+PassengersController* WaitingGroup() {
+    GameObject* stop = CurrentBusStop();
+    return stop != nullptr ? stop->GetComponentInChildren<PassengersController>(true) : nullptr;
+}
+
+StarController* Stars() {
+    GameController* game = Hub();
+    return game != nullptr ? game->GetComponentInChildren<StarController>() : nullptr;
+}
+
+std::string ClockText(float seconds) {
+    const int whole = int(seconds);  // truncates toward zero, as the countdown does
+    return std::to_string(whole / 60) + ":" + std::to_string(whole % 60);
+}
+
+}  // namespace cl::hud

@@ -1,0 +1,48 @@
+#pragma once
+// What the HUD read-outs look at in the running level, found through the level's hub
+// (GameController.instance) without changing anything: the running step, the train, its stop
+// sensor, the current stop's parking zone and waiting group, the star rating. Every look-up
+// answers nullptr when the scene does not (yet) have the thing, and logs nothing, since the
+// read-outs ask every frame.
+//
+// Also the read-outs' shared text formats.
+
+#include <string>
+
+#include "platform/core/Engine.h"
+
+namespace cl {
+
+class BoxCollider;
+class DrivingTaskController;
+class PassengersController;
+class PickingTaskController;
+class StarController;
+class TrainInputController;
+class LevelsController;
+class GameObject;
+
+namespace hud {
+
+[[nodiscard]] LevelsController* Sequencer();
+// The running step's object, while a step is running.
+[[nodiscard]] GameObject* RunningStep();
+[[nodiscard]] DrivingTaskController* RunningDrive();
+[[nodiscard]] PickingTaskController* RunningStop();
+[[nodiscard]] TrainInputController* Train();
+// The stop sensor's box on the train (the one carrying the TriggerController).
+[[nodiscard]] BoxCollider* StopSensor();
+// The shown environment's current bus stop, or nullptr before a step has chosen one.
+[[nodiscard]] GameObject* CurrentBusStop();
+// The current stop's "Parking" zone while it is shown.
+[[nodiscard]] BoxCollider* ParkingZone();
+// The waiting group of the current stop, shown or not.
+[[nodiscard]] PassengersController* WaitingGroup();
+[[nodiscard]] StarController* Stars();
+
+// Whole seconds as the level's clock shows them: minutes:seconds without leading zeros
+// (75 -> "1:15", 65 -> "1:5"), truncated toward zero.
+[[nodiscard]] std::string ClockText(float seconds);
+
+}  // namespace hud
+}  // namespace cl
