@@ -1,5 +1,7 @@
 #include "level_ui/HudLookup.h"
 
+#include <cmath>
+
 #include "levels/BusStopManager.h"
 #include "levels/DrivingTaskController.h"
 #include "levels/LevelsController.h"
@@ -7,6 +9,7 @@
 #include "levels/PickingTaskController.h"
 #include "levels/StarController.h"
 #include "platform/physics/Collider.h"
+#include "platform/spline/Spline.h"
 #include "run/GameController.h"
 #include "run/PlayerController.h"
 #include "train/PassengersController.h"
@@ -111,6 +114,34 @@ PassengersController* WaitingGroup() {
 StarController* Stars() {
     GameController* game = Hub();
     return game != nullptr ? game->GetComponentInChildren<StarController>() : nullptr;
+}
+
+float Horizontal(glm::vec3 a, glm::vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+bool PlaceOnSpline(const Spline& spline, glm::vec3 world, float reach, float& distance) {
+    // Coarse along the whole track, then fine around the best sample.
+    constexpr float kCoarse = 2.0f;
+    constexpr float kFine = 0.05f;
+    float best = 0.0f, bestGap = INFINITY;
+    for (float d = 0.0f; d <= spline.Length(); d += kCoarse) {
+        const float gap = Horizontal(spline.EvaluatePosition(d), world);
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = d;
+        }
+    }
+    const float from = best - kCoarse, to = best + kCoarse;
+    for (float d = from; d <= to; d += kFine) {
+        const float gap = Horizontal(spline.EvaluatePosition(d), world);
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = spline.NormalizeDistance(d);
+        }
+    }
+    distance = best;
+    return bestGap <= reach;
 }
 
 std::string ClockText(float seconds) {

@@ -9,11 +9,14 @@
 
 #include <string>
 
+#include <glm/vec3.hpp>
+
 #include "platform/core/Engine.h"
 
 namespace cl {
 
 class BoxCollider;
+class Spline;
 class DrivingTaskController;
 class PassengersController;
 class PickingTaskController;
@@ -39,6 +42,14 @@ namespace hud {
 // The waiting group of the current stop, shown or not.
 [[nodiscard]] PassengersController* WaitingGroup();
 [[nodiscard]] StarController* Stars();
+
+// The distance along `spline` of its point nearest to `world` (measured horizontally); true when
+// that point is within `reach` of it, that is when the place lies on that track. A search over
+// the whole track: callers keep the answer.
+[[nodiscard]] bool PlaceOnSpline(const Spline& spline, glm::vec3 world, float reach,
+                                 float& distance);
+// Horizontal distance between two world points.
+[[nodiscard]] float Horizontal(glm::vec3 a, glm::vec3 b);
 
 // Whole seconds as the level's clock shows them: minutes:seconds without leading zeros
 // (75 -> "1:15", 65 -> "1:5"), truncated toward zero.

@@ -10,14 +10,21 @@
 #include "levels/LevelsController.h"
 #include "levels/PickingTaskController.h"
 #include "levels/PlayerConfig.h"
+#include "levels/TurnType.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Shapes.h"
+#include "platform/spline/SplineFollower.h"
 #include "platform/ui/Ui.h"
 #include "run/GameController.h"
+#include "train/TrainInputController.h"
 
 namespace cl {
 
 namespace {
 
 constexpr const char* kSeparator = "  >  ";
+// How near the train's track a marker must be to lie on it (markers are wider than the track).
+constexpr float kOnTrack = 3.0f;
 
 const char* TurnWord(TurnDirection d) {
     switch (d) {
@@ -41,11 +48,31 @@ BusStopManager* ShownStops(int& environment) {
     return env != nullptr ? env->GetComponent<BusStopManager>() : nullptr;
 }
 
+JunctionType* JunctionOf(const BusStopManager* stops, int t) {
+    GameObject* marker = stops != nullptr && t >= 0 && t < int(stops->Turns.size())
+                             ? stops->Turns[size_t(t)].Get()
+                             : nullptr;
+    return marker != nullptr ? marker->GetComponentInParent<JunctionType>(true) : nullptr;
+}
+
 void Append(std::string& out, const std::string& item) {
     if (!out.empty()) {
         out += kSeparator;
     }
     out += item;
+}
+
+// The leading follower: where the train is on its track, and which way it travels along it.
+SplineFollower* Leader(float& travel) {
+    TrainInputController* train = hud::Train();
+    SplineFollower* leader = train != nullptr && !train->m_SplineControllers.empty()
+                                 ? train->m_SplineControllers.front().Get()
+                                 : nullptr;
+    travel = 1.0f;
+    if (leader != nullptr) {
+        travel = float(leader->heading()) * (train->direction == -1.0f ? -1.0f : 1.0f);
+    }
+    return leader;
 }
 
 }  // namespace
@@ -64,7 +91,119 @@ std::string RouteStrip::StopName(int environment, int stop) const {
     return "Stop " + std::to_string(stop);
 }
 
-std::string RouteStrip::RouteText() const {
+void RouteStrip::PlaceTurns(GameObject& step) {
+    float travel = 1.0f;
+    SplineFollower* leader = Leader(travel);
+    Spline* track = leader != nullptr ? leader->spline.Get() : nullptr;
+    if (&step != turnsStep_.Get()) {
+        passed_.clear();
+        entered_.clear();
+    }
+    turnsStep_ = &step;
+    turnsTrack_ = track;
+    turns_.clear();
+    int environment = 0;
+    const BusStopManager* stops = ShownStops(environment);
+    const PlayerConfig* config = step.GetComponent<PlayerConfig>();
+    const DrivingTaskController* drive = step.GetComponent<DrivingTaskController>();
+    if (stops == nullptr || config == nullptr || drive == nullptr) {
+        return;
+    }
+    auto place = [&](GameObject* marker, const char* word, bool junction) {
+        Turn turn{marker, word, false, 0.0f, junction, false};
+        if (track == nullptr) {
+            turns_.push_back(turn);
+            return;
+        }
+        turn.onTrack =
+            hud::PlaceOnSpline(*track, marker->transform().position(), kOnTrack, turn.at);
+        if (!turn.onTrack && !junction) {
+            // A check on the track beyond a junction, announced by a prompt on this one.
+            for (int i = 0; i < marker->childCount() && !turn.onTrack; ++i) {
+                GameObject* prompt = marker->GetChild(i);
+                if (prompt->CompareTag("SimpleTurn")) {
+                    turn.onTrack = turn.byPrompt = hud::PlaceOnSpline(
+                        *track, prompt->transform().position(), kOnTrack, turn.at);
+                }
+            }
+        }
+        turns_.push_back(turn);
+    };
+    const auto& checks =
+        config->shouldReverse ? stops->SimpleTurnsReverse : stops->SimpleTurnsForward;
+    for (const auto& ref : checks) {
+        GameObject* check = ref.Get();
+        const TurnType* type = check != nullptr ? check->GetComponent<TurnType>() : nullptr;
+        if (type != nullptr && check->activeInHierarchy()) {
+            place(check, TurnWord(type->m_turnDirection), false);
+        }
+    }
+    for (int t : drive->turnsActive) {
+        if (JunctionType* junction = JunctionOf(stops, t)) {
+            place(&junction->gameObject(), TurnWord(junction->m_junctionProperties.m_turnDirection),
+                  true);
+        }
+    }
+    // The stop ends the leg when it lies on this track: turns beyond it are for a later step.
+    float stopAt = 0.0f;
+    const BoxCollider* zone = hud::ParkingZone();
+    const bool stopOnTrack = track != nullptr && zone != nullptr &&
+                             hud::PlaceOnSpline(*track, zone->WorldBox().center, kOnTrack, stopAt);
+    const float from = leader != nullptr ? leader->GetPosition() : 0.0f;
+    turns_.erase(std::remove_if(turns_.begin(), turns_.end(),
+                                [&](const Turn& t) {
+                                    if (!t.onTrack) {
+                                        return !t.junction;  // a check on another track
+                                    }
+                                    const float ahead = (t.at - from) * travel;
+                                    return stopOnTrack && ahead > (stopAt - from) * travel;
+                                }),
+                 turns_.end());
+    std::stable_sort(turns_.begin(), turns_.end(), [&](const Turn& a, const Turn& b) {
+        // Turns on this track in the order they come; the others (further on) after them.
+        if (a.onTrack != b.onTrack) {
+            return a.onTrack;
+        }
+        return a.onTrack && (a.at - from) * travel < (b.at - from) * travel;
+    });
+}
+
+int RouteStrip::TurnsAhead() {
+    float travel = 1.0f;
+    const SplineFollower* leader = Leader(travel);
+    const float at = leader != nullptr ? leader->GetPosition() : 0.0f;
+    const BoxCollider* sensor = hud::StopSensor();
+    auto has = [](const std::vector<Ref<GameObject>>& list, const Ref<GameObject>& go) {
+        return std::find(list.begin(), list.end(), go) != list.end();
+    };
+    // Both lists are reserved when the turns are placed, so this allocates nothing.
+    int ahead = 0;
+    for (const Turn& t : turns_) {
+        if (has(passed_, t.marker)) {
+            continue;
+        }
+        bool passed = t.onTrack && !t.byPrompt && (t.at - at) * travel < 0.0f;
+        if (t.junction) {
+            const GameObject* marker = t.marker.Get();
+            const BoxCollider* zone =
+                marker != nullptr ? marker->GetComponent<BoxCollider>() : nullptr;
+            const bool inside = zone != nullptr && sensor != nullptr &&
+                                Overlaps(zone->WorldBox(), sensor->WorldBox());
+            if (inside && !has(entered_, t.marker)) {
+                entered_.push_back(t.marker);
+            }
+            passed = !inside && (passed || has(entered_, t.marker));
+        }
+        if (passed) {
+            passed_.push_back(t.marker);
+            continue;
+        }
+        ++ahead;
+    }
+    return ahead;
+}
+
+std::string RouteStrip::RouteText() {
     const LevelsController* levels = hud::Sequencer();
     int environment = 0;
     const BusStopManager* stops = ShownStops(environment);
@@ -80,29 +219,35 @@ std::string RouteStrip::RouteText() const {
         if (config == nullptr) {
             continue;  // a character slot or the end marker
         }
-        const bool driving = step->GetComponent<DrivingTaskController>() != nullptr;
-        drives += driving ? 1 : 0;
+        const auto* drive = step->GetComponent<DrivingTaskController>();
+        drives += drive != nullptr ? 1 : 0;
         const int at = int(i) - level.currentTaskNo;
         if (at < 0) {
-            done += driving ? 1 : 0;
+            done += drive != nullptr ? 1 : 0;
             continue;
         }
         const std::string name = StopName(environment, config->destBusTopNumber);
-        if (!driving) {
+        if (drive == nullptr) {
             if (at == 0) {
                 Append(items, "at " + name);
             }
             continue;
         }
-        const auto* drive = step->GetComponent<DrivingTaskController>();
-        for (int t : drive->turnsActive) {
-            const GameObject* marker = stops != nullptr && t >= 0 && t < int(stops->Turns.size())
-                                           ? stops->Turns[size_t(t)].Get()
-                                           : nullptr;
-            const JunctionType* junction =
-                marker != nullptr ? marker->GetComponentInParent<JunctionType>(true) : nullptr;
-            if (junction != nullptr) {
-                Append(items, TurnWord(junction->m_junctionProperties.m_turnDirection));
+        if (at == 0) {
+            const char* last = nullptr;
+            for (const Turn& t : turns_) {
+                const bool passed =
+                    std::find(passed_.begin(), passed_.end(), t.marker) != passed_.end();
+                if (!passed && (last == nullptr || std::string_view(last) != t.word)) {
+                    Append(items, t.word);
+                }
+                last = passed ? last : t.word;
+            }
+        } else {
+            for (int t : drive->turnsActive) {
+                if (const JunctionType* junction = JunctionOf(stops, t)) {
+                    Append(items, TurnWord(junction->m_junctionProperties.m_turnDirection));
+                }
             }
         }
         Append(items, config->shouldReverse ? name + " (reverse)" : name);
@@ -112,8 +257,25 @@ std::string RouteStrip::RouteText() const {
 
 void RouteStrip::LateUpdate() {
     GameObject* step = hud::RunningStep();
-    if (step != builtFor_.Get()) {
+    const bool driving = step != nullptr && step->GetComponent<DrivingTaskController>() != nullptr;
+    if (driving) {
+        float travel = 1.0f;
+        const SplineFollower* leader = Leader(travel);
+        const Spline* track = leader != nullptr ? leader->spline.Get() : nullptr;
+        if (step != turnsStep_.Get() || track != turnsTrack_.Get()) {
+            PlaceTurns(*step);
+            passed_.reserve(passed_.size() + turns_.size());
+            entered_.reserve(entered_.size() + turns_.size());
+            builtAhead_ = -1;
+        }
+    } else if (!turns_.empty()) {
+        turns_.clear();
+        turnsStep_ = nullptr;
+    }
+    const int ahead = driving ? TurnsAhead() : 0;
+    if (step != builtFor_.Get() || ahead != builtAhead_) {
         builtFor_ = step;
+        builtAhead_ = ahead;
         if (Text* t = RouteLabel.Get(); t != nullptr && step != nullptr) {
             t->text = RouteText();
         }
@@ -121,7 +283,10 @@ void RouteStrip::LateUpdate() {
     if (GameObject* ui = RouteUI.Get(); ui != nullptr && ui->activeSelf() != (step != nullptr)) {
         ui->SetActive(step != nullptr);
     }
+    UpdateProgress(step);
+}
 
+void RouteStrip::UpdateProgress(GameObject* step) {
     Image* fill = ProgressFill.Get();
     if (fill == nullptr || step == nullptr) {
         return;

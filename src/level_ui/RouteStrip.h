@@ -3,12 +3,17 @@
 // order the level's steps take them, with how many stops are done and a bar for the train's
 // progress towards the next stop.
 //
-//   "0/2   Central Station  >  RIGHT  >  Market Square"
-//   "1/2   at Central Station  >  Market Square (reverse)"
+//   "0/2   Central Station  >  Market Square"
+//   "1/2   RIGHT  >  Market Square"
+//   "1/2   at Central Station  >  RIGHT  >  Market Square (reverse)"
 //
-// A required turn is a junction the driving step marks (its turnsActive), shown with the
-// direction the junction expects. The text is rebuilt when the running step changes; the bar
-// follows the distance read-out on the same object.
+// Required turns: on the way to the next stop, every turn check shown for the step's direction
+// that lies ahead on the train's track (before the stop when the stop is on that track) or whose
+// prompt does (a check just past a junction), and the junctions the driving step marks (its
+// turnsActive), each with the direction it expects, in the order the train meets them. A check
+// drops off the strip once passed, a junction once the train has left its zone; two turns in a
+// row the same way (a junction and the check just behind it) show as one. For the later steps,
+// the junctions they mark.
 
 #include <string>
 #include <vector>
@@ -18,7 +23,7 @@
 namespace cl {
 
 class Image;
-class LevelsController;
+class Spline;
 class StopDistanceReadout;
 class Text;
 
@@ -30,7 +35,7 @@ public:
     void LateUpdate() override;
 
     // The strip for the running level from its running step on ("" before the level runs).
-    [[nodiscard]] std::string RouteText() const;
+    [[nodiscard]] std::string RouteText();
 
     // Scene data: per environment (element n - 1 for environment n) the stops' names (stop k is
     // element k - 1). A stop without a name shows as "Stop k".
@@ -40,12 +45,32 @@ public:
     Ref<Image> ProgressFill;  // a filled image: the part of the way to the next stop covered
 
 private:
+    // A turn of the running driving step, placed on the train's track when it lies on it.
+    struct Turn {
+        Ref<GameObject> marker;
+        const char* word = "";
+        bool onTrack = false;
+        float at = 0.0f;        // along the train's track
+        bool junction = false;  // marked by the step (shown even off the train's track)
+        bool byPrompt = false;  // placed at its prompt: ahead until the train changes track
+    };
     [[nodiscard]] std::string StopName(int environment, int stop) const;
+    // Rebuilds turns_ for the running driving step and the train's track.
+    void PlaceTurns(GameObject& step);
+    // How many of turns_ are still ahead of the train (no allocation: asked every frame).
+    [[nodiscard]] int TurnsAhead();
+    void UpdateProgress(GameObject* step);
 
     Ref<StopDistanceReadout> distance_;  // on the same object, when there
     Ref<GameObject> builtFor_;           // the step the text was built for
-    Ref<GameObject> measuredStep_;       // the driving step the bar measures
-    float startGap_ = 0.0f;              // the largest distance to the stop seen in that step
+    int builtAhead_ = -1;                // turns ahead when it was built
+    Ref<GameObject> turnsStep_;          // the step and track turns_ were placed for
+    Ref<Spline> turnsTrack_;
+    std::vector<Turn> turns_;
+    std::vector<Ref<GameObject>> passed_;   // turns of the running step the train has passed
+    std::vector<Ref<GameObject>> entered_;  // junction zones of the running step entered
+    Ref<GameObject> measuredStep_;          // the driving step the bar measures
+    float startGap_ = 0.0f;                 // the largest distance to the stop seen in that step
 };
 
 }  // namespace cl

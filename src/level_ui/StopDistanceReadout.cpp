@@ -16,17 +16,10 @@ namespace cl {
 
 namespace {
 
-// Sampling step and the distance within which the zone counts as lying on a track.
-constexpr float kSearchStep = 2.0f;
-constexpr float kRefineStep = 0.05f;
+// How near a track the zone's centre must be to count as lying on it.
 constexpr float kOnTrack = 1.0f;
 // Below this the read-out shows tenths: the last metres are where a stop is made or missed.
 constexpr float kTenthsBelow = 10.0f;
-
-float Horizontal(glm::vec3 a, glm::vec3 b) {
-    const glm::vec2 d{a.x - b.x, a.z - b.z};
-    return std::sqrt(d.x * d.x + d.y * d.y);
-}
 
 // Along-track gap between two distances on a spline, the short way round on a closed one.
 float TrackGap(const Spline& spline, float a, float b) {
@@ -69,25 +62,8 @@ bool StopDistanceReadout::ZoneOnSpline(BoxCollider& zone, Spline& spline, float&
     if (cachedZone_.Get() != &zone || cachedSpline_.Get() != &spline) {
         cachedZone_ = &zone;
         cachedSpline_ = &spline;
-        const glm::vec3 centre = zone.WorldBox().center;
-        float best = 0.0f, bestGap = INFINITY;
-        for (float d = 0.0f; d <= spline.Length(); d += kSearchStep) {
-            const float gap = Horizontal(spline.EvaluatePosition(d), centre);
-            if (gap < bestGap) {
-                bestGap = gap;
-                best = d;
-            }
-        }
-        const float from = best - kSearchStep, to = best + kSearchStep;
-        for (float d = from; d <= to; d += kRefineStep) {
-            const float gap = Horizontal(spline.EvaluatePosition(d), centre);
-            if (gap < bestGap) {
-                bestGap = gap;
-                best = spline.NormalizeDistance(d);
-            }
-        }
-        cachedOnSpline_ = bestGap <= kOnTrack;
-        cachedDistance_ = best;
+        cachedOnSpline_ =
+            hud::PlaceOnSpline(spline, zone.WorldBox().center, kOnTrack, cachedDistance_);
     }
     distance = cachedDistance_;
     return cachedOnSpline_;
@@ -121,7 +97,7 @@ StopDistanceReadout::Measure StopDistanceReadout::MeasureNow(BoxCollider& sensor
         const float across =
             std::max(0.0f, std::fabs(glm::dot(d, zoneBox.axis[0])) - zoneBox.halfExtents.x);
         const float along = std::max(0.0f, std::fabs(glm::dot(d, zoneBox.axis[2])) - zoneHalf);
-        m.fromMark = Horizontal(sensorBox.center, zoneBox.center);
+        m.fromMark = hud::Horizontal(sensorBox.center, zoneBox.center);
         m.toZone = std::max(0.0f, std::sqrt(across * across + along * along) - sensorHalf);
     }
     if (m.inZone) {
