@@ -42,8 +42,7 @@ void BoardingProgress::LateUpdate() {
         return;
     }
     // The riding group is the active one on the train; the stop's group hides itself once in.
-    const PassengersController* riders =
-        train->gameObject().GetComponentInChildren<PassengersController>();
+    const PassengersController* riders = hud::RidingGroup();
     const PassengersController* waiting = hud::WaitingGroup();
     const Animator* doors = train->m_Animator.Get();
     const int values[5] = {doors != nullptr && doors->GetBool("ShouldOpen") ? 1 : 0,

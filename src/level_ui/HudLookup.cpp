@@ -73,11 +73,32 @@ TrainInputController* Train() {
 }
 
 BoxCollider* StopSensor() {
-    TrainInputController* train = Train();
-    TriggerController* sensor =
-        train != nullptr ? train->gameObject().GetComponentInChildren<TriggerController>()
-                         : nullptr;
-    return sensor != nullptr ? sensor->gameObject().GetComponent<BoxCollider>() : nullptr;
+    // Found once per train: the read-outs ask every frame, and the train is a deep tree.
+    static Ref<TrainInputController> train;
+    static Ref<BoxCollider> sensor;
+    TrainInputController* now = Train();
+    if (now != train.Get() || !sensor) {
+        train = now;
+        TriggerController* trigger =
+            now != nullptr ? now->gameObject().GetComponentInChildren<TriggerController>(true)
+                           : nullptr;
+        sensor = trigger != nullptr ? trigger->gameObject().GetComponent<BoxCollider>() : nullptr;
+    }
+    return sensor.Get();
+}
+
+PassengersController* RidingGroup() {
+    static Ref<TrainInputController> train;
+    static Ref<PassengersController> riders;
+    TrainInputController* now = Train();
+    if (now != train.Get() || !riders) {
+        train = now;
+        riders = now != nullptr
+                     ? now->gameObject().GetComponentInChildren<PassengersController>(true)
+                     : nullptr;
+    }
+    PassengersController* group = riders.Get();
+    return group != nullptr && group->gameObject().activeInHierarchy() ? group : nullptr;
 }
 
 GameObject* CurrentBusStop() {
@@ -90,11 +111,32 @@ GameObject* CurrentBusStop() {
     return stops->busStops[size_t(stops->busStopnumber - 1)].Get();
 }
 
+namespace {
+
+// The parking marker and waiting group of a stop, found once per stop.
+struct StopParts {
+    Ref<GameObject> stop;
+    Ref<ParkingParentDetection> marker;
+    Ref<PassengersController> waiting;
+};
+
+const StopParts& PartsOf(GameObject* stop) {
+    static StopParts parts;
+    if (stop != parts.stop.Get() || (stop != nullptr && !parts.marker)) {
+        parts.stop = stop;
+        parts.marker =
+            stop != nullptr ? stop->GetComponentInChildren<ParkingParentDetection>(true) : nullptr;
+        parts.waiting =
+            stop != nullptr ? stop->GetComponentInChildren<PassengersController>(true) : nullptr;
+    }
+    return parts;
+}
+
+}  // namespace
+
 BoxCollider* ParkingZone() {
-    GameObject* stop = CurrentBusStop();
-    ParkingParentDetection* marker =
-        stop != nullptr ? stop->GetComponentInChildren<ParkingParentDetection>() : nullptr;
-    if (marker == nullptr) {
+    ParkingParentDetection* marker = PartsOf(CurrentBusStop()).marker.Get();
+    if (marker == nullptr || !marker->gameObject().activeInHierarchy()) {
         return nullptr;
     }
     for (int i = 0; i < marker->gameObject().childCount(); ++i) {
@@ -107,13 +149,18 @@ BoxCollider* ParkingZone() {
 }
 
 PassengersController* WaitingGroup() {
-    GameObject* stop = CurrentBusStop();
-    return stop != nullptr ? stop->GetComponentInChildren<PassengersController>(true) : nullptr;
+    return PartsOf(CurrentBusStop()).waiting.Get();
 }
 
 StarController* Stars() {
+    static Ref<GameController> hub;
+    static Ref<StarController> stars;
     GameController* game = Hub();
-    return game != nullptr ? game->GetComponentInChildren<StarController>() : nullptr;
+    if (game != hub.Get() || !stars) {
+        hub = game;
+        stars = game != nullptr ? game->GetComponentInChildren<StarController>() : nullptr;
+    }
+    return stars.Get();
 }
 
 float Horizontal(glm::vec3 a, glm::vec3 b) {

@@ -3,7 +3,8 @@
 // (GameController.instance) without changing anything: the running step, the train, its stop
 // sensor, the current stop's parking zone and waiting group, the star rating. Every look-up
 // answers nullptr when the scene does not (yet) have the thing, and logs nothing, since the
-// read-outs ask every frame.
+// read-outs ask every frame; what lies deep in a tree is found once and kept through a Ref, so a
+// new scene finds it afresh.
 //
 // Also the read-outs' shared text formats.
 
@@ -35,6 +36,8 @@ namespace hud {
 [[nodiscard]] TrainInputController* Train();
 // The stop sensor's box on the train (the one carrying the TriggerController).
 [[nodiscard]] BoxCollider* StopSensor();
+// The passenger group riding on the train, while it is shown.
+[[nodiscard]] PassengersController* RidingGroup();
 // The shown environment's current bus stop, or nullptr before a step has chosen one.
 [[nodiscard]] GameObject* CurrentBusStop();
 // The current stop's "Parking" zone while it is shown.

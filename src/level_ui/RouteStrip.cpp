@@ -110,7 +110,10 @@ void RouteStrip::PlaceTurns(GameObject& step) {
         return;
     }
     auto place = [&](GameObject* marker, const char* word, bool junction) {
-        Turn turn{marker, word, false, 0.0f, junction, false};
+        Turn turn{marker, word, false, 0.0f, junction, false, {}};
+        if (const BoxCollider* box = junction ? marker->GetComponent<BoxCollider>() : nullptr) {
+            turn.zone = box->WorldBox();
+        }
         if (track == nullptr) {
             turns_.push_back(turn);
             return;
@@ -172,7 +175,8 @@ int RouteStrip::TurnsAhead() {
     float travel = 1.0f;
     const SplineFollower* leader = Leader(travel);
     const float at = leader != nullptr ? leader->GetPosition() : 0.0f;
-    const BoxCollider* sensor = hud::StopSensor();
+    const StopDistanceReadout* distance = distance_.Get();
+    const Obb* sensor = distance != nullptr ? distance->sensorBox() : nullptr;
     auto has = [](const std::vector<Ref<GameObject>>& list, const Ref<GameObject>& go) {
         return std::find(list.begin(), list.end(), go) != list.end();
     };
@@ -184,11 +188,7 @@ int RouteStrip::TurnsAhead() {
         }
         bool passed = t.onTrack && !t.byPrompt && (t.at - at) * travel < 0.0f;
         if (t.junction) {
-            const GameObject* marker = t.marker.Get();
-            const BoxCollider* zone =
-                marker != nullptr ? marker->GetComponent<BoxCollider>() : nullptr;
-            const bool inside = zone != nullptr && sensor != nullptr &&
-                                Overlaps(zone->WorldBox(), sensor->WorldBox());
+            const bool inside = sensor != nullptr && Overlaps(t.zone, *sensor);
             if (inside && !has(entered_, t.marker)) {
                 entered_.push_back(t.marker);
             }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/physics/Shapes.h"
 
 namespace cl {
 
@@ -53,6 +54,7 @@ private:
         float at = 0.0f;        // along the train's track
         bool junction = false;  // marked by the step (shown even off the train's track)
         bool byPrompt = false;  // placed at its prompt: ahead until the train changes track
+        Obb zone;               // a junction's zone
     };
     [[nodiscard]] std::string StopName(int environment, int stop) const;
     // Rebuilds turns_ for the running driving step and the train's track.

@@ -73,8 +73,14 @@ StopDistanceReadout::Measure StopDistanceReadout::MeasureNow(BoxCollider& sensor
                                                              BoxCollider& zone) {
     Measure m;
     m.valid = true;
-    const Obb sensorBox = sensor.WorldBox();
-    const Obb zoneBox = zone.WorldBox();
+    sensorBox_ = sensor.WorldBox();
+    if (&zone != boxedZone_.Get() || lastDrive_.Get() != boxedStep_.Get()) {
+        boxedZone_ = &zone;
+        boxedStep_ = lastDrive_;
+        zoneBox_ = zone.WorldBox();
+    }
+    const Obb& sensorBox = sensorBox_;
+    const Obb& zoneBox = zoneBox_;
     m.inZone = Overlaps(sensorBox, zoneBox);
     // The sensor's reach along the track and the zone's half length (both boxes lie along it).
     const float sensorHalf = sensorBox.halfExtents.z;

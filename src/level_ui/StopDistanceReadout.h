@@ -19,6 +19,7 @@
 #include <glm/vec4.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/physics/Shapes.h"
 
 namespace cl {
 
@@ -42,6 +43,9 @@ public:
     };
     // What the read-out showed last (for other read-outs and tests).
     [[nodiscard]] const Measure& lastMeasure() const { return measure_; }
+    // The stop sensor's box as measured this frame, or nullptr outside a driving step (boxes
+    // cost a walk up the train's tree, so the read-outs share this one).
+    [[nodiscard]] const Obb* sensorBox() const { return measure_.valid ? &sensorBox_ : nullptr; }
 
     // Read-out texts: "IN ZONE", "182 m to the stop", "8.4 m to the stop", "~420 m to the stop".
     [[nodiscard]] static std::string DistanceText(const Measure& m);
@@ -62,6 +66,10 @@ private:
     bool ZoneOnSpline(BoxCollider& zone, Spline& spline, float& distance);
 
     Measure measure_;
+    Obb sensorBox_;
+    Ref<BoxCollider> boxedZone_;  // the zone zoneBox_ is of; zones stand still within a step
+    Ref<GameObject> boxedStep_;
+    Obb zoneBox_;
     Ref<GameObject> lastDrive_;  // the driving step measured last frame
     bool lastInZone_ = false;
     float lastFromMark_ = 0.0f;
