@@ -7,6 +7,7 @@
 #include "level_ui/NextStarTime.h"
 #include "level_ui/RouteStrip.h"
 #include "level_ui/StopDistanceReadout.h"
+#include "levels/BestResultRecorder.h"
 
 namespace cl::content {
 
@@ -103,6 +104,7 @@ void BuildHudParts(Scene& scene, const Content& content) {
     hint->SetActive(false);
 
     BuildRouteStrip(*canvas, *readouts->AddComponent<RouteStrip>(), content);
+    readouts->AddComponent<BestResultRecorder>();
 }
 
 }  // namespace cl::content
