@@ -19,8 +19,9 @@ namespace {
 constexpr int kHudCanvasOrder = -1;
 
 // The free places of the 1280x720 canvas, clear of the level's own widgets: the column under the
-// pause and camera buttons (x 20..360), the band under the countdown (between the camera button
-// and the speed read-out, above the turn prompt), the band over the door buttons.
+// pause and camera buttons (x 20..360, below the level's tips), the band under the countdown
+// (between the camera button and the speed read-out, above the turn prompt; a tip covers it for
+// its few seconds), the band over the door buttons.
 constexpr glm::vec2 kColumnSize{340, 44};
 constexpr float kColumnX = 190.0f;
 constexpr float kTextInset = 12.0f;
@@ -75,22 +76,22 @@ void BuildHudParts(Scene& scene, const Content& content) {
     // The distance read-out in driving steps and boarding progress in stop steps share a place.
     auto* distance = readouts->AddComponent<StopDistanceReadout>();
     const Readout toStop =
-        ColumnReadout(*canvas, "StopDistanceUI", hudnames::kStopDistance, 150, 44, 28);
+        ColumnReadout(*canvas, "StopDistanceUI", hudnames::kStopDistance, 190, 44, 28);
     distance->DistanceUI = toStop.group;
     distance->DistanceLabel = toStop.text;
     const Readout accuracy =
-        ColumnReadout(*canvas, "StopAccuracyUI", hudnames::kStopAccuracy, 196, 36, 24);
+        ColumnReadout(*canvas, "StopAccuracyUI", hudnames::kStopAccuracy, 236, 36, 24);
     accuracy.text->color = kAccent;
     distance->AccuracyUI = accuracy.group;
     distance->AccuracyLabel = accuracy.text;
 
     auto* boarding = readouts->AddComponent<BoardingProgress>();
-    const Readout board = ColumnReadout(*canvas, "BoardingUI", hudnames::kBoarding, 150, 44, 26);
+    const Readout board = ColumnReadout(*canvas, "BoardingUI", hudnames::kBoarding, 190, 44, 26);
     boarding->BoardingUI = board.group;
     boarding->BoardingLabel = board.text;
 
     auto* stars = readouts->AddComponent<NextStarTime>();
-    const Readout star = ColumnReadout(*canvas, "NextStarUI", hudnames::kNextStar, 238, 32, 22);
+    const Readout star = ColumnReadout(*canvas, "NextStarUI", hudnames::kNextStar, 278, 32, 22);
     star.text->color = kAccent;
     stars->StarsUI = star.group;
     stars->StarsLabel = star.text;
