@@ -22,7 +22,10 @@ namespace cl {
 
 namespace {
 
-constexpr const char* kSeparator = "  >  ";
+constexpr const char* kSeparator = " > ";
+// Stops named after the next one: the strip is short, the rest show as they come.
+constexpr int kStopsAfterNext = 0;
+constexpr const char* kMore = "...";
 // How near the train's track a marker must be to lie on it (markers are wider than the track).
 constexpr float kOnTrack = 3.0f;
 
@@ -211,7 +214,8 @@ std::string RouteStrip::RouteText() {
         return {};
     }
     const Level& level = levels->m_level;
-    int drives = 0, done = 0;
+    int drives = 0, done = 0, named = 0;
+    bool more = false;
     std::string items;
     for (size_t i = 0; i < level.m_TaskObjects.size(); ++i) {
         const GameObject* step = level.m_TaskObjects[i].Get();
@@ -226,6 +230,14 @@ std::string RouteStrip::RouteText() {
             done += drive != nullptr ? 1 : 0;
             continue;
         }
+        if (drive != nullptr && named > kStopsAfterNext) {
+            if (!more) {
+                Append(items, kMore);
+                more = true;
+            }
+            continue;
+        }
+        named += drive != nullptr ? 1 : 0;
         const std::string name = StopName(environment, config->destBusTopNumber);
         if (drive == nullptr) {
             if (at == 0) {
@@ -252,7 +264,7 @@ std::string RouteStrip::RouteText() {
         }
         Append(items, config->shouldReverse ? name + " (reverse)" : name);
     }
-    return std::to_string(done) + "/" + std::to_string(drives) + "   " + items;
+    return std::to_string(done) + "/" + std::to_string(drives) + "  " + items;
 }
 
 void RouteStrip::LateUpdate() {

@@ -3,9 +3,10 @@
 // order the level's steps take them, with how many stops are done and a bar for the train's
 // progress towards the next stop.
 //
-//   "0/2   Central Station  >  Market Square"
-//   "1/2   RIGHT  >  Market Square"
-//   "1/2   at Central Station  >  RIGHT  >  Market Square (reverse)"
+//   "0/2  Central Station > ..."
+//   "1/2  RIGHT > Market Square"
+//   "1/3  at Harbour Gate > Market Square (reverse) > ..."
+// Only the next stop is named; the ones after it show as "...", so the strip stays one short line.
 //
 // Required turns: on the way to the next stop, every turn check shown for the step's direction
 // that lies ahead on the train's track (before the stop when the stop is on that track) or whose

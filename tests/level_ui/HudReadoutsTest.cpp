@@ -113,7 +113,7 @@ TEST_F(HudReadouts, TheDistanceCountsDownToTheZoneAndAStopCountsWhereItSaysInZon
     EXPECT_EQ(first.front() == '~', false) << "the stop is on the train's track";
     EXPECT_NEAR(Metres(first),
                 EntryGap(Follower(0).GetPosition(), stopAt, zoneLength, sensorLength), 0.51f);
-    EXPECT_EQ(Shown(names::kRoute), "0/2   Central Station  >  Market Square");
+    EXPECT_EQ(Shown(names::kRoute), "0/2  Central Station > ...");
     EXPECT_EQ(Shown(names::kNextStar), "3 stars: 1:9 left") << "a quarter of 280 s, 0.5 s gone";
     EXPECT_EQ(Shown(names::kHint), DrivingHints::kRaiseSpeed) << "the level starts at speed 0";
 
@@ -160,7 +160,7 @@ TEST_F(HudReadouts, TheDistanceCountsDownToTheZoneAndAStopCountsWhereItSaysInZon
     const int riders = int(session_->content().train.riders.size());
     const int waiting = int(city.stops[0].waiting.size());
     EXPECT_EQ(Shown(names::kBoarding), "Open the doors");
-    EXPECT_EQ(Shown(names::kRoute), "1/2   at Central Station  >  Market Square");
+    EXPECT_EQ(Shown(names::kRoute), "1/2  at Central Station > Market Square");
     ASSERT_TRUE(play::OpenDoors(engine()));
     Step(0.1f);
     EXPECT_EQ(Shown(names::kBoarding),
@@ -176,7 +176,7 @@ TEST_F(HudReadouts, TheDistanceCountsDownToTheZoneAndAStopCountsWhereItSaysInZon
     Step(0.2f);
     EXPECT_EQ(StepNo(), 2);
     EXPECT_EQ(Shown(names::kBoarding), "");
-    EXPECT_EQ(Shown(names::kRoute), "1/2   RIGHT  >  Market Square");
+    EXPECT_EQ(Shown(names::kRoute), "1/2  RIGHT > Market Square");
     EXPECT_NEAR(
         Metres(Shown(names::kStopDistance)),
         EntryGap(Follower(0).GetPosition(), city.stops[1].at.distance, zoneLength, sensorLength),
@@ -199,8 +199,8 @@ TEST_F(HudReadouts, InReverseTheDistanceIsMeasuredFromTheTrailingSensor) {
     EXPECT_NEAR(shown, EntryGap(trailing.GetPosition(), stopAt, zoneLength, sensorLength), 0.51f);
     EXPECT_GT(shown, EntryGap(first.GetPosition(), stopAt, zoneLength, sensorLength) + 20.0f)
         << "not from the end that goes first";
-    EXPECT_EQ(Shown(names::kRoute).rfind("0/3   Harbour Gate (reverse)", 0), 0u)
-        << Shown(names::kRoute);
+    // The next stop; the later ones wait their turn.
+    EXPECT_EQ(Shown(names::kRoute), "0/3  Harbour Gate (reverse) > ...");
 
     play::SetSpeed(engine(), 6);
     ASSERT_TRUE(StepUntil([&] { return Shown(names::kStopDistance) == "IN ZONE"; }, 120));
