@@ -225,5 +225,22 @@ TEST_F(HudReadouts, OffTheStopsTrackTheDistanceIsAStraightLineMarkedSo) {
         << "along the track once on the stop's own";
 }
 
+TEST_F(HudReadouts, TheNextStarTimeCountsDownToEachQuarterOfTheAllowedTime) {
+    Start(1);  // 280 s allowed: a star goes at 70, 140 and 210 s
+    struct Case {
+        float at;
+        const char* shown;
+    };
+    const Case cases[] = {{10.5f, "3 stars: 0:59 left"},
+                          {70.5f, "2 stars: 1:9 left"},
+                          {139.2f, "2 stars: 0:0 left"},
+                          {140.5f, "1 star: 1:9 left"},
+                          {210.5f, "0 stars"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(StepUntil([&] { return engine().time().timeSinceLevelLoad >= c.at; }, 300));
+        EXPECT_EQ(Shown(names::kNextStar), c.shown) << "at " << c.at << " s";
+    }
+}
+
 }  // namespace
 }  // namespace cl
