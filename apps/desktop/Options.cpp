@@ -49,6 +49,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.autopilot = true;
         } else if (a == "--fullscreen") {
             out.fullscreen = true;
+        } else if (a == "--verbose") {
+            out.verbose = true;
         } else if (a == "--demo") {
             out.demo = true;
         } else if (a == "--data-dir") {
@@ -154,6 +156,7 @@ Plays Commuter Line in a window.
   --fullscreen           fill the screen
   --demo                 show the renderer's test scene instead of the game
   --bench N              time N frames and print mean and p95 frame times
+  --verbose              print the game's debug lines in the log
   --help                 show this text
 
 Keys: Up/Down or W/S speed, Left/Right or A/D hold a turn, Space brake, O/C doors,

@@ -22,6 +22,7 @@ struct Options {
     bool fullscreen = false;  // --fullscreen
     bool demo = false;        // --demo: the renderer's own test scene instead of the game
     int benchFrames = 0;      // --bench N: time N frames, print mean and p95, quit
+    bool verbose = false;     // --verbose: the game's debug lines in the log
     bool help = false;        // --help
 };
 

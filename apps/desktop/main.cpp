@@ -6,6 +6,7 @@
 
 #include "App.h"
 #include "Options.h"
+#include "platform/core/Log.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
         std::fputs(cl::desktop::UsageText().c_str(), stdout);
         return 0;
     }
+    cl::Log::SetVerbose(options.verbose);
     return cl::desktop::RunWindow(options);
 }

@@ -198,6 +198,7 @@ int main(int argc, char** argv) {
             o.maxSeconds = *n;
         } else if (a == "--verbose") {
             o.quiet = false;
+            o.verbose = true;
         } else {
             std::cerr << "unknown option '" << a << "'\n";
             return Usage(std::cerr, 2);

@@ -15,9 +15,9 @@ void ShowAds::OnEnable() {
 }
 
 void ShowAds::TestingAd() {
-    Log::Info("222222222222222222222222222222222222222222222222222");
+    Log::Debug("222222222222222222222222222222222222222222222222222");
     if (PluginsInitialization::isPluginInitialized) {
-        Log::Info("11111111111111111111111111111111");
+        Log::Debug("11111111111111111111111111111111");
         Ads(engine()).ShowInterstitial(index);
     }
 }
@@ -52,9 +52,9 @@ void ZoAdsSimplifier::OnEnable() {
 
 void ZoAdsSimplifier::showAd() {
     if (type == ZoAdUnitType::Interstitial) {
-        Log::Info(" ZoD Trying to Load ", ToLogText(type), " Ad", " for scene index ", index);
+        Log::Debug(" ZoD Trying to Load ", ToLogText(type), " Ad", " for scene index ", index);
     } else {
-        Log::Info(" ZoD Trying to Load ", ToLogText(type), " Ad", ".");
+        Log::Debug(" ZoD Trying to Load ", ToLogText(type), " Ad", ".");
     }
     if (type == ZoAdUnitType::Interstitial && PluginsInitialization::isPluginInitialized) {
         Ads(engine()).ShowInterstitial(index);

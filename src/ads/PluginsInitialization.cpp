@@ -17,7 +17,7 @@ void PluginsInitialization::RegisterEvents() {
 
 void PluginsInitialization::onAdsSdkInitialization() {
     isPluginInitialized = true;
-    Log::Info("Plugins Initialized Successfully.....!!!");
+    Log::Debug("Plugins Initialized Successfully.....!!!");
 }
 
 void PluginsInitialization::ResetFlags() {

@@ -179,7 +179,7 @@ void SoundManager::SetAchievementSound() {
 
 void SoundManager::LogEventClip() const {
     // The same line for all three end sounds: it names the level-complete clip.
-    Log::Info("More no: ", LevelCompleteClip ? LevelCompleteClip->name : std::string());
+    Log::Debug("More no: ", LevelCompleteClip ? LevelCompleteClip->name : std::string());
 }
 
 void SoundManager::SetLevelCompleteSound() {

@@ -7,6 +7,7 @@
 #include "ads/PlacedAds.h"
 #include "audio/SoundManager.h"
 #include "content/LevelSections.h"
+#include "content/HudParts.h"
 #include "content/SceneBuilders.h"
 #include "content/SceneParts.h"
 #include "content/Widgets.h"
@@ -859,6 +860,7 @@ void BuildLevel(Scene& scene, const Content& content) {
             envs[i].root->AddComponent<QuietAmbience>()->ambience = sound->TrafficAmbiance;
         }
     }
+    BuildHudParts(scene, content);
 }
 
 }  // namespace cl::content

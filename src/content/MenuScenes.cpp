@@ -5,6 +5,7 @@
 #include "ads/PlacedAds.h"
 #include "ads/PluginsInitialization.h"
 #include "audio/SoundManager.h"
+#include "content/LevelCardParts.h"
 #include "content/SceneBuilders.h"
 #include "content/SceneParts.h"
 #include "content/Widgets.h"
@@ -430,6 +431,7 @@ void BuildLevelSelection(Scene& scene, const Content& content) {
     MakeButton(*noVideo, "Close", "OK", {640, 420}, {180, 64}, kBlue,
                Bind(menu, &LevelMenuController::CloseVideoNotAvailableScreen));
     menu->VideoNotAvailableScreen = noVideo;
+    BuildLevelCardResults(scene, content);
 }
 
 // --- 4 Loading ----------------------------------------------------------------------------------

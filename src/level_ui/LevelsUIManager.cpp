@@ -477,8 +477,8 @@ void LevelsUIManager::onRewardedVideoCompleted() {
 }
 
 void LevelsUIManager::RewardedVideoComp() {
-    Log::Info("RewardedVideoHandler.Instance.m_rewardedVideoType:",
-              ToLogText(RewardedVideoHandler::Instance().m_rewardedVideoType));
+    Log::Debug("RewardedVideoHandler.Instance.m_rewardedVideoType:",
+               ToLogText(RewardedVideoHandler::Instance().m_rewardedVideoType));
     switch (RewardedVideoHandler::Instance().m_rewardedVideoType) {
         case RewardedVideoType::TimeReward:
             GetReward();

@@ -55,7 +55,7 @@ void LevelsController::ActivateLevel() {
     for (int i = 0; i < gameObject().childCount(); ++i) {
         GameObject* level = gameObject().GetChild(i);
         if (i + 1 == currentLevel) {
-            Log::Info("currentLEvel:", currentLevel);
+            Log::Debug("currentLEvel:", currentLevel);
             SetTasks(level);
             level->SetActive(true);
         } else {
@@ -84,7 +84,7 @@ void LevelsController::SetTasks(GameObject* currentLevelObject) {
                 break;
             }
         }
-        Log::Info("m_level.m_Tasks [", i, "]:", ToLogText(m_level.m_Tasks[size_t(i)]));
+        Log::Debug("m_level.m_Tasks [", i, "]:", ToLogText(m_level.m_Tasks[size_t(i)]));
     }
     m_level.m_Tasks[size_t(count)] = Task::none;  // the end marker
 }
@@ -111,7 +111,7 @@ void LevelsController::ChangeTask() {
     } else {
         Log::Error("LevelsController: no LevelsUIManager.instance to show the canvases");
     }
-    Log::Info("yo: ", m_level.currentTaskNo);
+    Log::Debug("yo: ", m_level.currentTaskNo);
 
     if (m_level.currentTaskNo != -1 && !m_level.isACharacter()) {
         if (SoundManager* sound = SoundManager::instance.Get()) {
@@ -127,7 +127,7 @@ void LevelsController::ChangeTask() {
         ChangeTask();  // a character slot: skipped without sound, one recursion per slot
         return;
     }
-    Log::Info("HAAAAAAAAWWWWWWWWWWWWWW");
+    Log::Debug("HAAAAAAAAWWWWWWWWWWWWWW");
     if (!m_level.areAllTasksComplete()) {
         if (GameObject* next = m_level.m_TaskObjects[size_t(m_level.currentTaskNo)].Get()) {
             next->SetActive(true);
@@ -141,7 +141,7 @@ void LevelsController::ChangeTask() {
 }
 
 void LevelsController::CompleteLevel() {
-    Log::Info("YAY level completeeeeeee ");
+    Log::Debug("YAY level completeeeeeee ");
     PrefStore& prefs = engine().System<PrefStore>();
     const bool isLastLevel = currentLevel == totalLevels();
     // Only grows, and never past the last level.
@@ -149,7 +149,7 @@ void LevelsController::CompleteLevel() {
         prefs.SetInt(PrefKeys::LevelsUnlocked, currentLevel + 1);
     }
     RateUs();
-    Log::Info("lo");
+    Log::Debug("lo");
 
     LevelsUIManager* ui = LevelsUIManager::instance.Get();
     if (ui != nullptr) {
@@ -176,17 +176,17 @@ void LevelsController::CompleteLevel() {
 
     prefs.AddIntSaturating(PrefKeys::PlayerCash, kLevelCompleteCash);
 
-    Log::Info("jababababa");
+    Log::Debug("jababababa");
     if (Timer* timer = _timerScript.Get()) {
         timer->SetLevelCompleteTime();
     } else {
         Log::Error("LevelsController: _timerScript is missing; the level time is not recorded");
     }
-    Log::Info("mojoojojojojojojo");
+    Log::Debug("mojoojojojojojojo");
 }
 
 void LevelsController::RateUs() {
-    Log::Info("so");
+    Log::Debug("so");
     const bool asks = currentLevel == kAlwaysAsksRating ||
                       (currentLevel == kAsksRatingUntilRated &&
                        !engine().System<PrefStore>().HasKey(PrefKeys::RateUs));

@@ -104,11 +104,11 @@ void PlayerConfig::FaceTravelDirection(GameObject& train, GameObject* stop) {
 
     ParkingParentDetection* parking = nullptr;
     if (stop != nullptr) {
-        Log::Info("currentBusStop:", *stop);
+        Log::Debug("currentBusStop:", *stop);
         parking = stop->GetComponentInChildren<ParkingParentDetection>(true);
         if (parking != nullptr) {
-            Log::Info("parkingTransform:", parking->gameObject());
-            Log::Info("m_ParkingParentDetection.direction:", parking->direction);
+            Log::Debug("parkingTransform:", parking->gameObject());
+            Log::Debug("m_ParkingParentDetection.direction:", parking->direction);
         } else {
             Log::Error("PlayerConfig '", name(), "': bus stop '", stop->name(),
                        "' has no ParkingParentDetection; its marker is not turned");

@@ -71,7 +71,7 @@ void Timer::SetTime(Text* timeText, int _time) {
 }
 
 void Timer::SetLevelCompleteTime() {
-    Log::Info("WHY YOU DOING THIS");
+    Log::Debug("WHY YOU DOING THIS");
     const int t = int(engine().time().timeSinceLevelLoad);
     const std::string key = PrefKeys::LevelTimeKey(RunLevel("Timer"));
     PrefStore& prefs = engine().System<PrefStore>();
@@ -86,7 +86,7 @@ void Timer::ShowBestTime() {
     PrefStore& prefs = engine().System<PrefStore>();
     const std::string key = PrefKeys::LevelTimeKey(RunLevel("Timer"));
     for (size_t i = 0; i < LevelCompletelevelTime.size(); ++i) {
-        Log::Info("WISHSUSISHS");
+        Log::Debug("WISHSUSISHS");
         GameObject* holder = LevelCompletelevelTime[i].Get();
         // Hidden end screens are refreshed too; each is refreshed again when it is shown.
         Text* text = holder != nullptr ? holder->GetComponentInChildren<Text>(true) : nullptr;

@@ -53,7 +53,7 @@ void LevelMenuController::Start() {
         prefs.SetInt(PrefKeys::LevelsUnlocked, 1);
     }
     levelsUnlocked = ReadLevelsUnlocked();
-    Log::Info("LevelsUnlocked: ", levelsUnlocked);
+    Log::Debug("LevelsUnlocked: ", levelsUnlocked);
     selected = levelsUnlocked;
     BuildStrip();
 }
@@ -119,7 +119,7 @@ void LevelMenuController::SelectLevel(int levelNo) {
     if (!gate_.open()) {
         return;  // play was pressed: the level on its way stays the one played
     }
-    Log::Info("level", levelNo);
+    Log::Debug("level", levelNo);
     selected = levelNo;
     LockView();
 }

@@ -57,7 +57,7 @@ void MainMenuController::DoExit() {
 }
 
 void MainMenuController::ShowOptionsPanel() {
-    Log::Info("here");
+    Log::Debug("here");
     isOptionsPanelOpen = !isOptionsPanelOpen;
     GameObject* panel = OptionsPanel.Get();
     Animator* animator = panel != nullptr ? panel->GetComponent<Animator>() : nullptr;

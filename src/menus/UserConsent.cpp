@@ -12,7 +12,7 @@ namespace cl {
 void UserConsent::Start() {
     auto& prefs = engine().System<PrefStore>();
     const int consent = prefs.GetInt(PrefKeys::UserConsent);
-    Log::Info(consent, " User");
+    Log::Debug(consent, " User");
     if (consent != 0) {
         menus::SetActiveField(splash_controller, true, TypeName(), "splash_controller");
         Ads(engine()).Initialize(true);
@@ -33,7 +33,7 @@ void UserConsent::Ok() {
     Ads(engine()).Initialize(true);
     auto& prefs = engine().System<PrefStore>();
     prefs.SetInt(PrefKeys::UserConsent, 1);
-    Log::Info(prefs.GetInt(PrefKeys::UserConsent), " User1");
+    Log::Debug(prefs.GetInt(PrefKeys::UserConsent), " User1");
     gameObject().SetActive(false);
 }
 

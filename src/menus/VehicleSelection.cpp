@@ -182,7 +182,7 @@ void VehicleSelection::vehicleBtnAction(int val) {
 }
 
 void VehicleSelection::watchVideoToUnlockVehicle(int val) {
-    Log::Info("XXX:", val);
+    Log::Debug("XXX:", val);
     SelectVehicle(val, kVideoPanelHeight, kVideoPanelDepth);
 }
 
@@ -251,7 +251,7 @@ void VehicleSelection::unlockVehicle(int val) {
 
 void VehicleSelection::btnEvents(std::string_view name) {
     if (GameObject* focused = engine().System<UiSystem>().currentSelectedGameObject()) {
-        Log::Info(*focused);
+        Log::Debug(*focused);
     }
     const int64_t frame = engine().time().frameCount;
     if (name == "back") {
@@ -274,9 +274,9 @@ void VehicleSelection::btnEvents(std::string_view name) {
         }
         PluginsInitialization::isRewarded = false;
     } else if (name == "videoVehicle") {
-        Log::Info("Excuse");
+        Log::Debug("Excuse");
     } else if (name == "buy") {
-        Log::Info("In Buy calling");
+        Log::Debug("In Buy calling");
         unlockVehicle(current_selected_vehicle);
     } else if (name == "cross") {
         menus::SetActiveField(unlock_previous_panel, false, TypeName(), "unlock_previous_panel");

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "content/SceneBuilders.h"
+#include "level_ui/DrivingHints.h"
 #include "level_ui/LevelsUIManager.h"
 #include "platform/ui/Ui.h"
 #include "play/Script.h"
@@ -136,8 +137,15 @@ bool SetTurn(Engine& engine, int direction) {
 }
 
 bool OpenDoors(Engine& engine) {
-    return !DrivingBlocked() && Click(engine, content::names::kOpenDoorButton) &&
-           (Record(engine, "open-doors"), true);
+    if (DrivingBlocked()) {
+        return false;
+    }
+    if (!Click(engine, content::names::kOpenDoorButton)) {
+        DrivingHints::DoorsRefused();  // the player is told why nothing opened
+        return false;
+    }
+    Record(engine, "open-doors");
+    return true;
 }
 
 bool CloseDoors(Engine& engine) {

@@ -62,6 +62,7 @@ const char* kScreenEvents[] = {"PauseScreen",
 
 int RunSimulation(const SimOptions& options, std::ostream& out, SimSummary* summaryOut) {
     Log::SetQuiet(options.quiet);
+    Log::SetVerbose(options.verbose);
     play::Session session(options.session);
     std::string error;
     if (!session.Boot(error)) {

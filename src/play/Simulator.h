@@ -23,6 +23,7 @@ struct SimOptions {
     std::string recordPath;   // writes the input given (by the autopilot) as a script
     double maxSeconds = 0.0;  // 0: a limit from the levels' allowed times
     bool quiet = true;
+    bool verbose = false;  // the game's debug lines too
     // Called after every frame (tests and tools look at the running game through it).
     std::function<void(Engine&)> onFrame;
 };

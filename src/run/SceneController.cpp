@@ -20,7 +20,7 @@ bool SceneController::NextScene() {
 
 bool SceneController::PreviousScene() {
     const int32_t active = getSceneNumber();
-    Log::Info("Here I am again", active);
+    Log::Debug("Here I am again", active);
     return Load("PreviousScene", active - 1);
 }
 

@@ -97,17 +97,17 @@ void JunctionController::OnControlPointReached(ControlPointReachedArgs& e) {
     }
 
     if (isJunction) {
-        Log::Info("shouldTurn:", shouldTurn);
-        Log::Info("pressedTurnDirection:", ToLogText(pressedTurnDirection));
-        Log::Info("m_junctionType.m_turnDirection:", ToLogText(m_junctionType.m_turnDirection));
+        Log::Debug("shouldTurn:", shouldTurn);
+        Log::Debug("pressedTurnDirection:", ToLogText(pressedTurnDirection));
+        Log::Debug("m_junctionType.m_turnDirection:", ToLogText(m_junctionType.m_turnDirection));
         const std::optional<int> turn = ChooseJunctionTurn();
         if (!turn) {
-            Log::Info("CPindex:");
+            Log::Debug("CPindex:");
             ShowGameOver(kForgotToTurnText, TypeName());
             return;
         }
         const int index = *turn;
-        Log::Info("CPindex:", index);
+        Log::Debug("CPindex:", index);
         if (index < 0 || index >= int(others.size())) {
             Log::Error("JunctionController '", name(), "': turn index ", index,
                        " is outside the connection at '", reached.name(), "' (", int(others.size()),
@@ -119,8 +119,8 @@ void JunctionController::OnControlPointReached(ControlPointReachedArgs& e) {
         return;
     }
 
-    Log::Info(ToLogText(e.follower()), "BIBIBIBIB:", followDirection);
-    Log::Info("e.ControlPoint.name:", reached.name());
+    Log::Debug(ToLogText(e.follower()), "BIBIBIBIB:", followDirection);
+    Log::Debug("e.ControlPoint.name:", reached.name());
     const int index = ChooseConnection(reached, others);
     FollowOnto(e, *others[size_t(index)]);
 }
@@ -149,11 +149,11 @@ int JunctionController::ChooseConnection(const ControlPoint& reached,
 
 std::optional<int> JunctionController::ChooseJunctionTurn() const {
     if (shouldTurn && pressedTurnDirection == m_junctionType.m_turnDirection) {
-        Log::Info("pawa:", m_junctionType.turn_index);
+        Log::Debug("pawa:", m_junctionType.turn_index);
         return m_junctionType.turn_index;
     }
     if (!shouldTurn && pressedTurnDirection == TurnDirection::none) {
-        Log::Info("lagra");
+        Log::Debug("lagra");
         // The other one of the junction's two tracks.
         return (m_junctionType.turn_index + 1) % 2;
     }

@@ -134,7 +134,7 @@ Routine PassengersController::MoveOut(int index) {
             ++passengersOutCount;
         }
         if (passengersOutCount >= count) {
-            Log::Info("isoutside");
+            Log::Debug("isoutside");
             isOutside = true;
         }
         if (!shouldStartMoving && passengersOutCount == count / 2) {

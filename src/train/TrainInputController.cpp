@@ -87,7 +87,7 @@ Routine TrainInputController::StartRoutine() {
         if (!follower) {
             continue;
         }
-        Log::Info("m_SplineControllers [", int(i), "]:", *follower);
+        Log::Debug("m_SplineControllers [", int(i), "]:", *follower);
         while (follower && !follower->initialised()) {
             co_await NextFrame{};
         }
@@ -186,7 +186,7 @@ void TrainInputController::StandStill() {
 
 void TrainInputController::SetFollowDirection(bool value) {
     for (size_t i = 0; i < m_SplineControllers.size(); ++i) {
-        Log::Info(value);
+        Log::Debug(value);
         SplineFollower* follower = m_SplineControllers[i].Get();
         JunctionController* junction =
             follower != nullptr ? follower->GetComponent<JunctionController>() : nullptr;
@@ -373,10 +373,10 @@ void TrainInputController::UpdateFollowers() {
         TurnDirection held = TurnDirection::none;
         if (turnValue < 0.0f) {
             held = TurnDirection::Left;
-            Log::Info("LEFT");
+            Log::Debug("LEFT");
         } else if (turnValue > 0.0f) {
             held = TurnDirection::Right;
-            Log::Info("right");
+            Log::Debug("right");
         }
         if (JunctionController* junction = parts.junction.Get()) {
             junction->pressedTurnDirection = held;

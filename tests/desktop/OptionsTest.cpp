@@ -13,7 +13,7 @@ TEST(OptionsTest, ReadsEveryFlag) {
                               "--autopilot", "--record", "r.txt",     "--screenshot",
                               "s.png",       "--at",     "4.5",       "--quit-after",
                               "60",          "--size",   "1920x1080", "--fullscreen",
-                              "--demo",      "--bench",  "100"},
+                              "--demo",      "--bench",  "100",       "--verbose"},
                              o, error))
         << error;
     EXPECT_EQ(o.dataDir, "/tmp/d");
@@ -30,6 +30,7 @@ TEST(OptionsTest, ReadsEveryFlag) {
     EXPECT_TRUE(o.fullscreen);
     EXPECT_TRUE(o.demo);
     EXPECT_EQ(o.benchFrames, 100);
+    EXPECT_TRUE(o.verbose);
     EXPECT_FALSE(o.help);
 
     Options defaults;
@@ -38,6 +39,7 @@ TEST(OptionsTest, ReadsEveryFlag) {
     EXPECT_EQ(defaults.height, 720);
     EXPECT_EQ(defaults.train, -1);
     EXPECT_TRUE(defaults.screenshot.empty());
+    EXPECT_FALSE(defaults.verbose);
 }
 
 TEST(OptionsTest, RefusesBadArgumentsNamingThem) {

@@ -174,7 +174,7 @@ TEST_F(SceneControllerTest, OnlyPreviousSceneLogsAndItSaysWhereItWas) {
     sc.PreviousScene();
     StepFrames(1);
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(log.Lines()[0].level, LogLevel::Info);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Debug);
     EXPECT_EQ(log.Lines()[0].text, "Here I am again3");
     EXPECT_EQ(engine.ActiveSceneIndex(), 2);
 

@@ -7,9 +7,10 @@ namespace cl {
 
 namespace {
 bool quiet = false;
+bool verbose = false;
 
 void DefaultSink(LogLevel level, std::string_view text) {
-    if (quiet && level == LogLevel::Info) {
+    if (!Log::IsShown(level)) {
         return;
     }
     std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), int(text.size()), text.data());
@@ -23,6 +24,8 @@ Log::Sink& CurrentSink() {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug:
+            return "debug";
         case LogLevel::Info:
             return "info";
         case LogLevel::Warning:
@@ -78,6 +81,23 @@ Log::Sink Log::SetSink(Sink sink) {
 
 void Log::SetQuiet(bool q) {
     quiet = q;
+}
+
+void Log::SetVerbose(bool v) {
+    verbose = v;
+}
+
+bool Log::IsShown(LogLevel level) {
+    switch (level) {
+        case LogLevel::Debug:
+            return verbose;
+        case LogLevel::Info:
+            return verbose || !quiet;
+        case LogLevel::Warning:
+        case LogLevel::Error:
+            return true;
+    }
+    return true;
 }
 
 LogCapture::LogCapture() {

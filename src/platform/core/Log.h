@@ -1,9 +1,12 @@
 #pragma once
-// The log: info, warning and error lines written to one sink.
+// The log: debug, info, warning and error lines written to one sink.
 //
 // A line is the concatenation of its parts ("label" followed by a value), so
 // Log::Info("currentLEvel:", 3) writes "currentLEvel:3". Booleans print as True / False, floats in
-// their shortest round-trip form. Tests swap the sink with LogCapture.
+// their shortest round-trip form. Tests swap the sink with LogCapture, which sees every level.
+//
+// Debug lines are the game's own trace (marker lines, per-frame values): always written to the
+// sink, but the default sink prints them only when asked (the programs' --verbose).
 
 #include <functional>
 #include <sstream>
@@ -13,7 +16,7 @@
 
 namespace cl {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 [[nodiscard]] const char* LogLevelName(LogLevel level);
 
@@ -54,6 +57,10 @@ public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     template <class... Parts>
+    static void Debug(const Parts&... parts) {
+        Write(LogLevel::Debug, Join(parts...));
+    }
+    template <class... Parts>
     static void Info(const Parts&... parts) {
         Write(LogLevel::Info, Join(parts...));
     }
@@ -78,6 +85,10 @@ public:
     static Sink SetSink(Sink sink);
     // Drops info lines from the default sink (the simulator keeps its output readable).
     static void SetQuiet(bool quiet);
+    // Lets the default sink print debug lines too (and info lines, whatever SetQuiet says).
+    static void SetVerbose(bool verbose);
+    // Whether the default sink prints a line of this level under the current settings.
+    [[nodiscard]] static bool IsShown(LogLevel level);
 };
 
 // Captures every line written while it lives; restores the previous sink afterwards.

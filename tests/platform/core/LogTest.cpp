@@ -79,5 +79,45 @@ TEST(LogTest, CaptureRestoresThePreviousSink) {
     EXPECT_EQ(seen, (std::vector<std::string>{"before", "after"}));
 }
 
+// The default sink prints to stderr; debug lines only when verbose, info lines unless quiet.
+TEST(LogTest, TheDefaultSinkPrintsDebugLinesOnlyWhenVerbose) {
+    struct Case {
+        bool quiet, verbose;
+        bool debug, info;
+    };
+    const Case cases[] = {
+        {false, false, false, true},
+        {true, false, false, false},
+        {false, true, true, true},
+        {true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "quiet " << c.quiet << ", verbose " << c.verbose);
+        Log::SetQuiet(c.quiet);
+        Log::SetVerbose(c.verbose);
+        EXPECT_EQ(Log::IsShown(LogLevel::Debug), c.debug);
+        EXPECT_EQ(Log::IsShown(LogLevel::Info), c.info);
+        EXPECT_TRUE(Log::IsShown(LogLevel::Warning));
+        ::testing::internal::CaptureStderr();
+        Log::Debug("HAAAAAAAAWWWWWWWWWWWWWW");
+        Log::Info("Opening link x");
+        Log::Warning("slow");
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed.find("[debug] HAAAAAAAAWWWWWWWWWWWWWW\n") != std::string::npos, c.debug)
+            << printed;
+        EXPECT_EQ(printed.find("[info] Opening link x\n") != std::string::npos, c.info) << printed;
+        EXPECT_NE(printed.find("[warning] slow\n"), std::string::npos) << printed;
+    }
+    Log::SetQuiet(false);
+    Log::SetVerbose(false);
+
+    // A capture sees debug lines whatever the settings: tests count them like any other.
+    LogCapture capture;
+    Log::Debug("right");
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines()[0].level, LogLevel::Debug);
+    EXPECT_STREQ(LogLevelName(LogLevel::Debug), "debug");
+}
+
 }  // namespace
 }  // namespace cl

@@ -1,0 +1,199 @@
+#include "level_ui/HudLookup.h"
+
+#include <cmath>
+
+#include "levels/BusStopManager.h"
+#include "levels/DrivingTaskController.h"
+#include "levels/LevelsController.h"
+#include "levels/ParkingParentDetection.h"
+#include "levels/PickingTaskController.h"
+#include "levels/StarController.h"
+#include "platform/physics/Collider.h"
+#include "platform/spline/Spline.h"
+#include "run/GameController.h"
+#include "run/PlayerController.h"
+#include "train/PassengersController.h"
+#include "train/TrainInputController.h"
+#include "train/TriggerController.h"
+
+namespace cl::hud {
+
+namespace {
+
+GameController* Hub() {
+    return GameController::instance.Get();
+}
+
+// The environment shown, read without GameController::currentEnvironment(), which would choose
+// one when none is chosen yet.
+GameObject* ShownEnvironment() {
+    GameController* game = Hub();
+    if (game == nullptr || game->envNumber < 1 ||
+        game->envNumber > int(game->GameEnvironments.size())) {
+        return nullptr;
+    }
+    return game->GameEnvironments[size_t(game->envNumber - 1)].Get();
+}
+
+}  // namespace
+
+LevelsController* Sequencer() {
+    GameController* game = Hub();
+    return game != nullptr ? game->m_levelController.Get() : nullptr;
+}
+
+GameObject* RunningStep() {
+    LevelsController* levels = Sequencer();
+    if (levels == nullptr) {
+        return nullptr;
+    }
+    const Level& level = levels->m_level;
+    const int n = level.currentTaskNo;
+    if (n < 0 || n >= int(level.m_TaskObjects.size()) || level.areAllTasksComplete()) {
+        return nullptr;
+    }
+    GameObject* step = level.m_TaskObjects[size_t(n)].Get();
+    return step != nullptr && step->activeInHierarchy() ? step : nullptr;
+}
+
+DrivingTaskController* RunningDrive() {
+    GameObject* step = RunningStep();
+    return step != nullptr ? step->GetComponent<DrivingTaskController>() : nullptr;
+}
+
+PickingTaskController* RunningStop() {
+    GameObject* step = RunningStep();
+    return step != nullptr ? step->GetComponent<PickingTaskController>() : nullptr;
+}
+
+TrainInputController* Train() {
+    GameController* game = Hub();
+    PlayerController* player = game != nullptr ? game->m_playerController.Get() : nullptr;
+    return player != nullptr ? player->gameObject().GetComponent<TrainInputController>() : nullptr;
+}
+
+BoxCollider* StopSensor() {
+    // Found once per train: the read-outs ask every frame, and the train is a deep tree.
+    static Ref<TrainInputController> train;
+    static Ref<BoxCollider> sensor;
+    TrainInputController* now = Train();
+    if (now != train.Get() || !sensor) {
+        train = now;
+        TriggerController* trigger =
+            now != nullptr ? now->gameObject().GetComponentInChildren<TriggerController>(true)
+                           : nullptr;
+        sensor = trigger != nullptr ? trigger->gameObject().GetComponent<BoxCollider>() : nullptr;
+    }
+    return sensor.Get();
+}
+
+PassengersController* RidingGroup() {
+    static Ref<TrainInputController> train;
+    static Ref<PassengersController> riders;
+    TrainInputController* now = Train();
+    if (now != train.Get() || !riders) {
+        train = now;
+        riders = now != nullptr
+                     ? now->gameObject().GetComponentInChildren<PassengersController>(true)
+                     : nullptr;
+    }
+    PassengersController* group = riders.Get();
+    return group != nullptr && group->gameObject().activeInHierarchy() ? group : nullptr;
+}
+
+GameObject* CurrentBusStop() {
+    GameObject* env = ShownEnvironment();
+    BusStopManager* stops = env != nullptr ? env->GetComponent<BusStopManager>() : nullptr;
+    if (stops == nullptr || stops->busStopnumber < 1 ||
+        stops->busStopnumber > int(stops->busStops.size())) {
+        return nullptr;
+    }
+    return stops->busStops[size_t(stops->busStopnumber - 1)].Get();
+}
+
+namespace {
+
+// The parking marker and waiting group of a stop, found once per stop.
+struct StopParts {
+    Ref<GameObject> stop;
+    Ref<ParkingParentDetection> marker;
+    Ref<PassengersController> waiting;
+};
+
+const StopParts& PartsOf(GameObject* stop) {
+    static StopParts parts;
+    if (stop != parts.stop.Get() || (stop != nullptr && !parts.marker)) {
+        parts.stop = stop;
+        parts.marker =
+            stop != nullptr ? stop->GetComponentInChildren<ParkingParentDetection>(true) : nullptr;
+        parts.waiting =
+            stop != nullptr ? stop->GetComponentInChildren<PassengersController>(true) : nullptr;
+    }
+    return parts;
+}
+
+}  // namespace
+
+BoxCollider* ParkingZone() {
+    ParkingParentDetection* marker = PartsOf(CurrentBusStop()).marker.Get();
+    if (marker == nullptr || !marker->gameObject().activeInHierarchy()) {
+        return nullptr;
+    }
+    for (int i = 0; i < marker->gameObject().childCount(); ++i) {
+        GameObject* child = marker->gameObject().GetChild(i);
+        if (child->activeInHierarchy() && child->CompareTag("Parking")) {
+            return child->GetComponent<BoxCollider>();
+        }
+    }
+    return nullptr;
+}
+
+PassengersController* WaitingGroup() {
+    return PartsOf(CurrentBusStop()).waiting.Get();
+}
+
+StarController* Stars() {
+    static Ref<GameController> hub;
+    static Ref<StarController> stars;
+    GameController* game = Hub();
+    if (game != hub.Get() || !stars) {
+        hub = game;
+        stars = game != nullptr ? game->GetComponentInChildren<StarController>() : nullptr;
+    }
+    return stars.Get();
+}
+
+float Horizontal(glm::vec3 a, glm::vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+bool PlaceOnSpline(const Spline& spline, glm::vec3 world, float reach, float& distance) {
+    // Coarse along the whole track, then fine around the best sample.
+    constexpr float kCoarse = 2.0f;
+    constexpr float kFine = 0.05f;
+    float best = 0.0f, bestGap = INFINITY;
+    for (float d = 0.0f; d <= spline.Length(); d += kCoarse) {
+        const float gap = Horizontal(spline.EvaluatePosition(d), world);
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = d;
+        }
+    }
+    const float from = best - kCoarse, to = best + kCoarse;
+    for (float d = from; d <= to; d += kFine) {
+        const float gap = Horizontal(spline.EvaluatePosition(d), world);
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = spline.NormalizeDistance(d);
+        }
+    }
+    distance = best;
+    return bestGap <= reach;
+}
+
+std::string ClockText(float seconds) {
+    const int whole = int(seconds);  // truncates toward zero, as the countdown does
+    return std::to_string(whole / 60) + ":" + std::to_string(whole % 60);
+}
+
+}  // namespace cl::hud

@@ -1,0 +1,150 @@
+#include "level_ui/StopDistanceReadout.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <glm/geometric.hpp>
+
+#include "level_ui/HudLookup.h"
+#include "levels/DrivingTaskController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Shapes.h"
+#include "platform/spline/SplineFollower.h"
+#include "platform/ui/Ui.h"
+
+namespace cl {
+
+namespace {
+
+// How near a track the zone's centre must be to count as lying on it.
+constexpr float kOnTrack = 1.0f;
+// Below this the read-out shows tenths: the last metres are where a stop is made or missed.
+constexpr float kTenthsBelow = 10.0f;
+
+// Along-track gap between two distances on a spline, the short way round on a closed one.
+float TrackGap(const Spline& spline, float a, float b) {
+    float gap = std::fabs(a - b);
+    if (spline.closed) {
+        gap = std::min(gap, spline.Length() - gap);
+    }
+    return gap;
+}
+
+void Show(const Ref<GameObject>& group, bool shown) {
+    if (GameObject* go = group.Get(); go != nullptr && go->activeSelf() != shown) {
+        go->SetActive(shown);
+    }
+}
+
+}  // namespace
+
+std::string StopDistanceReadout::DistanceText(const Measure& m) {
+    if (m.inZone) {
+        return "IN ZONE";
+    }
+    char buf[48];
+    const char* prefix = m.alongTrack ? "" : "~";
+    if (m.toZone < kTenthsBelow) {
+        std::snprintf(buf, sizeof buf, "%s%.1f m to the stop", prefix, double(m.toZone));
+    } else {
+        std::snprintf(buf, sizeof buf, "%s%ld m to the stop", prefix, std::lround(m.toZone));
+    }
+    return buf;
+}
+
+std::string StopDistanceReadout::AccuracyText(float fromMark) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.1f m from the mark", double(fromMark));
+    return buf;
+}
+
+bool StopDistanceReadout::ZoneOnSpline(BoxCollider& zone, Spline& spline, float& distance) {
+    if (cachedZone_.Get() != &zone || cachedSpline_.Get() != &spline) {
+        cachedZone_ = &zone;
+        cachedSpline_ = &spline;
+        cachedOnSpline_ =
+            hud::PlaceOnSpline(spline, zone.WorldBox().center, kOnTrack, cachedDistance_);
+    }
+    distance = cachedDistance_;
+    return cachedOnSpline_;
+}
+
+StopDistanceReadout::Measure StopDistanceReadout::MeasureNow(BoxCollider& sensor,
+                                                             BoxCollider& zone) {
+    Measure m;
+    m.valid = true;
+    sensorBox_ = sensor.WorldBox();
+    if (&zone != boxedZone_.Get() || lastDrive_.Get() != boxedStep_.Get()) {
+        boxedZone_ = &zone;
+        boxedStep_ = lastDrive_;
+        zoneBox_ = zone.WorldBox();
+    }
+    const Obb& sensorBox = sensorBox_;
+    const Obb& zoneBox = zoneBox_;
+    m.inZone = Overlaps(sensorBox, zoneBox);
+    // The sensor's reach along the track and the zone's half length (both boxes lie along it).
+    const float sensorHalf = sensorBox.halfExtents.z;
+    const float zoneHalf = zoneBox.halfExtents.z;
+
+    SplineFollower* follower = sensor.gameObject().GetComponentInParent<SplineFollower>();
+    Spline* spline = follower != nullptr ? follower->spline.Get() : nullptr;
+    float zoneAt = 0.0f;
+    if (spline != nullptr && ZoneOnSpline(zone, *spline, zoneAt)) {
+        const float at = follower->GetPosition();
+        // The sensor may sit ahead of or behind its follower's point.
+        const glm::vec3 offset = sensorBox.center - follower->transform().position();
+        const float sensorAt = at + glm::dot(offset, spline->EvaluateTangent(at));
+        m.alongTrack = true;
+        m.fromMark = TrackGap(*spline, sensorAt, zoneAt);
+        m.toZone = std::max(0.0f, m.fromMark - zoneHalf - sensorHalf);
+    } else {
+        // In the zone's frame: how far outside its footprint the sensor's centre is.
+        const glm::vec3 d = sensorBox.center - zoneBox.center;
+        const float across =
+            std::max(0.0f, std::fabs(glm::dot(d, zoneBox.axis[0])) - zoneBox.halfExtents.x);
+        const float along = std::max(0.0f, std::fabs(glm::dot(d, zoneBox.axis[2])) - zoneHalf);
+        m.fromMark = hud::Horizontal(sensorBox.center, zoneBox.center);
+        m.toZone = std::max(0.0f, std::sqrt(across * across + along * along) - sensorHalf);
+    }
+    if (m.inZone) {
+        m.toZone = 0.0f;
+    }
+    return m;
+}
+
+void StopDistanceReadout::LateUpdate() {
+    const float now = engine().time().timeSinceLevelLoad;
+    DrivingTaskController* drive = hud::RunningDrive();
+    GameObject* driveStep = drive != nullptr ? &drive->gameObject() : nullptr;
+
+    if (driveStep != lastDrive_.Get()) {
+        // A driving step that ended with the sensor in the zone ended with a stop there.
+        if (lastDrive_ && lastInZone_) {
+            if (Text* t = AccuracyLabel.Get()) {
+                t->text = AccuracyText(lastFromMark_);
+            }
+            accuracyUntil_ = now + accuracySeconds;
+        }
+        lastDrive_ = driveStep;
+        lastInZone_ = false;
+    }
+    if (driveStep != nullptr) {
+        accuracyUntil_ = std::min(accuracyUntil_, now);  // a new approach replaces the line
+    }
+    Show(AccuracyUI, now < accuracyUntil_);
+
+    BoxCollider* sensor = driveStep != nullptr ? hud::StopSensor() : nullptr;
+    BoxCollider* zone = sensor != nullptr ? hud::ParkingZone() : nullptr;
+    measure_ = sensor != nullptr && zone != nullptr ? MeasureNow(*sensor, *zone) : Measure{};
+    if (measure_.valid) {
+        lastInZone_ = measure_.inZone;
+        lastFromMark_ = measure_.fromMark;
+        if (Text* t = DistanceLabel.Get()) {
+            t->text = DistanceText(measure_);
+            t->color = measure_.inZone ? zoneColor : approachColor;
+        }
+    }
+    Show(DistanceUI, measure_.valid);
+}
+
+}  // namespace cl

@@ -1,0 +1,45 @@
+#include "levels/BestResultRecorder.h"
+
+#include "level_ui/HudLookup.h"
+#include "levels/LevelsController.h"
+#include "levels/StarController.h"
+#include "platform/prefs/PrefStore.h"
+#include "run/BestResultKeys.h"
+
+namespace cl {
+
+void BestResultRecorder::Record(PrefStore& prefs, int level, int stars, int seconds) {
+    const std::string starsKey = PrefKeys::LevelBestStarsKey(level);
+    if (!prefs.HasKey(starsKey) || prefs.GetInt(starsKey) < stars) {
+        prefs.SetInt(starsKey, stars);
+    }
+    const std::string timeKey = PrefKeys::LevelBestTimeKey(level);
+    if (!prefs.HasKey(timeKey) || prefs.GetInt(timeKey) > seconds) {
+        prefs.SetInt(timeKey, seconds);
+    }
+}
+
+void BestResultRecorder::LateUpdate() {
+    if (recorded_) {
+        return;
+    }
+    const LevelsController* levels = hud::Sequencer();
+    if (levels == nullptr || !levels->m_level.areAllTasksComplete()) {
+        return;
+    }
+    recorded_ = true;
+    const StarController* stars = hud::Stars();
+    if (stars == nullptr) {
+        Log::Error("BestResultRecorder: no StarController below GameController.instance; level ",
+                   levels->currentLevel, "'s best result is not stored");
+        return;
+    }
+    const float t = engine().time().timeSinceLevelLoad;
+    // In time: before the allowed time, whatever extra time a video gave.
+    if (t >= stars->levelBestTime) {
+        return;
+    }
+    Record(engine().System<PrefStore>(), levels->currentLevel, stars->StarCount, int(t));
+}
+
+}  // namespace cl

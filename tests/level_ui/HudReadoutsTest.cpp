@@ -1,0 +1,248 @@
+// The driving read-outs on the shipped levels, driven through the player's controls: the distance
+// to the stop (from the stop sensor, which trails in reverse), "IN ZONE" exactly where a stop
+// counts, the stop accuracy, the hints after a short stop, boarding progress, the route strip and
+// the time left for the next star.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+#include "content/HudParts.h"
+#include "level_ui/DrivingHints.h"
+#include "level_ui/HudLookup.h"
+#include "levels/LevelsController.h"
+#include "platform/physics/Collider.h"
+#include "platform/spline/SplineFollower.h"
+#include "platform/ui/Ui.h"
+#include "play/Controls.h"
+#include "play/Session.h"
+#include "run/GameController.h"
+#include "run/PlayerController.h"
+#include "support/EngineFixture.h"
+#include "train/TrainInputController.h"
+
+namespace cl {
+namespace {
+
+using testing::TempDir;
+namespace names = content::hudnames;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class HudReadouts : public ::testing::Test {
+protected:
+    void Start(int level) {
+        play::SessionOptions o;
+        o.dataDir = dir_.path().string();
+        o.level = level;
+        session_.emplace(o);
+        std::string error;
+        ASSERT_TRUE(session_->Boot(error)) << error;
+        // Until the train has taken its controls and stands at the first step's start.
+        ASSERT_TRUE(StepUntil([&] { return Drive() != nullptr && Drive()->isStarted(); }, 5));
+        // The objective card holds the driving keys until the player has read it.
+        ASSERT_TRUE(StepUntil([&] { return play::ClickByName(engine(), "ObjectiveOkButton"); }, 2));
+        Step(0.5f);
+    }
+    Engine& engine() { return session_->engine(); }
+    void Step(float seconds) {
+        for (float t = 0; t < seconds; t += kFrame) {
+            engine().Step(kFrame);
+        }
+    }
+    bool StepUntil(const std::function<bool()>& done, float seconds) {
+        for (float t = 0; t < seconds; t += kFrame) {
+            if (done()) {
+                return true;
+            }
+            engine().Step(kFrame);
+        }
+        return done();
+    }
+    TrainInputController* Drive() {
+        GameController* game = GameController::instance.Get();
+        PlayerController* p = game != nullptr ? game->m_playerController.Get() : nullptr;
+        return p != nullptr ? p->GetComponent<TrainInputController>() : nullptr;
+    }
+    SplineFollower& Follower(int k) { return *Drive()->m_SplineControllers[size_t(k)].Get(); }
+    int StepNo() { return GameController::instance->m_levelController->m_level.currentTaskNo; }
+    // The text of a read-out, "" while it is hidden.
+    std::string Shown(const char* name) { return Shown(engine(), name); }
+    static std::string Shown(Engine& e, const char* name) {
+        GameObject* go = e.ActiveScene().Find(std::string("HudCanvas"));
+        std::function<Text*(GameObject&)> find = [&](GameObject& o) -> Text* {
+            if (o.name() == name) {
+                return o.GetComponent<Text>();
+            }
+            for (int i = 0; i < o.childCount(); ++i) {
+                if (Text* t = find(*o.GetChild(i))) {
+                    return t;
+                }
+            }
+            return nullptr;
+        };
+        Text* t = go != nullptr ? find(*go) : nullptr;
+        return t != nullptr && t->gameObject().activeInHierarchy() ? t->text : std::string();
+    }
+    // The metres of a "N m to the stop" read-out.
+    static float Metres(const std::string& text) { return std::strtof(text.c_str(), nullptr); }
+
+    TempDir dir_;
+    std::optional<play::Session> session_;
+};
+
+// The zone's entry edge as the sensor meets it, for a stop at `stopAt` along the track: the zone's
+// half length and the sensor's half reach, both read from the scene's colliders.
+float EntryGap(float sensorAt, float stopAt, float zoneLength, float sensorLength) {
+    return std::fabs(sensorAt - stopAt) - zoneLength * 0.5f - sensorLength * 0.5f;
+}
+
+TEST_F(HudReadouts, TheDistanceCountsDownToTheZoneAndAStopCountsWhereItSaysInZone) {
+    Start(1);
+    const auto& city = session_->content().environments[0];
+    const float stopAt = city.stops[0].at.distance;  // Central Station, on the train's track
+    BoxCollider* zone = hud::ParkingZone();
+    BoxCollider* sensor = hud::StopSensor();
+    ASSERT_NE(zone, nullptr);
+    ASSERT_NE(sensor, nullptr);
+    const float zoneLength = zone->size.z, sensorLength = sensor->size.z;
+
+    const std::string first = Shown(names::kStopDistance);
+    EXPECT_NE(first.find(" m to the stop"), std::string::npos) << first;
+    EXPECT_EQ(first.front() == '~', false) << "the stop is on the train's track";
+    EXPECT_NEAR(Metres(first),
+                EntryGap(Follower(0).GetPosition(), stopAt, zoneLength, sensorLength), 0.51f);
+    EXPECT_EQ(Shown(names::kRoute), "0/2  Central Station > ...");
+    EXPECT_EQ(Shown(names::kNextStar), "3 stars: 1:9 left") << "a quarter of 280 s, 0.5 s gone";
+    EXPECT_EQ(Shown(names::kHint), DrivingHints::kRaiseSpeed) << "the level starts at speed 0";
+
+    // Short of the zone: the brake leaves the train standing, the doors do not open, and the
+    // read-outs say so.
+    play::SetSpeed(engine(), 6);
+    ASSERT_TRUE(StepUntil([&] { return Metres(Shown(names::kStopDistance)) < 11.0f; }, 60));
+    EXPECT_EQ(Shown(names::kHint), "");
+    float last = Metres(Shown(names::kStopDistance));
+    play::SetBrake(engine(), true);
+    ASSERT_TRUE(StepUntil([&] { return !Follower(0).isPlaying(); }, 10));
+    play::SetBrake(engine(), false);
+    Step(0.5f);
+    const std::string shortStop = Shown(names::kStopDistance);
+    EXPECT_LT(Metres(shortStop), last);
+    EXPECT_GT(Metres(shortStop), 0.0f) << shortStop;
+    // Whole metres from 10 m, tenths below.
+    EXPECT_NEAR(Metres(shortStop),
+                EntryGap(Follower(0).GetPosition(), stopAt, zoneLength, sensorLength),
+                shortStop.find('.') != std::string::npos ? 0.051f : 0.51f);
+    EXPECT_EQ(StepNo(), 0) << "a stop short of the zone completes nothing";
+    EXPECT_EQ(Shown(names::kHint), DrivingHints::kRaiseSpeed);
+    EXPECT_FALSE(play::OpenDoors(engine()));
+    Step(0.1f);
+    EXPECT_EQ(Shown(names::kHint), DrivingHints::kDoorsRefused);
+    Step(3.0f);
+    EXPECT_EQ(Shown(names::kHint), DrivingHints::kRaiseSpeed) << "the door hint passes";
+
+    // On into the zone: as soon as it says IN ZONE, the brake makes the stop.
+    play::SetSpeed(engine(), 3);
+    ASSERT_TRUE(StepUntil([&] { return Shown(names::kStopDistance) == "IN ZONE"; }, 30));
+    EXPECT_GE(Follower(0).GetPosition(), stopAt - zoneLength * 0.5f - sensorLength * 0.5f);
+    play::SetBrake(engine(), true);
+    ASSERT_TRUE(StepUntil([&] { return StepNo() == 1; }, 10)) << "the stop step follows";
+    play::SetBrake(engine(), false);
+    Step(0.1f);
+    EXPECT_EQ(Shown(names::kStopDistance), "") << "no distance at a stop";
+    const std::string accuracy = Shown(names::kStopAccuracy);
+    EXPECT_NE(accuracy.find(" m from the mark"), std::string::npos) << accuracy;
+    EXPECT_NEAR(Metres(accuracy), std::fabs(Follower(0).GetPosition() - stopAt), 0.051f);
+    EXPECT_LE(Metres(accuracy), zoneLength * 0.5f + sensorLength * 0.5f);
+
+    // Boarding: riders out and passengers in, counted up to everybody, then the doors prompt.
+    const int riders = int(session_->content().train.riders.size());
+    const int waiting = int(city.stops[0].waiting.size());
+    EXPECT_EQ(Shown(names::kBoarding), "Open the doors");
+    EXPECT_EQ(Shown(names::kRoute), "1/2  at Central Station > Market Square");
+    ASSERT_TRUE(play::OpenDoors(engine()));
+    Step(0.1f);
+    EXPECT_EQ(Shown(names::kBoarding),
+              "Off 0/" + std::to_string(riders) + "   On 0/" + std::to_string(waiting));
+    const std::string someOut = "Off 1/" + std::to_string(riders);
+    ASSERT_TRUE(StepUntil([&] { return Shown(names::kBoarding).rfind(someOut, 0) == 0; }, 20));
+    ASSERT_TRUE(
+        StepUntil([&] { return Shown(names::kBoarding) == "All aboard - close the doors"; }, 40));
+    EXPECT_EQ(Shown(names::kStopAccuracy), "") << "the accuracy line has had its few seconds";
+
+    // The next drive: past Central Station, with the right-hand turn check on the way.
+    ASSERT_TRUE(play::CloseDoors(engine()));
+    Step(0.2f);
+    EXPECT_EQ(StepNo(), 2);
+    EXPECT_EQ(Shown(names::kBoarding), "");
+    EXPECT_EQ(Shown(names::kRoute), "1/2  RIGHT > Market Square");
+    EXPECT_NEAR(
+        Metres(Shown(names::kStopDistance)),
+        EntryGap(Follower(0).GetPosition(), city.stops[1].at.distance, zoneLength, sensorLength),
+        0.51f);
+}
+
+TEST_F(HudReadouts, InReverseTheDistanceIsMeasuredFromTheTrailingSensor) {
+    Start(4);  // backs up the harbour line from 820 to Harbour Gate
+    const float stopAt = session_->content().environments[0].stops[2].at.distance;
+    const BoxCollider* zone = hud::ParkingZone();
+    const BoxCollider* sensor = hud::StopSensor();
+    ASSERT_NE(zone, nullptr);
+    ASSERT_NE(sensor, nullptr);
+    const float zoneLength = zone->size.z, sensorLength = sensor->size.z;
+    SplineFollower& trailing = Follower(0);  // carries the sensor, last in reverse
+    SplineFollower& first = Follower(1);
+    ASSERT_GT(trailing.GetPosition(), first.GetPosition()) << "the train backs towards 0";
+
+    const float shown = Metres(Shown(names::kStopDistance));
+    EXPECT_NEAR(shown, EntryGap(trailing.GetPosition(), stopAt, zoneLength, sensorLength), 0.51f);
+    EXPECT_GT(shown, EntryGap(first.GetPosition(), stopAt, zoneLength, sensorLength) + 20.0f)
+        << "not from the end that goes first";
+    // The next stop; the later ones wait their turn.
+    EXPECT_EQ(Shown(names::kRoute), "0/3  Harbour Gate (reverse) > ...");
+
+    play::SetSpeed(engine(), 6);
+    ASSERT_TRUE(StepUntil([&] { return Shown(names::kStopDistance) == "IN ZONE"; }, 120));
+    EXPECT_LE(trailing.GetPosition(), stopAt + zoneLength * 0.5f + sensorLength * 0.5f + 0.2f);
+    EXPECT_LT(first.GetPosition(), stopAt) << "the first end is well into the zone by then";
+    play::SetBrake(engine(), true);
+    ASSERT_TRUE(StepUntil([&] { return StepNo() == 1; }, 10)) << "a stop where it says IN ZONE";
+    EXPECT_NEAR(Metres(Shown(names::kStopAccuracy)), std::fabs(trailing.GetPosition() - stopAt),
+                0.051f);
+}
+
+TEST_F(HudReadouts, OffTheStopsTrackTheDistanceIsAStraightLineMarkedSo) {
+    Start(11);  // from the yard, through a connection onto the valley line of Farm Lane
+    const std::string fromYard = Shown(names::kStopDistance);
+    ASSERT_FALSE(fromYard.empty());
+    EXPECT_EQ(fromYard.front(), '~') << fromYard;
+    const glm::vec3 sensorAt = hud::StopSensor()->WorldBox().center;
+    const glm::vec3 zoneAt = hud::ParkingZone()->WorldBox().center;
+    EXPECT_LE(Metres(fromYard.substr(1)), hud::Horizontal(sensorAt, zoneAt));
+    play::SetSpeed(engine(), 11);
+    ASSERT_TRUE(StepUntil([&] { return Shown(names::kStopDistance).front() != '~'; }, 120))
+        << "along the track once on the stop's own";
+}
+
+TEST_F(HudReadouts, TheNextStarTimeCountsDownToEachQuarterOfTheAllowedTime) {
+    Start(1);  // 280 s allowed: a star goes at 70, 140 and 210 s
+    struct Case {
+        float at;
+        const char* shown;
+    };
+    const Case cases[] = {{10.5f, "3 stars: 0:59 left"},
+                          {70.5f, "2 stars: 1:9 left"},
+                          {139.2f, "2 stars: 0:0 left"},
+                          {140.5f, "1 star: 1:9 left"},
+                          {210.5f, "0 stars"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(StepUntil([&] { return engine().time().timeSinceLevelLoad >= c.at; }, 300));
+        EXPECT_EQ(Shown(names::kNextStar), c.shown) << "at " << c.at << " s";
+    }
+}
+
+}  // namespace
+}  // namespace cl
