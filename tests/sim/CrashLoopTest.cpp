@@ -2,8 +2,9 @@
 // once: after every kill each save still parses, no stored value has gone backwards and the next
 // start reports nothing damaged. scripts/soak runs the same loop for many more kills.
 //   COMMUTER_CRASH_KILLS  kills in all (100 by default)
-//   COMMUTER_CRASH_SECONDS  no new run after this long (20 by default; 0: no limit), so that a
-//                         loaded machine makes the loop shorter rather than the suite slower
+//   COMMUTER_CRASH_SECONDS  no new run after this long (20 by default; 0: no limit) once
+//                         kMinKills are done, so that a slow build or a loaded machine makes
+//                         the loop shorter rather than the suite much slower
 //   COMMUTER_CRASH_SEED   the random seed (printed, so that a failure can be run again)
 //   COMMUTER_SIM          the simulator (by default apps/sim/commuter-sim beside this program)
 
@@ -45,6 +46,8 @@ std::string SimPath() {
     return (fs::read_symlink("/proc/self/exe").parent_path() / "apps" / "sim" / "commuter-sim")
         .string();
 }
+
+constexpr long kMinKills = 25;
 
 long EnvNumber(const char* name, long fallback) {
     const char* v = std::getenv(name);
@@ -149,7 +152,9 @@ TEST(CrashLoop, KilledAtRandomMomentsNothingIsDamagedOrLost) {
         s.pid = -1;
         const long running =
             std::count_if(slots.begin(), slots.end(), [](const Slot& o) { return o.pid > 0; });
-        const bool late = seconds > 0 && Clock::now() - start > std::chrono::seconds(seconds);
+        // Past the time limit a slow build or a busy machine still gets kMinKills.
+        const bool late = seconds > 0 && Clock::now() - start > std::chrono::seconds(seconds) &&
+                          totals.kills + running >= std::min(kills, kMinKills);
         if (totals.kills + running >= kills || late) {
             return;
         }
@@ -207,8 +212,7 @@ TEST(CrashLoop, KilledAtRandomMomentsNothingIsDamagedOrLost) {
               << " runs ended on their own, " << totals.savesParsed << " saves parsed, "
               << totals.payouts << " payouts kept, 0 damaged, 0 values gone backwards, in " << wall
               << " s\n";
-    // A machine busy enough to stop the loop early still gets a fair number of kills.
-    EXPECT_GE(totals.kills, seconds > 0 ? std::min(int(kills), 25) : int(kills));
+    EXPECT_GE(totals.kills, seconds > 0 ? std::min(kills, kMinKills) : kills);
     EXPECT_GT(totals.payouts, 0) << "no kill came after a payout: the loop tests nothing";
 }
 
