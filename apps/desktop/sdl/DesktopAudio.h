@@ -15,8 +15,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "AudioSynth.h"
 #include "platform/audio/Audio.h"
+#include "sdl/AudioSynth.h"
 
 namespace cl::desktop {
 

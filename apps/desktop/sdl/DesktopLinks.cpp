@@ -1,4 +1,4 @@
-#include "DesktopLinks.h"
+#include "sdl/DesktopLinks.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

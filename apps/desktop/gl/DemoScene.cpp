@@ -1,4 +1,4 @@
-#include "DemoScene.h"
+#include "gl/DemoScene.h"
 
 #include <algorithm>
 #include <cmath>

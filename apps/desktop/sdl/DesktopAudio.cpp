@@ -1,4 +1,4 @@
-#include "DesktopAudio.h"
+#include "sdl/DesktopAudio.h"
 
 #include <SDL.h>
 

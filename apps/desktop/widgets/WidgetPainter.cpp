@@ -1,4 +1,4 @@
-#include "WidgetPainter.h"
+#include "widgets/WidgetPainter.h"
 
 #include <algorithm>
 #include <cfloat>

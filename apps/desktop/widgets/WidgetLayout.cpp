@@ -1,4 +1,4 @@
-#include "WidgetLayout.h"
+#include "widgets/WidgetLayout.h"
 
 #include <algorithm>
 

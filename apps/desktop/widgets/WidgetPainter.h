@@ -20,8 +20,8 @@
 
 #include <imgui.h>
 
-#include "PointerInput.h"
-#include "WidgetLayout.h"
+#include "widgets/PointerInput.h"
+#include "widgets/WidgetLayout.h"
 
 namespace cl::desktop {
 

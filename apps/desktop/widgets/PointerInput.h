@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "WidgetLayout.h"
 #include "platform/ui/Ui.h"
+#include "widgets/WidgetLayout.h"
 
 namespace cl::desktop {
 

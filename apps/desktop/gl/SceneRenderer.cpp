@@ -1,4 +1,4 @@
-#include "SceneRenderer.h"
+#include "gl/SceneRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat3x3.hpp>
 
-#include "SceneWalk.h"
+#include "gl/SceneWalk.h"
 #include "platform/anim/Animator.h"
 #include "platform/render/Renderer.h"
 #include "platform/spline/Spline.h"

@@ -1,9 +1,9 @@
-#include "WidgetLayout.h"
+#include "widgets/WidgetLayout.h"
 
 #include <string>
 #include <vector>
 
-#include "SceneWalk.h"
+#include "gl/SceneWalk.h"
 #include "support/EngineFixture.h"
 
 namespace cl::desktop {

@@ -1,4 +1,4 @@
-#include "DesktopLinks.h"
+#include "sdl/DesktopLinks.h"
 
 #include <chrono>
 #include <string>

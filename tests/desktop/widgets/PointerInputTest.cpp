@@ -1,9 +1,9 @@
-#include "PointerInput.h"
+#include "widgets/PointerInput.h"
 
 #include <string>
 #include <vector>
 
-#include "SceneWalk.h"
+#include "gl/SceneWalk.h"
 #include "support/EngineFixture.h"
 
 namespace cl::desktop {

@@ -1,10 +1,10 @@
-#include "Meshes.h"
+#include "gl/Meshes.h"
 
 #include <cmath>
 
 #include <glm/geometric.hpp>
 
-#include "ProceduralTextures.h"
+#include "gl/ProceduralTextures.h"
 #include "platform/spline/Spline.h"
 #include "support/EngineFixture.h"
 

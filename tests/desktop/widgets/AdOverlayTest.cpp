@@ -1,4 +1,4 @@
-#include "AdOverlay.h"
+#include "widgets/AdOverlay.h"
 
 #include "support/EngineFixture.h"
 

@@ -1,8 +1,8 @@
-#include "Screenshot.h"
+#include "gl/Screenshot.h"
 
 #include <algorithm>
 
-#include "Gl.h"
+#include "gl/Gl.h"
 
 #include <stb_image_write.h>  // the implementation comes with libstb
 

@@ -1,4 +1,4 @@
-#include "SceneWalk.h"
+#include "gl/SceneWalk.h"
 
 #include "platform/camera/VehicleCamera.h"
 #include "platform/render/Renderer.h"

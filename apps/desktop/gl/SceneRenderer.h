@@ -13,10 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CameraRig.h"
-#include "Gl.h"
-#include "Meshes.h"
-#include "ProceduralTextures.h"
+#include "gl/CameraRig.h"
+#include "gl/Gl.h"
+#include "gl/Meshes.h"
+#include "gl/ProceduralTextures.h"
 #include "platform/core/Engine.h"
 
 namespace cl::desktop {

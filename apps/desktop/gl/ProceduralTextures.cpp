@@ -1,6 +1,6 @@
 #include <optional>
 
-#include "ProceduralTextures.h"
+#include "gl/ProceduralTextures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "PointerInput.h"
+#include "widgets/PointerInput.h"
 
 #include <algorithm>
 

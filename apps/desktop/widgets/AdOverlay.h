@@ -11,8 +11,8 @@
 
 #include <glm/vec2.hpp>
 
-#include "WidgetPainter.h"
 #include "platform/ads/AdService.h"
+#include "widgets/WidgetPainter.h"
 
 namespace cl::desktop {
 

@@ -1,4 +1,4 @@
-#include "CameraRig.h"
+#include "gl/CameraRig.h"
 
 #include <glm/geometric.hpp>
 

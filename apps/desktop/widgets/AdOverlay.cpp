@@ -1,4 +1,4 @@
-#include "AdOverlay.h"
+#include "widgets/AdOverlay.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "AudioSynth.h"
+#include "sdl/AudioSynth.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "Gl.h"
+#include "gl/Gl.h"
 
 #include <SDL.h>
 
