@@ -19,6 +19,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Bench.h"
 #include "InputRecorder.h"
 #include "gl/CameraRig.h"
 #include "gl/DemoScene.h"
@@ -124,12 +125,9 @@ private:
     bool running_ = true;
     bool screenshotRequested_ = false;
     int exitStatus_ = 0;
-    std::vector<double> benchFrames_;
-    int benchDrawCalls_ = 0;
-    int benchCulled_ = 0;
-    int benchObjects_ = 0;
-    // Where a benchmark frame's time goes, summed over the run (seconds).
-    double benchSteps_ = 0.0, benchScene_ = 0.0, benchWidgets_ = 0.0, benchSwap_ = 0.0;
+    BenchReport bench_;
+    double started_ = 0.0;
+    void RunFloorFrames(FrameTimes& times, bool quad);
     [[nodiscard]] static double Seconds() {
         return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
     }
@@ -320,7 +318,7 @@ void Window::StepOnce() {
     }
     const double stepStart = Seconds();
     engine().Step(float(kStep));
-    benchSteps_ += Seconds() - stepStart;
+    bench_.steps += Seconds() - stepStart;
     ++steps_;
     if (recording()) {
         recorder_.AfterStep(play::CurrentSpeedSetting(engine()));
@@ -336,12 +334,13 @@ void Window::DrawFrame(const std::string& capturePath) {
     const double sceneStart = Seconds();
     walk_.Collect(engine());
     widgets_.Collect(walk_.canvases);
-    renderer_->Draw(engine(), walk_, rig_.view(), dw, dh);
+    renderer_->Update(engine(), walk_);
+    renderer_->Draw(rig_.view(), dw, dh);
     if (o_.benchFrames > 0) {
         gl::Finish();  // charge the GPU's work to the scene, not to whatever waits next
     }
     const double widgetsStart = Seconds();
-    benchScene_ += widgetsStart - sceneStart;
+    bench_.sceneDraw += widgetsStart - sceneStart;
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -360,7 +359,7 @@ void Window::DrawFrame(const std::string& capturePath) {
     if (o_.benchFrames > 0) {
         gl::Finish();
     }
-    benchWidgets_ += Seconds() - widgetsStart;
+    bench_.widgets += Seconds() - widgetsStart;
 
     if (!capturePath.empty()) {
         const std::vector<uint8_t> pixels = ReadFramebuffer(dw, dh);
@@ -373,7 +372,10 @@ void Window::DrawFrame(const std::string& capturePath) {
     }
     const double swapStart = Seconds();
     SDL_GL_SwapWindow(window_);
-    benchSwap_ += Seconds() - swapStart;
+    bench_.swap += Seconds() - swapStart;
+    if (bench_.startUp == 0.0) {
+        bench_.startUp = Seconds() - started_;
+    }
 }
 
 void Window::ApplyTurn() {
@@ -581,12 +583,12 @@ void Window::Loop() {
         DrawFrame(capture);
         if (bench) {
             gl::Finish();
-            benchFrames_.push_back(double(SDL_GetPerformanceCounter() - frameStart) / frequency *
-                                   1000.0);
-            benchDrawCalls_ = renderer_->stats().drawCalls;
-            benchCulled_ = renderer_->stats().culled;
-            benchObjects_ = int(walk_.renderers.size());
-            if (int(benchFrames_.size()) >= o_.benchFrames) {
+            bench_.scene.ms.push_back(double(SDL_GetPerformanceCounter() - frameStart) / frequency *
+                                      1000.0);
+            bench_.drawCalls = renderer_->stats().drawCalls;
+            bench_.culled = renderer_->stats().culled;
+            bench_.renderers = int(walk_.renderers.size());
+            if (int(bench_.scene.ms.size()) >= o_.benchFrames) {
                 running_ = false;
             }
         } else if (steps == 0 &&
@@ -599,7 +601,32 @@ void Window::Loop() {
     }
 }
 
+// As many frames as the scene had, at the same size: a full-screen quad with the scene's shader
+// (`quad`) or just a clear, then the swap.
+void Window::RunFloorFrames(FrameTimes& times, bool quad) {
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    for (size_t i = 0; i < bench_.scene.ms.size(); ++i) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        const uint64_t start = SDL_GetPerformanceCounter();
+        if (quad) {
+            renderer_->DrawFloor(dw, dh);
+        } else {
+            gl::Viewport(0, 0, dw, dh);
+            gl::ClearColor(0, 0, 0, 1);
+            gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        SDL_GL_SwapWindow(window_);
+        gl::Finish();
+        times.ms.push_back(double(SDL_GetPerformanceCounter() - start) / frequency * 1000.0);
+    }
+}
+
 int Window::Run() {
+    started_ = Seconds();
     const bool initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     // Without a display SDL falls back to drawing off screen, where nobody would see the game;
     // that only counts as a display when asked for by name (SDL_VIDEODRIVER).
@@ -622,6 +649,9 @@ int Window::Run() {
         return 1;
     }
     InstallServices();
+    // The scene there is now gets its GPU data before the first frame.
+    walk_.Collect(engine());
+    renderer_->Update(engine(), walk_);
     Log::Info("Window: ", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), ", ",
               reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
     Loop();
@@ -629,27 +659,10 @@ int Window::Run() {
     if (recording() && !std::as_const(recorder_).script().Save(o_.record)) {
         exitStatus_ = 1;
     }
-    if (!benchFrames_.empty()) {
-        std::vector<double> sorted = benchFrames_;
-        std::sort(sorted.begin(), sorted.end());
-        const double mean =
-            std::accumulate(sorted.begin(), sorted.end(), 0.0) / double(sorted.size());
-        const double p95 =
-            sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95))];
-        const double median = sorted[sorted.size() / 2];
-        const glm::vec2 size = WindowSize();
-        std::printf(
-            "bench: %zu frames at %dx%d on %s: mean %.2f ms, median %.2f ms, p95 %.2f ms, "
-            "%d draw calls\n",
-            sorted.size(), int(size.x), int(size.y),
-            reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), mean, median, p95,
-            benchDrawCalls_);
-        const double n = double(sorted.size()) / 1000.0;  // sums to milliseconds per frame
-        std::printf(
-            "bench: per frame: engine step %.2f ms, scene %.2f ms, widgets %.2f ms, "
-            "swap %.2f ms; last frame: %d renderers, %d culled pieces\n",
-            benchSteps_ / n, benchScene_ / n, benchWidgets_ / n, benchSwap_ / n, benchObjects_,
-            benchCulled_);
+    if (!bench_.scene.ms.empty()) {
+        RunFloorFrames(bench_.floor, true);
+        RunFloorFrames(bench_.clear, false);
+        std::fputs(FormatBench(bench_).c_str(), stdout);
     }
     return exitStatus_;
 }

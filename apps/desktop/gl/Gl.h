@@ -17,11 +17,13 @@ namespace cl::desktop::gl {
     X(ActiveTexture, glActiveTexture)                       \
     X(AttachShader, glAttachShader)                         \
     X(BindBuffer, glBindBuffer)                             \
+    X(BindBufferBase, glBindBufferBase)                     \
     X(BindFramebuffer, glBindFramebuffer)                   \
     X(BindTexture, glBindTexture)                           \
     X(BindVertexArray, glBindVertexArray)                   \
     X(BlendFunc, glBlendFunc)                               \
     X(BufferData, glBufferData)                             \
+    X(BufferSubData, glBufferSubData)                       \
     X(Clear, glClear)                                       \
     X(ClearColor, glClearColor)                             \
     X(CompileShader, glCompileShader)                       \
@@ -39,6 +41,7 @@ namespace cl::desktop::gl {
     X(DisableVertexAttribArray, glDisableVertexAttribArray) \
     X(DrawArrays, glDrawArrays)                             \
     X(DrawElements, glDrawElements)                         \
+    X(DrawElementsInstanced, glDrawElementsInstanced)       \
     X(Enable, glEnable)                                     \
     X(EnableVertexAttribArray, glEnableVertexAttribArray)   \
     X(Finish, glFinish)                                     \
@@ -53,6 +56,7 @@ namespace cl::desktop::gl {
     X(GetShaderInfoLog, glGetShaderInfoLog)                 \
     X(GetShaderiv, glGetShaderiv)                           \
     X(GetString, glGetString)                               \
+    X(GetUniformBlockIndex, glGetUniformBlockIndex)         \
     X(GetUniformLocation, glGetUniformLocation)             \
     X(LinkProgram, glLinkProgram)                           \
     X(PixelStorei, glPixelStorei)                           \
@@ -66,10 +70,12 @@ namespace cl::desktop::gl {
     X(Uniform2f, glUniform2f)                               \
     X(Uniform3f, glUniform3f)                               \
     X(Uniform4f, glUniform4f)                               \
+    X(UniformBlockBinding, glUniformBlockBinding)           \
     X(UniformMatrix3fv, glUniformMatrix3fv)                 \
     X(UniformMatrix4fv, glUniformMatrix4fv)                 \
     X(UseProgram, glUseProgram)                             \
     X(VertexAttrib4f, glVertexAttrib4f)                     \
+    X(VertexAttribDivisor, glVertexAttribDivisor)           \
     X(VertexAttribPointer, glVertexAttribPointer)           \
     X(Viewport, glViewport)
 
