@@ -319,6 +319,9 @@ void Window::StepOnce() {
     const double stepStart = Seconds();
     engine().Step(float(kStep));
     bench_.steps += Seconds() - stepStart;
+    if (bench_.scene.ms.empty()) {
+        bench_.firstStep += (Seconds() - stepStart) * 1000.0;
+    }
     ++steps_;
     if (recording()) {
         recorder_.AfterStep(play::CurrentSpeedSetting(engine()));
@@ -551,6 +554,7 @@ void Window::Loop() {
             break;
         }
         const uint64_t frameStart = SDL_GetPerformanceCounter();
+        const int preparesBefore = renderer_->stats().prepares;
         backlog += std::min(double(frameStart - last) / frequency, 0.25);
         last = frameStart;
         bool captureDue = false;
@@ -585,6 +589,9 @@ void Window::Loop() {
             gl::Finish();
             bench_.scene.ms.push_back(double(SDL_GetPerformanceCounter() - frameStart) / frequency *
                                       1000.0);
+            if (bench_.scene.ms.size() == 1 && renderer_->stats().prepares > preparesBefore) {
+                bench_.firstPrepare = renderer_->stats().prepareMs;
+            }
             bench_.drawCalls = renderer_->stats().drawCalls;
             bench_.culled = renderer_->stats().culled;
             bench_.renderers = int(walk_.renderers.size());

@@ -42,10 +42,13 @@ std::string FormatBench(const BenchReport& r) {
         "last frame: %d renderers, %d culled pieces\n",
         r.steps / n, r.sceneDraw / n, r.widgets / n, r.swap / n, r.renderers, r.culled);
     out += line;
-    std::snprintf(
-        line, sizeof line,
-        "bench: first frame %.2f ms (median %.2f ms), start-up to the first frame %.2f s\n",
-        r.scene.ms.empty() ? 0.0 : r.scene.ms.front(), median, r.startUp);
+    const auto frame = [&](size_t i) { return i < r.scene.ms.size() ? r.scene.ms[i] : 0.0; };
+    std::snprintf(line, sizeof line,
+                  "bench: first frames %.2f ms (of it: engine step %.2f ms, scene preparation "
+                  "%.2f ms; drawing %.2f ms), %.2f ms, %.2f ms; start-up to the first frame "
+                  "%.2f s\n",
+                  frame(0), r.firstStep, r.firstPrepare, frame(0) - r.firstStep - r.firstPrepare,
+                  frame(1), frame(2), r.startUp);
     return out + line;
 }
 

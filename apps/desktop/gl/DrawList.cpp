@@ -8,7 +8,9 @@
 #include <glm/mat3x3.hpp>
 
 #include "platform/anim/Animator.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Renderer.h"
+#include "platform/spline/SplineFollower.h"
 
 namespace cl::desktop {
 
@@ -89,9 +91,12 @@ bool DescribeObject(const Renderer& r, const TextureInfoOf& info, ObjectDraw& ou
 }
 
 bool IsStaticScenery(const GameObject& go) {
+    if (go.componentCount() != (go.GetComponent<Renderer>() != nullptr ? 1 : 0)) {
+        return false;  // a behaviour of its own may move it or change its material
+    }
     for (const GameObject* g = &go; g != nullptr; g = g->parent()) {
-        const int renderers = g->GetComponent<Renderer>() != nullptr ? 1 : 0;
-        if (g->componentCount() != renderers) {
+        if (g->GetComponent<Animator>() || g->GetComponent<Rigidbody>() ||
+            g->GetComponent<SplineFollower>()) {
             return false;
         }
     }

@@ -3,9 +3,10 @@
 //
 //   ObjectDraw     one Renderer as the renderer sees it: shape mesh, texture, world matrix (with
 //                  the shape's size), material colour, texture tiling and offset, bounds
-//   static scenery objects whose whole chain of parents carries nothing but renderers (no
-//                  behaviour can move them or change their material); they are merged, per
-//                  texture, into world-space meshes cut into chunks along the line
+//   static scenery objects that carry nothing but a renderer, under no parent that is animated,
+//                  physical or follows a spline; they are merged, per texture, into
+//                  world-space meshes cut into chunks along the line. The renderer still checks
+//                  them every frame and draws one that changed on its own from then on.
 //   ranges         pieces of one index buffer; neighbouring pieces drawn together become one draw
 
 #include <cstdint>
@@ -54,7 +55,8 @@ struct ObjectDraw {
 using TextureInfoOf = std::function<TextureInfo(const std::string& texture)>;
 [[nodiscard]] bool DescribeObject(const Renderer& r, const TextureInfoOf& info, ObjectDraw& out);
 
-// True when nothing but renderers sits on the object and on every parent of it.
+// True when the object carries only its renderer and no parent of it is animated, physical or
+// follows a spline: scenery that stays where it was built.
 [[nodiscard]] bool IsStaticScenery(const GameObject& go);
 
 // Where an object belongs along the line: the index of the nearest of `anchors` (chunk centres

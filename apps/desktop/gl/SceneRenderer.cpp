@@ -1,8 +1,11 @@
 #include "gl/SceneRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <future>
+#include <set>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -272,7 +275,11 @@ const SceneRenderer::GpuTexture& SceneRenderer::Texture(const std::string& name)
     if (it != textures_.end()) {
         return it->second;
     }
-    const TextureImage image = GenerateTexture(name);
+    return UploadTexture(name, GenerateTexture(name));
+}
+
+const SceneRenderer::GpuTexture& SceneRenderer::UploadTexture(const std::string& name,
+                                                              const TextureImage& image) {
     GpuTexture t;
     t.info = DescribeTexture(name);
     gl::GenTextures(1, &t.id);
@@ -287,7 +294,46 @@ const SceneRenderer::GpuTexture& SceneRenderer::Texture(const std::string& name)
     const GLint wrap = t.info.tileSize > 0.0f ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    return textures_.emplace(name, t).first->second;
+    return textures_.insert_or_assign(name, t).first->second;
+}
+
+void SceneRenderer::BuildInParallel(const SceneWalk& walk) {
+    // Textures and track meshes are pure CPU work, each on its own thread; the uploads follow
+    // here, on the thread with the context.
+    std::set<std::string> names{""};
+    for (const Renderer* r : walk.renderers) {
+        if (const Material* m = r->drawnMaterial()) {
+            names.insert(m->mainTexture);
+        }
+    }
+    std::vector<std::pair<std::string, std::future<TextureImage>>> images;
+    for (const std::string& name : names) {
+        if (textures_.count(name) == 0) {
+            images.emplace_back(
+                name, std::async(std::launch::async, [name] { return GenerateTexture(name); }));
+        }
+    }
+    std::vector<std::pair<Spline*, std::future<TrackLayout>>> layouts;
+    for (Spline* spline : walk.splines) {
+        if (tracks_.count(spline->InstanceId()) == 0) {
+            (void)spline->Length();  // builds the spline's own tables before the threads read it
+            layouts.emplace_back(spline, std::async(std::launch::async, [spline] {
+                                     return LayOutTrack(BuildTrackMesh(*spline));
+                                 }));
+        }
+    }
+    for (auto& [name, image] : images) {
+        UploadTexture(name, image.get());
+    }
+    for (auto& [spline, layout] : layouts) {
+        Track track;
+        track.layout = layout.get();
+        track.mesh = Upload(track.layout.mesh, false);
+        track.layout.mesh = {};
+        track.length = spline->Length();
+        track.points = spline->ControlPointCount();
+        tracks_.emplace(spline->InstanceId(), std::move(track));
+    }
 }
 
 void SceneRenderer::UpdateTracks(const SceneWalk& walk) {
@@ -326,11 +372,13 @@ void SceneRenderer::UpdateTracks(const SceneWalk& walk) {
 }
 
 void SceneRenderer::Prepare(Engine& engine, const SceneWalk& walk) {
+    const auto start = std::chrono::steady_clock::now();
     ReleaseAll();
     ++stats_.prepares;
     Scene& scene = engine.ActiveScene();
     preparedScene_ = &scene;
     preparedRoot_ = scene.rootCount() > 0 ? scene.GetRoot(0)->InstanceId() : 0;
+    BuildInParallel(walk);
     UpdateTracks(walk);
     for (Spline* spline : walk.splines) {  // anchors in the order of the walk, along each line
         const Track& t = tracks_.at(spline->InstanceId());
@@ -357,6 +405,11 @@ void SceneRenderer::Prepare(Engine& engine, const SceneWalk& walk) {
     for (auto& [texture, s] : scenery_) {
         RebuildScenery(texture, s);
     }
+    stats_.prepareMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    Log::Info("Renderer: ", scene.name(), ": ", statics_.size(), " of ", walk.renderers.size(),
+              " objects merged into ", scenery_.size(), " meshes, ", tracks_.size(),
+              " tracks, prepared in ", stats_.prepareMs, " ms");
 }
 
 void SceneRenderer::RebuildScenery(const std::string& texture, Scenery& scenery) {

@@ -58,9 +58,10 @@ public:
 
     struct Stats {
         int drawCalls = 0;
-        int culled = 0;    // chunks and objects outside the view
-        int merged = 0;    // objects drawn from the merged scenery
-        int prepares = 0;  // whole-scene preparations so far
+        int culled = 0;          // chunks and objects outside the view
+        int merged = 0;          // objects drawn from the merged scenery
+        int prepares = 0;        // whole-scene preparations so far
+        double prepareMs = 0.0;  // how long the last one took
     };
     [[nodiscard]] const Stats& stats() const { return stats_; }
 
@@ -123,6 +124,8 @@ private:
     const MeshData& UnitMesh(const ObjectDraw& o);
     const GpuMesh& ShapeMesh(const ObjectDraw& o);
     const GpuTexture& Texture(const std::string& name);
+    const GpuTexture& UploadTexture(const std::string& name, const TextureImage& image);
+    void BuildInParallel(const SceneWalk& walk);
     TextureInfo InfoOf(const std::string& name);
     void UpdateTracks(const SceneWalk& walk);
     void RebuildScenery(const std::string& texture, Scenery& scenery);
