@@ -27,6 +27,7 @@
 #include "gl/SceneRenderer.h"
 #include "gl/SceneWalk.h"
 #include "gl/Screenshot.h"
+#include "gl/WidgetRenderer.h"
 #include "platform/ads/AdService.h"
 #include "platform/audio/Audio.h"
 #include "platform/links/Links.h"
@@ -97,6 +98,7 @@ private:
     Fonts fonts_;
     std::unique_ptr<SceneRenderer> renderer_;
     std::unique_ptr<WidgetPainter> painter_;
+    std::unique_ptr<WidgetRenderer> widgetRenderer_;
     std::unique_ptr<AudioOutput> audio_;
     DesktopMixer* mixer_ = nullptr;  // owned by the engine's AudioSystem
 #if COMMUTER_HAVE_SESSION
@@ -142,6 +144,7 @@ Window::~Window() {
     demoEngine_.reset();
     audio_.reset();
     renderer_.reset();
+    widgetRenderer_.reset();
     if (imguiReady_) {
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();
@@ -209,6 +212,8 @@ bool Window::OpenWindow(std::string& error) {
     ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
     ImGui_ImplOpenGL3_Init(gl::IsEs() ? "#version 300 es" : "#version 330 core");
     imguiReady_ = true;
+    // The font atlas is built now, at start-up, not in the middle of the first frame.
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
 
     renderer_ = std::make_unique<SceneRenderer>();
     if (!renderer_->Init(error)) {
@@ -216,6 +221,11 @@ bool Window::OpenWindow(std::string& error) {
         return false;
     }
     painter_ = std::make_unique<WidgetPainter>(fonts_);
+    widgetRenderer_ = std::make_unique<WidgetRenderer>();
+    if (!widgetRenderer_->Init(error)) {
+        error = "the widget shaders do not build: " + error;
+        return false;
+    }
     return true;
 }
 
@@ -358,7 +368,7 @@ void Window::DrawFrame(const std::string& capturePath) {
     painter_->Paint(ImGui::GetBackgroundDrawList(), widgets_, mapping, pointers_, hover);
     overlay_.Paint(ImGui::GetForegroundDrawList(), fonts_, ads, mapping, size);
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    widgetRenderer_->Render(*ImGui::GetDrawData(), dw, dh);
     if (o_.benchFrames > 0) {
         gl::Finish();
     }
@@ -592,7 +602,7 @@ void Window::Loop() {
             if (bench_.scene.ms.size() == 1 && renderer_->stats().prepares > preparesBefore) {
                 bench_.firstPrepare = renderer_->stats().prepareMs;
             }
-            bench_.drawCalls = renderer_->stats().drawCalls;
+            bench_.drawCalls = renderer_->stats().drawCalls + widgetRenderer_->drawCalls();
             bench_.culled = renderer_->stats().culled;
             bench_.renderers = int(walk_.renderers.size());
             if (int(bench_.scene.ms.size()) >= o_.benchFrames) {

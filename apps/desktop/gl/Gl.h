@@ -21,7 +21,9 @@ namespace cl::desktop::gl {
     X(BindFramebuffer, glBindFramebuffer)                   \
     X(BindTexture, glBindTexture)                           \
     X(BindVertexArray, glBindVertexArray)                   \
+    X(BlendEquation, glBlendEquation)                       \
     X(BlendFunc, glBlendFunc)                               \
+    X(BlendFuncSeparate, glBlendFuncSeparate)               \
     X(BufferData, glBufferData)                             \
     X(BufferSubData, glBufferSubData)                       \
     X(Clear, glClear)                                       \

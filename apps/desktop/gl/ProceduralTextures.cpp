@@ -228,4 +228,31 @@ TextureImage GenerateTexture(std::string_view name) {
     return Grain(name);
 }
 
+std::vector<TextureImage> MakeMipmaps(const TextureImage& image) {
+    std::vector<TextureImage> levels;
+    const TextureImage* above = &image;
+    while (above->width > 1 || above->height > 1) {
+        TextureImage next;
+        next.width = std::max(1, above->width / 2);
+        next.height = std::max(1, above->height / 2);
+        next.rgba.resize(size_t(next.width * next.height * 4));
+        for (int y = 0; y < next.height; ++y) {
+            for (int x = 0; x < next.width; ++x) {
+                const int x0 = std::min(2 * x, above->width - 1),
+                          x1 = std::min(2 * x + 1, above->width - 1);
+                const int y0 = std::min(2 * y, above->height - 1),
+                          y1 = std::min(2 * y + 1, above->height - 1);
+                for (int c = 0; c < 4; ++c) {
+                    const int sum = above->At(x0, y0)[c] + above->At(x1, y0)[c] +
+                                    above->At(x0, y1)[c] + above->At(x1, y1)[c];
+                    next.rgba[size_t(y * next.width + x) * 4 + size_t(c)] = uint8_t((sum + 2) / 4);
+                }
+            }
+        }
+        levels.push_back(std::move(next));
+        above = &levels.back();
+    }
+    return levels;
+}
+
 }  // namespace cl::desktop

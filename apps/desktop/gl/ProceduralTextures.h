@@ -34,4 +34,8 @@ struct TextureInfo {
 [[nodiscard]] TextureInfo DescribeTexture(std::string_view name);
 [[nodiscard]] TextureImage GenerateTexture(std::string_view name);
 
+// The smaller mipmap levels of an image, each half the size of the one before (rounded down, at
+// least 1) down to 1 x 1, each texel the mean of the 2 x 2 texels above it.
+[[nodiscard]] std::vector<TextureImage> MakeMipmaps(const TextureImage& image);
+
 }  // namespace cl::desktop

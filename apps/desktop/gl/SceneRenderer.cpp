@@ -187,7 +187,60 @@ bool SceneRenderer::Init(std::string& error) {
     gl::BindBuffer(GL_UNIFORM_BUFFER, 0);
     gl::GenBuffers(1, &instanceVbo_);
     gl::GenVertexArrays(1, &emptyVao_);
+    WarmUp();
     return true;
+}
+
+void SceneRenderer::WarmUp() {
+    // A software renderer compiles its shaders for each combination of state on first use; the
+    // combinations a scene uses are drawn once here, into one pixel, so a level's first frame
+    // does not pay for them.
+    ObjectDraw plane;
+    plane.shape = Shape::Plane;
+    plane.meshKey = ShapeMeshKey(Shape::Plane, 1.0f, false);
+    const GpuMesh& instanced = ShapeMesh(plane);
+    GpuMesh merged = Upload(UnitMesh(plane), false);
+    Instance one{};
+    for (int c = 0; c < 4; ++c) {
+        one.model[c][c] = 1.0f;
+    }
+    one.tint = glm::vec4(1.0f);
+    one.uv = {1, 1, 0, 0};
+    gl::Viewport(0, 0, 1, 1);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    WriteFrame(glm::mat4(1.0f), {0, 0, -5}, glm::vec3(0.5f), glm::vec3(0.5f), {1, 10});
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    gl::BufferData(GL_ARRAY_BUFFER, sizeof one, &one, GL_STREAM_DRAW);
+    gl::UseProgram(program_);
+    gl::ActiveTexture(GL_TEXTURE0);
+    texMode_ = -1;
+    boundTexture_ = 0;
+    const Moving item{&instanced, nullptr, one, {}, 0.0f, false, 0.0f};
+    for (const char* texture : {"", "livery_warm"}) {
+        Moving m = item;
+        m.texture = &Texture(texture);
+        for (bool blend : {false, true}) {
+            if (blend) {
+                gl::Enable(GL_BLEND);
+                gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            }
+            DrawGroup(&m, 1, 0);
+            gl::Disable(GL_BLEND);
+        }
+        SetStaticAttributes();
+        gl::BindVertexArray(merged.vao);
+        gl::DrawElements(GL_TRIANGLES, merged.count, GL_UNSIGNED_INT, nullptr);
+    }
+    gl::UseProgram(skyProgram_);
+    gl::BindVertexArray(emptyVao_);
+    gl::DepthMask(GL_FALSE);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    gl::DepthMask(GL_TRUE);
+    gl::BindVertexArray(0);
+    gl::UseProgram(0);
+    Release(merged);
+    gl::Finish();
 }
 
 SceneRenderer::GpuMesh SceneRenderer::Upload(const MeshData& data, bool instanced) {
@@ -286,9 +339,15 @@ const SceneRenderer::GpuTexture& SceneRenderer::UploadTexture(const std::string&
     gl::BindTexture(GL_TEXTURE_2D, t.id);
     boundTexture_ = t.id;
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Mipmaps made here: a driver's own generation may first have to build its blit shaders,
+    // which a software renderer does slowly, in the middle of a scene load.
+    std::vector<TextureImage> levels = MakeMipmaps(image);
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
                    GL_UNSIGNED_BYTE, image.rgba.data());
-    gl::GenerateMipmap(GL_TEXTURE_2D);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        gl::TexImage2D(GL_TEXTURE_2D, GLint(i + 1), GL_RGBA8, levels[i].width, levels[i].height, 0,
+                       GL_RGBA, GL_UNSIGNED_BYTE, levels[i].rgba.data());
+    }
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const GLint wrap = t.info.tileSize > 0.0f ? GL_REPEAT : GL_CLAMP_TO_EDGE;

@@ -118,6 +118,7 @@ private:
     };
 
     void Prepare(Engine& engine, const SceneWalk& walk);
+    void WarmUp();
     void ReleaseAll();
     GpuMesh Upload(const MeshData& data, bool instanced);
     void Release(GpuMesh& mesh);
