@@ -14,13 +14,13 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
-#include <numeric>
-#include <set>
 #include <sstream>
 #include <vector>
 
 #include "Bench.h"
+#include "Input.h"
 #include "InputRecorder.h"
+#include "Overlays.h"
 #include "gl/CameraRig.h"
 #include "gl/DemoScene.h"
 #include "gl/Gl.h"
@@ -52,7 +52,6 @@ namespace {
 
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kMaxStepsPerFrame = 6;
-constexpr int64_t kMousePointer = 0;
 
 class Window {
 public:
@@ -70,26 +69,11 @@ private:
     void Loop();
     void StepOnce();
     void DrawFrame(const std::string& capturePath);
-    void HandleEvent(const SDL_Event& e);
-    void OnKey(const SDL_KeyboardEvent& k, bool down);
-    void ApplyTurn();
-    void PointerDown(int64_t id, glm::vec2 windowPoint);
-    void PointerUp(int64_t id, glm::vec2 windowPoint);
-    void PointerMove(int64_t id, glm::vec2 windowPoint);
-    void ReleaseEverything();
     [[nodiscard]] glm::vec2 WindowSize() const;
-    [[nodiscard]] glm::vec2 ToReference(glm::vec2 windowPoint) const {
-        return CanvasMapping::ForWindow(WindowSize().x, WindowSize().y).ToReference(windowPoint);
-    }
     // The session clock, as the simulator reads it when it replays a script.
     [[nodiscard]] double now() const { return double(engine_->time().unscaledTime); }
     [[nodiscard]] Engine& engine() { return *engine_; }
     [[nodiscard]] bool recording() const { return !o_.record.empty(); }
-    void Record(std::string verb, std::string argument = {}) {
-        if (recording()) {
-            recorder_.Key(now(), std::move(verb), std::move(argument));
-        }
-    }
 
     Options o_;
     SDL_Window* window_ = nullptr;
@@ -97,8 +81,7 @@ private:
     bool imguiReady_ = false;
     Fonts fonts_;
     std::unique_ptr<SceneRenderer> renderer_;
-    std::unique_ptr<WidgetPainter> painter_;
-    std::unique_ptr<WidgetRenderer> widgetRenderer_;
+    Overlays overlays_;
     std::unique_ptr<AudioOutput> audio_;
     DesktopMixer* mixer_ = nullptr;  // owned by the engine's AudioSystem
 #if COMMUTER_HAVE_SESSION
@@ -118,14 +101,9 @@ private:
     PointerInput pointers_;
     AdOverlay overlay_;
     CameraRig rig_;
-    std::set<int64_t> overlayPointers_;
-    glm::vec2 mouse_{-1.0f};
-    bool mouseInside_ = false;
-    bool heldLeft_ = false, heldRight_ = false, heldBrake_ = false;
-    int heldTurn_ = 0;
+    std::unique_ptr<InputMapper> input_;  // once the game has started
     int64_t steps_ = 0;
     bool running_ = true;
-    bool screenshotRequested_ = false;
     int exitStatus_ = 0;
     BenchReport bench_;
     double started_ = 0.0;
@@ -144,7 +122,7 @@ Window::~Window() {
     demoEngine_.reset();
     audio_.reset();
     renderer_.reset();
-    widgetRenderer_.reset();
+    overlays_.Release();
     if (imguiReady_) {
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();
@@ -220,10 +198,7 @@ bool Window::OpenWindow(std::string& error) {
         error = "the scene shaders do not build: " + error;
         return false;
     }
-    painter_ = std::make_unique<WidgetPainter>(fonts_);
-    widgetRenderer_ = std::make_unique<WidgetRenderer>();
-    if (!widgetRenderer_->Init(error)) {
-        error = "the widget shaders do not build: " + error;
+    if (!overlays_.Init(fonts_, error)) {
         return false;
     }
     return true;
@@ -355,20 +330,8 @@ void Window::DrawFrame(const std::string& capturePath) {
     const double widgetsStart = Seconds();
     bench_.sceneDraw += widgetsStart - sceneStart;
 
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    const CanvasMapping mapping = CanvasMapping::ForWindow(size.x, size.y);
-    const SimulatedAdService& ads = Ads(engine());
-    WidgetHit hover;
-    const glm::vec2 mouseRef = mapping.ToReference(mouse_);
-    if (mouseInside_ && !overlay_.Captures(ads, mouseRef)) {
-        hover = widgets_.HitTest(mouseRef);
-    }
-    painter_->Paint(ImGui::GetBackgroundDrawList(), widgets_, mapping, pointers_, hover);
-    overlay_.Paint(ImGui::GetForegroundDrawList(), fonts_, ads, mapping, size);
-    ImGui::Render();
-    widgetRenderer_->Render(*ImGui::GetDrawData(), dw, dh);
+    overlays_.Draw(engine(), widgets_, pointers_, overlay_, input_->mouse(), input_->mouseInside(),
+                   size, {dw, dh});
     if (o_.benchFrames > 0) {
         gl::Finish();
     }
@@ -391,165 +354,6 @@ void Window::DrawFrame(const std::string& capturePath) {
     }
 }
 
-void Window::ApplyTurn() {
-    const int dir = heldLeft_ == heldRight_ ? 0 : (heldLeft_ ? -1 : 1);
-    if (dir == heldTurn_) {
-        return;
-    }
-    heldTurn_ = dir;
-    if (play::SetTurn(engine(), dir)) {
-        Record("turn", dir < 0 ? "left" : dir > 0 ? "right" : "none");
-    }
-}
-
-void Window::OnKey(const SDL_KeyboardEvent& k, bool down) {
-    const SDL_Keycode key = k.keysym.sym;
-    const bool repeat = k.repeat != 0;
-    switch (key) {
-        case SDLK_UP:
-        case SDLK_w:
-        case SDLK_DOWN:
-        case SDLK_s:
-            if (down &&
-                play::NudgeSpeed(engine(), key == SDLK_UP || key == SDLK_w ? 1.0f : -1.0f) &&
-                recording()) {
-                recorder_.SpeedChanged(now());
-            }
-            break;
-        case SDLK_LEFT:
-        case SDLK_a:
-            if (!repeat) {
-                heldLeft_ = down;
-                ApplyTurn();
-            }
-            break;
-        case SDLK_RIGHT:
-        case SDLK_d:
-            if (!repeat) {
-                heldRight_ = down;
-                ApplyTurn();
-            }
-            break;
-        case SDLK_SPACE:
-            if (!repeat && down != heldBrake_) {
-                heldBrake_ = down;
-                if (play::SetBrake(engine(), down)) {
-                    Record("brake", down ? "on" : "off");
-                }
-            }
-            break;
-        default:
-            if (!down || repeat) {
-                break;
-            }
-            if (key == SDLK_o && play::OpenDoors(engine())) {
-                Record("open-doors");
-            } else if (key == SDLK_c && play::CloseDoors(engine())) {
-                Record("close-doors");
-            } else if (key == SDLK_v && play::ChangeCamera(engine())) {
-                Record("camera");
-            } else if (key == SDLK_ESCAPE && play::TogglePause(engine())) {
-                Record("pause");
-            } else if (key == SDLK_F12) {
-                screenshotRequested_ = true;
-            }
-            break;
-    }
-}
-
-void Window::PointerDown(int64_t id, glm::vec2 windowPoint) {
-    const glm::vec2 ref = ToReference(windowPoint);
-    const SimulatedAdService& ads = Ads(engine());
-    if (overlay_.Captures(ads, ref)) {
-        overlay_.PointerDown(ads, ref);
-        overlayPointers_.insert(id);
-        return;
-    }
-    pointers_.Down(engine(), widgets_, id, ref);
-}
-
-void Window::PointerUp(int64_t id, glm::vec2 windowPoint) {
-    const glm::vec2 ref = ToReference(windowPoint);
-    if (overlayPointers_.erase(id) > 0) {
-        overlay_.PointerUp(Ads(engine()), ref);
-        return;
-    }
-    pointers_.Up(engine(), id, ref);
-}
-
-void Window::PointerMove(int64_t id, glm::vec2 windowPoint) {
-    pointers_.Move(engine(), id, ToReference(windowPoint));
-}
-
-void Window::ReleaseEverything() {
-    pointers_.ReleaseAll(engine());
-    overlayPointers_.clear();
-    heldLeft_ = heldRight_ = false;
-    ApplyTurn();
-    if (heldBrake_) {
-        heldBrake_ = false;
-        if (play::SetBrake(engine(), false)) {
-            Record("brake", "off");
-        }
-    }
-}
-
-void Window::HandleEvent(const SDL_Event& e) {
-    switch (e.type) {
-        case SDL_QUIT:
-            running_ = false;
-            break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                ReleaseEverything();  // keys released elsewhere never reach us
-            } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
-                mouseInside_ = false;
-            } else if (e.window.event == SDL_WINDOWEVENT_ENTER) {
-                mouseInside_ = true;
-            }
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            OnKey(e.key, e.type == SDL_KEYDOWN);
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) {
-                mouse_ = {float(e.motion.x), float(e.motion.y)};
-                mouseInside_ = true;
-                PointerMove(kMousePointer, mouse_);
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                const glm::vec2 p{float(e.button.x), float(e.button.y)};
-                if (e.type == SDL_MOUSEBUTTONDOWN) {
-                    PointerDown(kMousePointer, p);
-                } else {
-                    PointerUp(kMousePointer, p);
-                }
-            }
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP:
-        case SDL_FINGERMOTION: {
-            // Every finger is a pointer of its own; ids stay clear of the mouse's.
-            const int64_t id = int64_t(e.tfinger.fingerId) + 1;
-            const glm::vec2 p = glm::vec2(e.tfinger.x, e.tfinger.y) * WindowSize();
-            if (e.type == SDL_FINGERDOWN) {
-                PointerDown(id, p);
-            } else if (e.type == SDL_FINGERUP) {
-                PointerUp(id, p);
-            } else {
-                PointerMove(id, p);
-            }
-            break;
-        }
-        default:
-            break;
-    }
-}
-
 void Window::Loop() {
     const double frequency = double(SDL_GetPerformanceFrequency());
     uint64_t last = SDL_GetPerformanceCounter();
@@ -558,8 +362,9 @@ void Window::Loop() {
     while (running_) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            HandleEvent(e);
+            input_->Handle(e, widgets_, WindowSize());
         }
+        running_ = running_ && !input_->quitRequested();
         if (!running_) {
             break;
         }
@@ -589,10 +394,9 @@ void Window::Loop() {
         std::string capture;
         if (captureDue) {
             capture = o_.screenshot;
-        } else if (screenshotRequested_) {
+        } else if (input_->TakeScreenshotRequest()) {
             capture = "commuter-" + std::to_string(std::time(nullptr)) + "-" +
                       std::to_string(steps_) + ".png";
-            screenshotRequested_ = false;
         }
         DrawFrame(capture);
         if (bench) {
@@ -602,7 +406,7 @@ void Window::Loop() {
             if (bench_.scene.ms.size() == 1 && renderer_->stats().prepares > preparesBefore) {
                 bench_.firstPrepare = renderer_->stats().prepareMs;
             }
-            bench_.drawCalls = renderer_->stats().drawCalls + widgetRenderer_->drawCalls();
+            bench_.drawCalls = renderer_->stats().drawCalls + overlays_.drawCalls();
             bench_.culled = renderer_->stats().culled;
             bench_.renderers = int(walk_.renderers.size());
             if (int(bench_.scene.ms.size()) >= o_.benchFrames) {
@@ -666,6 +470,8 @@ int Window::Run() {
         return 1;
     }
     InstallServices();
+    input_ = std::make_unique<InputMapper>(engine(), pointers_, overlay_,
+                                           recording() ? &recorder_ : nullptr);
     // The scene there is now gets its GPU data before the first frame.
     walk_.Collect(engine());
     renderer_->Update(engine(), walk_);

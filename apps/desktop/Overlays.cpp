@@ -1,0 +1,41 @@
+#include "Overlays.h"
+
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include "platform/ads/AdService.h"
+
+namespace cl::desktop {
+
+bool Overlays::Init(const Fonts& fonts, std::string& error) {
+    fonts_ = fonts;
+    painter_ = std::make_unique<WidgetPainter>(fonts_);
+    renderer_ = std::make_unique<WidgetRenderer>();
+    if (!renderer_->Init(error)) {
+        error = "the widget shaders do not build: " + error;
+        return false;
+    }
+    return true;
+}
+
+void Overlays::Draw(Engine& engine, const WidgetList& widgets, const PointerInput& pointers,
+                    const AdOverlay& overlay, glm::vec2 mouse, bool mouseInside, glm::vec2 size,
+                    glm::ivec2 drawable) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    const CanvasMapping mapping = CanvasMapping::ForWindow(size.x, size.y);
+    const SimulatedAdService& ads = Ads(engine);
+    WidgetHit hover;
+    const glm::vec2 mouseRef = mapping.ToReference(mouse);
+    if (mouseInside && !overlay.Captures(ads, mouseRef)) {
+        hover = widgets.HitTest(mouseRef);
+    }
+    painter_->Paint(ImGui::GetBackgroundDrawList(), widgets, mapping, pointers, hover);
+    overlay.Paint(ImGui::GetForegroundDrawList(), fonts_, ads, mapping, size);
+    ImGui::Render();
+    renderer_->Render(*ImGui::GetDrawData(), drawable.x, drawable.y);
+}
+
+}  // namespace cl::desktop
