@@ -46,6 +46,10 @@
 #include "play/Autopilot.h"
 #endif
 
+#ifndef COMMUTER_GLES
+#define COMMUTER_GLES 0  // the phone build sets it; on the desktop --gles asks for the same
+#endif
+
 namespace cl::desktop {
 
 namespace {
@@ -144,15 +148,11 @@ glm::vec2 Window::WindowSize() const {
 }
 
 bool Window::OpenWindow(std::string& error) {
-#if COMMUTER_GLES
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    const bool es = COMMUTER_GLES || o_.gles;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-#else
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-#endif
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -167,7 +167,9 @@ bool Window::OpenWindow(std::string& error) {
     }
     gl_ = SDL_GL_CreateContext(window_);
     if (gl_ == nullptr) {
-        error = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
+        error = std::string(es ? "cannot create an OpenGL ES 3.0 context: "
+                               : "cannot create an OpenGL 3.3 context: ") +
+                SDL_GetError();
         return false;
     }
     SDL_GL_MakeCurrent(window_, gl_);
