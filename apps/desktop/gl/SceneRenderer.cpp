@@ -221,12 +221,14 @@ void SceneRenderer::WarmUp() {
         Moving m = item;
         m.texture = &Texture(texture);
         for (bool blend : {false, true}) {
-            if (blend) {
+            if (blend) {  // as see-through objects are drawn: blended, depth kept
                 gl::Enable(GL_BLEND);
                 gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                gl::DepthMask(GL_FALSE);
             }
             DrawGroup(&m, 1, 0);
             gl::Disable(GL_BLEND);
+            gl::DepthMask(GL_TRUE);
         }
         SetStaticAttributes();
         gl::BindVertexArray(merged.vao);
