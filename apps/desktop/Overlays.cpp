@@ -16,12 +16,12 @@ bool Overlays::Init(const Fonts& fonts, std::string& error) {
         error = "the widget shaders do not build: " + error;
         return false;
     }
-    // One invisible frame into one pixel, so a software driver compiles the widget shader with
-    // the font atlas now rather than in the first frame.
+    // One nearly invisible frame into one pixel (ImGui leaves out shapes of alpha 0), so a software
+    // driver compiles the widget shader with the font atlas now rather than in the first frame.
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(1, 1), IM_COL32(0, 0, 0, 0));
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(1, 1), IM_COL32(0, 0, 0, 1));
     ImGui::Render();
     renderer_->Render(*ImGui::GetDrawData(), 1, 1);
     return true;
