@@ -136,6 +136,8 @@ constexpr GLuint kFrameBinding = 0;
 constexpr int kTrackChunksPerScenery = 3;       // scenery chunks span this many track chunks
 constexpr float kTrackDetailDistance = 160.0f;  // rails and sleepers beyond are under a pixel
 constexpr GLuint kInstanceFirstAttribute = 4;
+// A thread of its own, or the work done on the caller's thread when no thread can be started.
+constexpr auto kWorker = std::launch::async | std::launch::deferred;
 
 enum OpKind { kScenery = 0, kTrack = 1, kGroup = 2 };
 
@@ -370,15 +372,15 @@ void SceneRenderer::BuildInParallel(const SceneWalk& walk) {
     std::vector<std::pair<std::string, std::future<TextureImage>>> images;
     for (const std::string& name : names) {
         if (textures_.count(name) == 0) {
-            images.emplace_back(
-                name, std::async(std::launch::async, [name] { return GenerateTexture(name); }));
+            images.emplace_back(name,
+                                std::async(kWorker, [name] { return GenerateTexture(name); }));
         }
     }
     std::vector<std::pair<Spline*, std::future<TrackLayout>>> layouts;
     for (Spline* spline : walk.splines) {
         if (tracks_.count(spline->InstanceId()) == 0) {
             (void)spline->Length();  // builds the spline's own tables before the threads read it
-            layouts.emplace_back(spline, std::async(std::launch::async, [spline] {
+            layouts.emplace_back(spline, std::async(kWorker, [spline] {
                                      return LayOutTrack(BuildTrackMesh(*spline));
                                  }));
         }
@@ -482,13 +484,19 @@ void SceneRenderer::RebuildScenery(const std::string& texture, Scenery& scenery)
             chunkOf.push_back(s.chunk);
         }
     }
-    // The map's order is not stable from run to run; ids are, and so is the merged mesh.
+    // Small things first and the large ones (the ground) last within a chunk, so that what is
+    // hidden behind a building is rejected by the depth test instead of shaded twice. Ties go by
+    // id: the map's order is not stable from run to run, the merged mesh is.
     std::vector<size_t> order(objects.size());
     for (size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
     }
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return objects[a]->id < objects[b]->id; });
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (objects[a]->radius != objects[b]->radius) {
+            return objects[a]->radius < objects[b]->radius;
+        }
+        return objects[a]->id < objects[b]->id;
+    });
     std::vector<const ObjectDraw*> sortedObjects;
     std::vector<int> sortedChunks;
     for (size_t i : order) {
