@@ -14,35 +14,41 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
-#include <numeric>
-#include <set>
 #include <sstream>
 #include <vector>
 
-#include "AdOverlay.h"
-#include "CameraRig.h"
-#include "DemoScene.h"
-#include "DesktopAudio.h"
-#include "DesktopLinks.h"
-#include "Gl.h"
+#include "Bench.h"
+#include "Input.h"
 #include "InputRecorder.h"
-#include "PointerInput.h"
-#include "SceneRenderer.h"
-#include "SceneWalk.h"
-#include "Screenshot.h"
-#include "WidgetLayout.h"
-#include "WidgetPainter.h"
+#include "Overlays.h"
+#include "gl/CameraRig.h"
+#include "gl/DemoScene.h"
+#include "gl/Gl.h"
+#include "gl/SceneRenderer.h"
+#include "gl/SceneWalk.h"
+#include "gl/Screenshot.h"
+#include "gl/WidgetRenderer.h"
 #include "platform/ads/AdService.h"
 #include "platform/audio/Audio.h"
 #include "platform/links/Links.h"
 #include "platform/prefs/PrefStore.h"
 #include "play/Controls.h"
 #include "play/Script.h"
+#include "sdl/DesktopAudio.h"
+#include "sdl/DesktopLinks.h"
+#include "widgets/AdOverlay.h"
+#include "widgets/PointerInput.h"
+#include "widgets/WidgetLayout.h"
+#include "widgets/WidgetPainter.h"
 #if COMMUTER_HAVE_SESSION
 #include "play/Session.h"
 #endif
 #if COMMUTER_HAVE_AUTOPILOT
 #include "play/Autopilot.h"
+#endif
+
+#ifndef COMMUTER_GLES
+#define COMMUTER_GLES 0  // the phone build sets it; on the desktop --gles asks for the same
 #endif
 
 namespace cl::desktop {
@@ -51,7 +57,6 @@ namespace {
 
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kMaxStepsPerFrame = 6;
-constexpr int64_t kMousePointer = 0;
 
 class Window {
 public:
@@ -69,26 +74,11 @@ private:
     void Loop();
     void StepOnce();
     void DrawFrame(const std::string& capturePath);
-    void HandleEvent(const SDL_Event& e);
-    void OnKey(const SDL_KeyboardEvent& k, bool down);
-    void ApplyTurn();
-    void PointerDown(int64_t id, glm::vec2 windowPoint);
-    void PointerUp(int64_t id, glm::vec2 windowPoint);
-    void PointerMove(int64_t id, glm::vec2 windowPoint);
-    void ReleaseEverything();
     [[nodiscard]] glm::vec2 WindowSize() const;
-    [[nodiscard]] glm::vec2 ToReference(glm::vec2 windowPoint) const {
-        return CanvasMapping::ForWindow(WindowSize().x, WindowSize().y).ToReference(windowPoint);
-    }
     // The session clock, as the simulator reads it when it replays a script.
     [[nodiscard]] double now() const { return double(engine_->time().unscaledTime); }
     [[nodiscard]] Engine& engine() { return *engine_; }
     [[nodiscard]] bool recording() const { return !o_.record.empty(); }
-    void Record(std::string verb, std::string argument = {}) {
-        if (recording()) {
-            recorder_.Key(now(), std::move(verb), std::move(argument));
-        }
-    }
 
     Options o_;
     SDL_Window* window_ = nullptr;
@@ -96,7 +86,7 @@ private:
     bool imguiReady_ = false;
     Fonts fonts_;
     std::unique_ptr<SceneRenderer> renderer_;
-    std::unique_ptr<WidgetPainter> painter_;
+    Overlays overlays_;
     std::unique_ptr<AudioOutput> audio_;
     DesktopMixer* mixer_ = nullptr;  // owned by the engine's AudioSystem
 #if COMMUTER_HAVE_SESSION
@@ -116,21 +106,13 @@ private:
     PointerInput pointers_;
     AdOverlay overlay_;
     CameraRig rig_;
-    std::set<int64_t> overlayPointers_;
-    glm::vec2 mouse_{-1.0f};
-    bool mouseInside_ = false;
-    bool heldLeft_ = false, heldRight_ = false, heldBrake_ = false;
-    int heldTurn_ = 0;
+    std::unique_ptr<InputMapper> input_;  // once the game has started
     int64_t steps_ = 0;
     bool running_ = true;
-    bool screenshotRequested_ = false;
     int exitStatus_ = 0;
-    std::vector<double> benchFrames_;
-    int benchDrawCalls_ = 0;
-    int benchCulled_ = 0;
-    int benchObjects_ = 0;
-    // Where a benchmark frame's time goes, summed over the run (seconds).
-    double benchSteps_ = 0.0, benchScene_ = 0.0, benchWidgets_ = 0.0, benchSwap_ = 0.0;
+    BenchReport bench_;
+    double started_ = 0.0;
+    void RunFloorFrames(FrameTimes& times, bool quad);
     [[nodiscard]] static double Seconds() {
         return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
     }
@@ -145,6 +127,7 @@ Window::~Window() {
     demoEngine_.reset();
     audio_.reset();
     renderer_.reset();
+    overlays_.Release();
     if (imguiReady_) {
         ImGui_ImplOpenGL3_Shutdown();
         ImGui_ImplSDL2_Shutdown();
@@ -166,15 +149,11 @@ glm::vec2 Window::WindowSize() const {
 }
 
 bool Window::OpenWindow(std::string& error) {
-#if COMMUTER_GLES
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    const bool es = COMMUTER_GLES || o_.gles;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-#else
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-#endif
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -189,7 +168,9 @@ bool Window::OpenWindow(std::string& error) {
     }
     gl_ = SDL_GL_CreateContext(window_);
     if (gl_ == nullptr) {
-        error = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
+        error = std::string(es ? "cannot create an OpenGL ES 3.0 context: "
+                               : "cannot create an OpenGL 3.3 context: ") +
+                SDL_GetError();
         return false;
     }
     SDL_GL_MakeCurrent(window_, gl_);
@@ -212,13 +193,17 @@ bool Window::OpenWindow(std::string& error) {
     ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
     ImGui_ImplOpenGL3_Init(gl::IsEs() ? "#version 300 es" : "#version 330 core");
     imguiReady_ = true;
+    // The font atlas is built now, at start-up, not in the middle of the first frame.
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
 
     renderer_ = std::make_unique<SceneRenderer>();
     if (!renderer_->Init(error)) {
         error = "the scene shaders do not build: " + error;
         return false;
     }
-    painter_ = std::make_unique<WidgetPainter>(fonts_);
+    if (!overlays_.Init(fonts_, error)) {
+        return false;
+    }
     return true;
 }
 
@@ -321,7 +306,10 @@ void Window::StepOnce() {
     }
     const double stepStart = Seconds();
     engine().Step(float(kStep));
-    benchSteps_ += Seconds() - stepStart;
+    bench_.steps += Seconds() - stepStart;
+    if (bench_.scene.ms.empty()) {
+        bench_.firstStep += (Seconds() - stepStart) * 1000.0;
+    }
     ++steps_;
     if (recording()) {
         recorder_.AfterStep(play::CurrentSpeedSetting(engine()));
@@ -337,39 +325,20 @@ void Window::DrawFrame(const std::string& capturePath) {
     const double sceneStart = Seconds();
     walk_.Collect(engine());
     widgets_.Collect(walk_.canvases);
-    renderer_->Draw(engine(), walk_, rig_.view(), dw, dh);
+    renderer_->Update(engine(), walk_);
+    renderer_->Draw(rig_.view(), dw, dh);
     if (o_.benchFrames > 0) {
         gl::Finish();  // charge the GPU's work to the scene, not to whatever waits next
     }
     const double widgetsStart = Seconds();
-    benchScene_ += widgetsStart - sceneStart;
+    bench_.sceneDraw += widgetsStart - sceneStart;
 
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    const CanvasMapping mapping = CanvasMapping::ForWindow(size.x, size.y);
-    const SimulatedAdService& ads = Ads(engine());
-    WidgetHit hover;
-    const glm::vec2 mouseRef = mapping.ToReference(mouse_);
-    if (mouseInside_ && !overlay_.Captures(ads, mouseRef)) {
-        hover = widgets_.HitTest(mouseRef);
-    }
-    painter_->Paint(ImGui::GetBackgroundDrawList(), widgets_, mapping, pointers_, hover);
-    overlay_.Paint(ImGui::GetForegroundDrawList(), fonts_, ads, mapping, size);
-    if (const PrefStore* prefs = engine().FindSystem<PrefStore>(); prefs && prefs->saveFailed()) {
-        // Until a save succeeds: the player must know that progress is not being kept.
-        ImDrawList* dl = ImGui::GetForegroundDrawList();
-        const float h = 40.0f * mapping.scale;
-        dl->AddRectFilled(ImVec2(0, 0), ImVec2(size.x, h), IM_COL32(140, 24, 24, 235));
-        DrawTextIn(dl, fonts_, prefs->notice(), 22.0f * mapping.scale, ImVec2(8, 0),
-                   ImVec2(size.x - 8, h), TextAlign::Center, IM_COL32_WHITE, true);
-    }
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    overlays_.Draw(engine(), widgets_, pointers_, overlay_, input_->mouse(), input_->mouseInside(),
+                   size, {dw, dh});
     if (o_.benchFrames > 0) {
         gl::Finish();
     }
-    benchWidgets_ += Seconds() - widgetsStart;
+    bench_.widgets += Seconds() - widgetsStart;
 
     if (!capturePath.empty()) {
         const std::vector<uint8_t> pixels = ReadFramebuffer(dw, dh);
@@ -382,165 +351,9 @@ void Window::DrawFrame(const std::string& capturePath) {
     }
     const double swapStart = Seconds();
     SDL_GL_SwapWindow(window_);
-    benchSwap_ += Seconds() - swapStart;
-}
-
-void Window::ApplyTurn() {
-    const int dir = heldLeft_ == heldRight_ ? 0 : (heldLeft_ ? -1 : 1);
-    if (dir == heldTurn_) {
-        return;
-    }
-    heldTurn_ = dir;
-    if (play::SetTurn(engine(), dir)) {
-        Record("turn", dir < 0 ? "left" : dir > 0 ? "right" : "none");
-    }
-}
-
-void Window::OnKey(const SDL_KeyboardEvent& k, bool down) {
-    const SDL_Keycode key = k.keysym.sym;
-    const bool repeat = k.repeat != 0;
-    switch (key) {
-        case SDLK_UP:
-        case SDLK_w:
-        case SDLK_DOWN:
-        case SDLK_s:
-            if (down &&
-                play::NudgeSpeed(engine(), key == SDLK_UP || key == SDLK_w ? 1.0f : -1.0f) &&
-                recording()) {
-                recorder_.SpeedChanged(now());
-            }
-            break;
-        case SDLK_LEFT:
-        case SDLK_a:
-            if (!repeat) {
-                heldLeft_ = down;
-                ApplyTurn();
-            }
-            break;
-        case SDLK_RIGHT:
-        case SDLK_d:
-            if (!repeat) {
-                heldRight_ = down;
-                ApplyTurn();
-            }
-            break;
-        case SDLK_SPACE:
-            if (!repeat && down != heldBrake_) {
-                heldBrake_ = down;
-                if (play::SetBrake(engine(), down)) {
-                    Record("brake", down ? "on" : "off");
-                }
-            }
-            break;
-        default:
-            if (!down || repeat) {
-                break;
-            }
-            if (key == SDLK_o && play::OpenDoors(engine())) {
-                Record("open-doors");
-            } else if (key == SDLK_c && play::CloseDoors(engine())) {
-                Record("close-doors");
-            } else if (key == SDLK_v && play::ChangeCamera(engine())) {
-                Record("camera");
-            } else if (key == SDLK_ESCAPE && play::TogglePause(engine())) {
-                Record("pause");
-            } else if (key == SDLK_F12) {
-                screenshotRequested_ = true;
-            }
-            break;
-    }
-}
-
-void Window::PointerDown(int64_t id, glm::vec2 windowPoint) {
-    const glm::vec2 ref = ToReference(windowPoint);
-    const SimulatedAdService& ads = Ads(engine());
-    if (overlay_.Captures(ads, ref)) {
-        overlay_.PointerDown(ads, ref);
-        overlayPointers_.insert(id);
-        return;
-    }
-    pointers_.Down(engine(), widgets_, id, ref);
-}
-
-void Window::PointerUp(int64_t id, glm::vec2 windowPoint) {
-    const glm::vec2 ref = ToReference(windowPoint);
-    if (overlayPointers_.erase(id) > 0) {
-        overlay_.PointerUp(Ads(engine()), ref);
-        return;
-    }
-    pointers_.Up(engine(), id, ref);
-}
-
-void Window::PointerMove(int64_t id, glm::vec2 windowPoint) {
-    pointers_.Move(engine(), id, ToReference(windowPoint));
-}
-
-void Window::ReleaseEverything() {
-    pointers_.ReleaseAll(engine());
-    overlayPointers_.clear();
-    heldLeft_ = heldRight_ = false;
-    ApplyTurn();
-    if (heldBrake_) {
-        heldBrake_ = false;
-        if (play::SetBrake(engine(), false)) {
-            Record("brake", "off");
-        }
-    }
-}
-
-void Window::HandleEvent(const SDL_Event& e) {
-    switch (e.type) {
-        case SDL_QUIT:
-            running_ = false;
-            break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                ReleaseEverything();  // keys released elsewhere never reach us
-            } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
-                mouseInside_ = false;
-            } else if (e.window.event == SDL_WINDOWEVENT_ENTER) {
-                mouseInside_ = true;
-            }
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            OnKey(e.key, e.type == SDL_KEYDOWN);
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) {
-                mouse_ = {float(e.motion.x), float(e.motion.y)};
-                mouseInside_ = true;
-                PointerMove(kMousePointer, mouse_);
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                const glm::vec2 p{float(e.button.x), float(e.button.y)};
-                if (e.type == SDL_MOUSEBUTTONDOWN) {
-                    PointerDown(kMousePointer, p);
-                } else {
-                    PointerUp(kMousePointer, p);
-                }
-            }
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP:
-        case SDL_FINGERMOTION: {
-            // Every finger is a pointer of its own; ids stay clear of the mouse's.
-            const int64_t id = int64_t(e.tfinger.fingerId) + 1;
-            const glm::vec2 p = glm::vec2(e.tfinger.x, e.tfinger.y) * WindowSize();
-            if (e.type == SDL_FINGERDOWN) {
-                PointerDown(id, p);
-            } else if (e.type == SDL_FINGERUP) {
-                PointerUp(id, p);
-            } else {
-                PointerMove(id, p);
-            }
-            break;
-        }
-        default:
-            break;
+    bench_.swap += Seconds() - swapStart;
+    if (bench_.startUp == 0.0) {
+        bench_.startUp = Seconds() - started_;
     }
 }
 
@@ -552,12 +365,14 @@ void Window::Loop() {
     while (running_) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            HandleEvent(e);
+            input_->Handle(e, widgets_, WindowSize());
         }
+        running_ = running_ && !input_->quitRequested();
         if (!running_) {
             break;
         }
         const uint64_t frameStart = SDL_GetPerformanceCounter();
+        const int preparesBefore = renderer_->stats().prepares;
         backlog += std::min(double(frameStart - last) / frequency, 0.25);
         last = frameStart;
         bool captureDue = false;
@@ -582,20 +397,22 @@ void Window::Loop() {
         std::string capture;
         if (captureDue) {
             capture = o_.screenshot;
-        } else if (screenshotRequested_) {
+        } else if (input_->TakeScreenshotRequest()) {
             capture = "commuter-" + std::to_string(std::time(nullptr)) + "-" +
                       std::to_string(steps_) + ".png";
-            screenshotRequested_ = false;
         }
         DrawFrame(capture);
         if (bench) {
             gl::Finish();
-            benchFrames_.push_back(double(SDL_GetPerformanceCounter() - frameStart) / frequency *
-                                   1000.0);
-            benchDrawCalls_ = renderer_->stats().drawCalls;
-            benchCulled_ = renderer_->stats().culled;
-            benchObjects_ = int(walk_.renderers.size());
-            if (int(benchFrames_.size()) >= o_.benchFrames) {
+            bench_.scene.ms.push_back(double(SDL_GetPerformanceCounter() - frameStart) / frequency *
+                                      1000.0);
+            if (bench_.scene.ms.size() == 1 && renderer_->stats().prepares > preparesBefore) {
+                bench_.firstPrepare = renderer_->stats().prepareMs;
+            }
+            bench_.drawCalls = renderer_->stats().drawCalls + overlays_.drawCalls();
+            bench_.culled = renderer_->stats().culled;
+            bench_.renderers = int(walk_.renderers.size());
+            if (int(bench_.scene.ms.size()) >= o_.benchFrames) {
                 running_ = false;
             }
         } else if (steps == 0 &&
@@ -608,7 +425,32 @@ void Window::Loop() {
     }
 }
 
+// As many frames as the scene had, at the same size: a full-screen quad with the scene's shader
+// (`quad`) or just a clear, then the swap.
+void Window::RunFloorFrames(FrameTimes& times, bool quad) {
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    for (size_t i = 0; i < bench_.scene.ms.size(); ++i) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        const uint64_t start = SDL_GetPerformanceCounter();
+        if (quad) {
+            renderer_->DrawFloor(dw, dh);
+        } else {
+            gl::Viewport(0, 0, dw, dh);
+            gl::ClearColor(0, 0, 0, 1);
+            gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        SDL_GL_SwapWindow(window_);
+        gl::Finish();
+        times.ms.push_back(double(SDL_GetPerformanceCounter() - start) / frequency * 1000.0);
+    }
+}
+
 int Window::Run() {
+    started_ = Seconds();
     const bool initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     // Without a display SDL falls back to drawing off screen, where nobody would see the game;
     // that only counts as a display when asked for by name (SDL_VIDEODRIVER).
@@ -631,6 +473,11 @@ int Window::Run() {
         return 1;
     }
     InstallServices();
+    input_ = std::make_unique<InputMapper>(engine(), pointers_, overlay_,
+                                           recording() ? &recorder_ : nullptr);
+    // The scene there is now gets its GPU data before the first frame.
+    walk_.Collect(engine());
+    renderer_->Update(engine(), walk_);
     Log::Info("Window: ", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), ", ",
               reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
     Loop();
@@ -638,27 +485,10 @@ int Window::Run() {
     if (recording() && !std::as_const(recorder_).script().Save(o_.record)) {
         exitStatus_ = 1;
     }
-    if (!benchFrames_.empty()) {
-        std::vector<double> sorted = benchFrames_;
-        std::sort(sorted.begin(), sorted.end());
-        const double mean =
-            std::accumulate(sorted.begin(), sorted.end(), 0.0) / double(sorted.size());
-        const double p95 =
-            sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95))];
-        const double median = sorted[sorted.size() / 2];
-        const glm::vec2 size = WindowSize();
-        std::printf(
-            "bench: %zu frames at %dx%d on %s: mean %.2f ms, median %.2f ms, p95 %.2f ms, "
-            "%d draw calls\n",
-            sorted.size(), int(size.x), int(size.y),
-            reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), mean, median, p95,
-            benchDrawCalls_);
-        const double n = double(sorted.size()) / 1000.0;  // sums to milliseconds per frame
-        std::printf(
-            "bench: per frame: engine step %.2f ms, scene %.2f ms, widgets %.2f ms, "
-            "swap %.2f ms; last frame: %d renderers, %d culled pieces\n",
-            benchSteps_ / n, benchScene_ / n, benchWidgets_ / n, benchSwap_ / n, benchObjects_,
-            benchCulled_);
+    if (!bench_.scene.ms.empty()) {
+        RunFloorFrames(bench_.floor, true);
+        RunFloorFrames(bench_.clear, false);
+        std::fputs(FormatBench(bench_).c_str(), stdout);
     }
     return exitStatus_;
 }

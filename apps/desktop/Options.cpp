@@ -53,6 +53,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.verbose = true;
         } else if (a == "--demo") {
             out.demo = true;
+        } else if (a == "--gles") {
+            out.gles = true;
         } else if (a == "--data-dir") {
             if (!value(out.dataDir)) {
                 return false;
@@ -155,7 +157,9 @@ Plays Commuter Line in a window.
   --size WxH             window size (default 1280x720)
   --fullscreen           fill the screen
   --demo                 show the renderer's test scene instead of the game
-  --bench N              time N frames and print mean and p95 frame times
+  --gles                 draw through an OpenGL ES 3.0 context (as phones do)
+  --bench N              time N frames, then as many of a full-screen quad and of a clear,
+                         and print the median, p95 and both floors
   --verbose              print the game's debug lines in the log
   --help                 show this text
 

@@ -21,7 +21,8 @@ struct Options {
     int height = 720;
     bool fullscreen = false;  // --fullscreen
     bool demo = false;        // --demo: the renderer's own test scene instead of the game
-    int benchFrames = 0;      // --bench N: time N frames, print mean and p95, quit
+    bool gles = false;        // --gles: an OpenGL ES 3.0 context, the phone build's path
+    int benchFrames = 0;      // --bench N: time N frames and the floors (Bench.h), quit
     bool verbose = false;     // --verbose: the game's debug lines in the log
     bool help = false;        // --help
 };

@@ -13,7 +13,8 @@ TEST(OptionsTest, ReadsEveryFlag) {
                               "--autopilot", "--record", "r.txt",     "--screenshot",
                               "s.png",       "--at",     "4.5",       "--quit-after",
                               "60",          "--size",   "1920x1080", "--fullscreen",
-                              "--demo",      "--bench",  "100",       "--verbose"},
+                              "--demo",      "--bench",  "100",       "--gles",
+                              "--verbose"},
                              o, error))
         << error;
     EXPECT_EQ(o.dataDir, "/tmp/d");
@@ -29,6 +30,7 @@ TEST(OptionsTest, ReadsEveryFlag) {
     EXPECT_EQ(o.height, 1080);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_TRUE(o.demo);
+    EXPECT_TRUE(o.gles);
     EXPECT_EQ(o.benchFrames, 100);
     EXPECT_TRUE(o.verbose);
     EXPECT_FALSE(o.help);

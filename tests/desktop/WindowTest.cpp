@@ -175,8 +175,8 @@ protected:
     int shots = 0;
 };
 
-TEST_F(WindowTest, DemoSceneDrawsTheTrainTheSkyAndTheHud) {
-    const Picture p = Shot({"--demo"}, 1.5);
+// The demo scene's known things at known places.
+void ExpectDemoScene(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
     EXPECT_TRUE(IsRed(p.Mean(640, 360)))
         << "the red train at the centre: " << Describe(p.Mean(640, 360));
@@ -189,6 +189,15 @@ TEST_F(WindowTest, DemoSceneDrawsTheTrainTheSkyAndTheHud) {
     // Two gold stars of three.
     const glm::vec3 star = p.Mean(580, 64, 2);
     EXPECT_TRUE(star.r > 200 && star.g > 160 && star.b < 100) << "star: " << Describe(star);
+}
+
+TEST_F(WindowTest, DemoSceneDrawsTheTrainTheSkyAndTheHud) {
+    ExpectDemoScene(Shot({"--demo"}, 1.5));
+}
+
+// The phone build's path: the same shaders on an OpenGL ES 3.0 context draw the same scene.
+TEST_F(WindowTest, DemoSceneDrawsTheSameOnOpenGlEs) {
+    ExpectDemoScene(Shot({"--demo", "--gles"}, 1.5));
 }
 
 TEST_F(WindowTest, MainMenuShowsItsButtons) {

@@ -1,0 +1,55 @@
+#include "Bench.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace cl::desktop {
+
+namespace {
+
+double Rank(std::vector<double> sorted, double fraction) {
+    if (sorted.empty()) {
+        return 0.0;
+    }
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * fraction))];
+}
+
+}  // namespace
+
+double FrameTimes::Median() const {
+    return Rank(ms, 0.5);
+}
+
+double FrameTimes::Percentile95() const {
+    return Rank(ms, 0.95);
+}
+
+std::string FormatBench(const BenchReport& r) {
+    const double median = r.scene.Median();
+    const double floor = r.floor.Median();
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "median %.2f ms, p95 %.2f ms, floor %.2f ms, clear %.2f ms, ratio %.2f, "
+                  "%d draw calls\n",
+                  median, r.scene.Percentile95(), floor, r.clear.Median(),
+                  floor > 0.0 ? median / floor : 0.0, r.drawCalls);
+    std::string out = line;
+    const double n = double(std::max<size_t>(r.scene.ms.size(), 1)) / 1000.0;  // to ms per frame
+    std::snprintf(
+        line, sizeof line,
+        "bench: per frame: engine step %.2f ms, scene %.2f ms, widgets %.2f ms, swap %.2f ms; "
+        "last frame: %d renderers, %d culled pieces\n",
+        r.steps / n, r.sceneDraw / n, r.widgets / n, r.swap / n, r.renderers, r.culled);
+    out += line;
+    const auto frame = [&](size_t i) { return i < r.scene.ms.size() ? r.scene.ms[i] : 0.0; };
+    std::snprintf(line, sizeof line,
+                  "bench: first frames %.2f ms (of it: engine step %.2f ms, scene preparation "
+                  "%.2f ms; drawing %.2f ms), %.2f ms, %.2f ms; start-up to the first frame "
+                  "%.2f s\n",
+                  frame(0), r.firstStep, r.firstPrepare, frame(0) - r.firstStep - r.firstPrepare,
+                  frame(1), frame(2), r.startUp);
+    return out + line;
+}
+
+}  // namespace cl::desktop

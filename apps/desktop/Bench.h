@@ -1,0 +1,35 @@
+#pragma once
+// --bench: frame times of the scene, then of the two floors measured in the same run at the same
+// size (one full-screen lit, textured quad; a clear and swap alone), summed up in two lines.
+
+#include <string>
+#include <vector>
+
+namespace cl::desktop {
+
+// Frame times in milliseconds.
+struct FrameTimes {
+    std::vector<double> ms;
+
+    [[nodiscard]] double Median() const;
+    [[nodiscard]] double Percentile95() const;
+};
+
+struct BenchReport {
+    FrameTimes scene, floor, clear;
+    int drawCalls = 0;  // in the last scene frame
+    // Summed over the scene frames, in seconds.
+    double steps = 0.0, sceneDraw = 0.0, widgets = 0.0, swap = 0.0;
+    int renderers = 0, culled = 0;  // in the last scene frame
+    double startUp = 0.0;           // seconds from start to the first frame shown
+    // Of the first frame: the engine's step (a scene loaded then is built in it) and the
+    // renderer's preparation of that scene, in milliseconds.
+    double firstStep = 0.0, firstPrepare = 0.0;
+};
+
+// "median M ms, p95 P ms, floor F ms, clear C ms, ratio R, D draw calls" (R = M / F), then the
+// phases of a scene frame on a second line ("bench: per frame: ..."), then the first frames (the
+// first split into loading and drawing) and the start-up time.
+[[nodiscard]] std::string FormatBench(const BenchReport& report);
+
+}  // namespace cl::desktop

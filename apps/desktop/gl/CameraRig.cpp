@@ -1,0 +1,90 @@
+#include "gl/CameraRig.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/camera/VehicleCamera.h"
+
+namespace cl::desktop {
+
+// The game's world is left-handed (a train facing +z has +x on its right), so the view and
+// projection are the left-handed ones; the right-handed pair would mirror every scene.
+glm::mat4 View::ViewMatrix() const {
+    return glm::lookAtLH(eye, eye + forward, up);
+}
+
+glm::mat4 View::Projection(float aspect) const {
+    return glm::perspectiveLH_NO(glm::radians(fieldOfView), std::max(aspect, 0.01f), nearPlane,
+                                 farPlane);
+}
+
+namespace {
+
+glm::vec3 Ease(glm::vec3 from, glm::vec3 to, float rate, float dt) {
+    return from + (to - from) * (1.0f - std::exp(-rate * dt));
+}
+
+glm::vec3 SafeNormalize(glm::vec3 v, glm::vec3 fallback) {
+    const float l = glm::length(v);
+    return l > 1e-5f ? v / l : fallback;
+}
+
+}  // namespace
+
+void CameraRig::Advance(const Camera* camera, float dt) {
+    if (camera == nullptr) {
+        following_ = false;
+        view_ = View{};
+        view_.forward = glm::normalize(view_.forward);
+        return;
+    }
+    view_.fieldOfView = camera->fieldOfView;
+    view_.nearPlane = std::max(camera->nearPlane, 0.01f);
+    view_.farPlane = std::max(camera->farPlane, view_.nearPlane + 1.0f);
+
+    const auto* rig = camera->GetComponent<VehicleCamera>();
+    GameObject* target = rig && rig->enabled() ? rig->target.Get() : nullptr;
+    if (target == nullptr) {
+        following_ = false;
+        const Transform& t = camera->transform();
+        view_.eye = t.position();
+        view_.forward = SafeNormalize(t.forward(), {0, 0, 1});
+        view_.up = SafeNormalize(t.up(), {0, 1, 0});
+        return;
+    }
+
+    const Transform& t = target->transform();
+    glm::vec3 facing = t.forward();
+    facing.y = 0.0f;
+    facing = SafeNormalize(facing, {0, 0, 1});
+    if (rig->mode == CameraMode::Orbit) {
+        orbit_ = std::fmod(orbit_ + 12.0f * dt, 360.0f);
+        const float a = glm::radians(orbit_);
+        facing = {facing.x * std::cos(a) - facing.z * std::sin(a), 0.0f,
+                  facing.x * std::sin(a) + facing.z * std::cos(a)};
+    }
+    const glm::vec3 up{0, 1, 0};
+    // A target may ask to be framed closer or further than the camera's default.
+    const auto* framing = target->GetComponent<CameraFraming>();
+    const float distance = framing ? framing->distance : rig->distance;
+    const float height = framing ? framing->height : rig->height;
+    const glm::vec3 goalEye = t.position() - facing * distance + up * height;
+    const glm::vec3 goalLook = t.position() + up * (height * 0.25f);
+    // A jump (the train placed at a new step's start, a new target) is cut to, not flown.
+    const float jump = 3.0f * std::max(distance, height) + 10.0f;
+    if (!following_ || glm::length(goalEye - view_.eye) > jump) {
+        view_.eye = goalEye;
+        look_ = goalLook;
+    } else {
+        view_.eye = Ease(view_.eye, goalEye, kEyeRate, dt);
+        look_ = Ease(look_, goalLook, kLookRate, dt);
+    }
+    following_ = true;
+    view_.forward = SafeNormalize(look_ - view_.eye, facing);
+    view_.up = up;
+}
+
+}  // namespace cl::desktop

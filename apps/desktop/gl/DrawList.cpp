@@ -1,0 +1,201 @@
+#include "gl/DrawList.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/mat3x3.hpp>
+
+#include "platform/anim/Animator.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Renderer.h"
+#include "platform/spline/SplineFollower.h"
+
+namespace cl::desktop {
+
+namespace {
+
+const glm::vec4 kMissingMaterial{0.75f, 0.75f, 0.75f, 1.0f};
+const std::string kNoTexture;
+
+// How far a door has slid open along its carriage (local z), from the train's door animation.
+// The scene marks doors only by their names, so they are found that way.
+float DoorSlide(const GameObject& go) {
+    const std::string& name = go.name();
+    if (name.rfind("Door", 0) != 0) {
+        return 0.0f;
+    }
+    const auto* anim = go.GetComponentInParent<Animator>(true);
+    if (anim == nullptr) {
+        return 0.0f;
+    }
+    const float open = std::clamp(anim->GetFloat("DoorOpen"), 0.0f, 1.0f);
+    return (name == "DoorRear" ? -1.0f : 1.0f) * open * 1.3f;
+}
+
+}  // namespace
+
+uint64_t ShapeMeshKey(Shape shape, float capsuleAspect, bool liveryUv) {
+    // Capsules of similar proportions share a mesh: aspect in tenths.
+    const float aspect = shape == Shape::Capsule ? capsuleAspect : 1.0f;
+    const auto tenths = uint64_t(std::clamp(aspect, 1.0f, 50.0f) * 10.0f + 0.5f);
+    const bool livery = liveryUv && shape == Shape::Box;
+    return (uint64_t(shape) << 32) | (tenths << 1) | (livery ? 1u : 0u);
+}
+
+bool ObjectDraw::SameLook(const ObjectDraw& o) const {
+    return meshKey == o.meshKey && *texture == *o.texture && model == o.model && color == o.color &&
+           uv == o.uv;
+}
+
+bool DescribeObject(const Renderer& r, const TextureInfoOf& info, ObjectDraw& out) {
+    glm::vec3 size = r.size;
+    if (r.shape == Shape::Plane) {
+        size.y = 1.0f;  // a plane has no thickness to scale
+    }
+    if (!(std::abs(size.x) > 0 && std::abs(size.y) > 0 && std::abs(size.z) > 0)) {
+        return false;
+    }
+    out.id = r.InstanceId();
+    glm::mat4 model = r.transform().localToWorldMatrix();
+    if (const float slide = DoorSlide(r.gameObject()); slide != 0.0f) {
+        model = glm::translate(model, glm::vec3(0, 0, slide));
+    }
+    out.model = model * glm::scale(glm::mat4(1), size);
+    out.centre = glm::vec3(out.model[3]);
+    out.radius = 0.5f * std::sqrt(glm::dot(glm::vec3(out.model[0]), glm::vec3(out.model[0])) +
+                                  glm::dot(glm::vec3(out.model[1]), glm::vec3(out.model[1])) +
+                                  glm::dot(glm::vec3(out.model[2]), glm::vec3(out.model[2])));
+    const Material* mat = r.drawnMaterial();
+    out.texture = mat ? &mat->mainTexture : &kNoTexture;
+    out.textureInfo = info(*out.texture);
+    out.color = mat ? mat->color : kMissingMaterial;
+    out.shape = r.shape;
+    out.capsuleAspect = std::abs(r.size.x) > 0 ? std::abs(r.size.y / r.size.x) : 1.0f;
+    out.liveryUv = out.textureInfo.use == TextureUse::Livery;
+    out.meshKey = ShapeMeshKey(r.shape, out.capsuleAspect, out.liveryUv);
+    out.uv = {1, 1, 0, 0};
+    if (const float t = out.textureInfo.tileSize; t > 0.0f) {
+        const bool plane = r.shape == Shape::Plane;
+        out.uv.x =
+            (plane ? std::abs(r.size.x) : std::max(std::abs(r.size.x), std::abs(r.size.z))) / t;
+        out.uv.y = (plane ? std::abs(r.size.z) : std::abs(r.size.y)) / t;
+    }
+    if (mat) {
+        const glm::vec2 offset = mat->GetTextureOffset("_MainTex");
+        out.uv.z = offset.x;
+        out.uv.w = offset.y;
+    }
+    return true;
+}
+
+bool IsStaticScenery(const GameObject& go) {
+    if (go.componentCount() != (go.GetComponent<Renderer>() != nullptr ? 1 : 0)) {
+        return false;  // a behaviour of its own may move it or change its material
+    }
+    for (const GameObject* g = &go; g != nullptr; g = g->parent()) {
+        if (g->GetComponent<Animator>() || g->GetComponent<Rigidbody>() ||
+            g->GetComponent<SplineFollower>()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int NearestAnchor(glm::vec3 centre, const std::vector<glm::vec3>& anchors) {
+    int best = 0;
+    float bestDistance = INFINITY;
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        const glm::vec3 d = anchors[i] - centre;
+        const float distance = glm::dot(d, d);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
+MergedMesh MergeObjects(const std::vector<const ObjectDraw*>& objects,
+                        const std::vector<int>& chunkOf, const UnitMeshOf& unitMesh) {
+    MergedMesh out;
+    std::vector<size_t> order(objects.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return chunkOf[a] < chunkOf[b]; });
+    MeshData& m = out.mesh;
+    glm::vec3 lo(0.0f), hi(0.0f);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const ObjectDraw& o = *objects[order[k]];
+        const bool first = k == 0 || chunkOf[order[k]] != chunkOf[order[k - 1]];
+        if (first) {
+            out.chunks.push_back({uint32_t(m.indices.size()), 0, {}, 0.0f});
+            lo = glm::vec3(INFINITY);
+            hi = glm::vec3(-INFINITY);
+        }
+        const MeshData& unit = unitMesh(o);
+        const auto base = uint32_t(m.vertices.size());
+        const glm::mat3 linear(o.model);
+        const glm::mat3 normalMat = glm::transpose(glm::inverse(linear));
+        for (const Vertex& v : unit.vertices) {
+            Vertex w;
+            w.position = glm::vec3(o.model * glm::vec4(v.position, 1.0f));
+            w.normal = normalMat * v.normal;
+            w.uv = v.uv * glm::vec2(o.uv.x, o.uv.y) + glm::vec2(o.uv.z, o.uv.w);
+            w.color = v.color * o.color;
+            m.vertices.push_back(w);
+            lo = glm::min(lo, w.position);
+            hi = glm::max(hi, w.position);
+        }
+        for (const uint32_t i : unit.indices) {
+            m.indices.push_back(base + i);
+        }
+        MeshChunk& c = out.chunks.back();
+        c.indexCount = uint32_t(m.indices.size()) - c.firstIndex;
+        c.centre = (lo + hi) * 0.5f;
+        c.radius = glm::length(hi - lo) * 0.5f;
+    }
+    return out;
+}
+
+void CoalesceRanges(std::vector<IndexRange>& ranges) {
+    size_t kept = 0;
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        if (ranges[i].count == 0) {
+            continue;
+        }
+        if (kept > 0 && ranges[kept - 1].first + ranges[kept - 1].count == ranges[i].first) {
+            ranges[kept - 1].count += ranges[i].count;
+        } else {
+            ranges[kept++] = ranges[i];
+        }
+    }
+    ranges.resize(kept);
+}
+
+TrackLayout LayOutTrack(TrackMesh track) {
+    TrackLayout out;
+    out.mesh.vertices = std::move(track.mesh.vertices);
+    const std::vector<uint32_t>& from = track.mesh.indices;
+    out.mesh.indices.reserve(from.size());
+    for (const TrackChunk& c : track.chunks) {
+        const auto first = uint32_t(out.mesh.indices.size());
+        out.mesh.indices.insert(out.mesh.indices.end(), from.begin() + c.firstIndex,
+                                from.begin() + c.railsFirst);
+        out.base.push_back({first, c.railsFirst - c.firstIndex});
+        out.centres.push_back(c.centre);
+        out.radii.push_back(c.radius);
+    }
+    for (const TrackChunk& c : track.chunks) {
+        const auto first = uint32_t(out.mesh.indices.size());
+        out.mesh.indices.insert(out.mesh.indices.end(), from.begin() + c.railsFirst,
+                                from.begin() + c.firstIndex + c.indexCount);
+        out.detail.push_back({first, c.firstIndex + c.indexCount - c.railsFirst});
+    }
+    return out;
+}
+
+}  // namespace cl::desktop

@@ -1,0 +1,43 @@
+#include "Bench.h"
+
+#include <gtest/gtest.h>
+
+namespace cl::desktop {
+namespace {
+
+TEST(BenchTest, SummaryLineComparesTheSceneWithItsFloor) {
+    BenchReport r;
+    // Unsorted on purpose: the median and p95 come from the sorted times.
+    r.scene.ms = {9, 3, 7, 1, 5, 8, 2, 6, 4, 10, 40, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    r.floor.ms = {2.5, 2.0, 3.0};
+    r.clear.ms = {0.5, 0.75, 0.25, 1.0};
+    r.drawCalls = 27;
+    r.steps = 0.020;  // seconds over 20 frames: 1 ms a frame
+    r.sceneDraw = 0.200;
+    r.widgets = 0.010;
+    r.swap = 0.004;
+    r.renderers = 90;
+    r.culled = 12;
+    r.startUp = 0.5;
+    r.firstStep = 4.0;
+    r.firstPrepare = 3.5;
+    EXPECT_EQ(FormatBench(r),
+              "median 11.00 ms, p95 40.00 ms, floor 2.50 ms, clear 0.75 ms, ratio 4.40, "
+              "27 draw calls\n"
+              "bench: per frame: engine step 1.00 ms, scene 10.00 ms, widgets 0.50 ms, swap "
+              "0.20 ms; last frame: 90 renderers, 12 culled pieces\n"
+              "bench: first frames 9.00 ms (of it: engine step 4.00 ms, scene preparation 3.50 ms; "
+              "drawing 1.50 ms), 3.00 ms, 7.00 ms; start-up to the first frame 0.50 s\n");
+}
+
+TEST(BenchTest, NoFloorFramesGiveNoRatioRatherThanInfinity) {
+    BenchReport r;
+    r.scene.ms = {4.0};
+    const std::string text = FormatBench(r);
+    EXPECT_EQ(
+        text.substr(0, text.find('\n')),
+        "median 4.00 ms, p95 4.00 ms, floor 0.00 ms, clear 0.00 ms, ratio 0.00, 0 draw calls");
+}
+
+}  // namespace
+}  // namespace cl::desktop

@@ -1,0 +1,207 @@
+#include "gl/DrawList.h"
+
+#include <map>
+
+#include <glm/geometric.hpp>
+
+#include "gl/SceneWalk.h"
+#include "platform/render/Renderer.h"
+#include "platform/spline/Spline.h"
+#include "play/Session.h"
+#include "support/EngineFixture.h"
+
+namespace cl::desktop {
+namespace {
+
+TextureInfo Info(const std::string& name) {
+    return DescribeTexture(name);
+}
+
+// Level 1 as the window gets it: booted by the game's own session, one step in.
+class LevelDrawListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        play::SessionOptions so;
+        so.dataDir = dir.path().string();
+        so.level = 1;
+        session = std::make_unique<play::Session>(so);
+        std::string error;
+        ASSERT_TRUE(session->Boot(error)) << error;
+        session->engine().Step(1.0f / 60.0f);
+        walk.Collect(session->engine());
+        ASSERT_FALSE(walk.renderers.empty());
+    }
+    const Renderer* Named(const std::string& name) const {
+        for (const Renderer* r : walk.renderers) {
+            if (r->gameObject().name() == name) {
+                return r;
+            }
+        }
+        return nullptr;
+    }
+    testing::TempDir dir;
+    std::unique_ptr<play::Session> session;
+    SceneWalk walk;
+};
+
+TEST_F(LevelDrawListTest, SceneryIsStaticWhileTheTrainIsNot) {
+    const struct {
+        const char* name;
+        bool isStatic;
+    } cases[] = {
+        {"Ground", true},  // under an environment whose manager moves nothing
+        {"Body", false},   // a carriage: under the animated, driven train
+        {"DoorFront", false},
+    };
+    for (const auto& c : cases) {
+        const Renderer* r = Named(c.name);
+        ASSERT_NE(r, nullptr) << c.name;
+        EXPECT_EQ(IsStaticScenery(r->gameObject()), c.isStatic) << c.name;
+    }
+    int statics = 0;
+    for (const Renderer* r : walk.renderers) {
+        statics += IsStaticScenery(r->gameObject()) ? 1 : 0;
+    }
+    // Most of a level is scenery that is merged; the train and the figures stay apart.
+    EXPECT_GT(statics, int(walk.renderers.size()) / 2);
+    EXPECT_LT(statics, int(walk.renderers.size()));
+}
+
+TEST_F(LevelDrawListTest, MergedSceneryIsEveryObjectInWorldSpaceChunkedAlongTheLine) {
+    std::vector<glm::vec3> anchors;
+    for (Spline* s : walk.splines) {
+        for (const TrackChunk& c : BuildTrackMesh(*s).chunks) {
+            anchors.push_back(c.centre);
+        }
+    }
+    ASSERT_FALSE(anchors.empty());
+    std::vector<ObjectDraw> draws;
+    for (const Renderer* r : walk.renderers) {
+        ObjectDraw d;
+        if (IsStaticScenery(r->gameObject()) && DescribeObject(*r, Info, d) && d.texture->empty()) {
+            draws.push_back(d);
+        }
+    }
+    ASSERT_GT(draws.size(), 10u);
+    std::vector<const ObjectDraw*> objects;
+    std::vector<int> chunkOf;
+    for (const ObjectDraw& d : draws) {
+        objects.push_back(&d);
+        chunkOf.push_back(NearestAnchor(d.centre, anchors) / 3);
+    }
+    std::map<uint64_t, MeshData> units;
+    const MergedMesh merged = MergeObjects(
+        objects, chunkOf, [&](const ObjectDraw& o) -> auto& {
+            auto it = units.find(o.meshKey);
+            if (it == units.end()) {
+                it = units.emplace(o.meshKey, MakeShapeMesh(o.shape, o.capsuleAspect)).first;
+            }
+            return it->second;
+        });
+    std::map<int, int> distinct;
+    for (int c : chunkOf) {
+        ++distinct[c];
+    }
+    ASSERT_EQ(merged.chunks.size(), distinct.size());
+    EXPECT_GT(merged.chunks.size(), 1u) << "a level's scenery spreads along the line";
+    // Chunks follow on from each other and cover the whole index list.
+    uint32_t next = 0;
+    for (const MeshChunk& c : merged.chunks) {
+        EXPECT_EQ(c.firstIndex, next);
+        next += c.indexCount;
+        for (uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i) {
+            const glm::vec3 p = merged.mesh.vertices[merged.mesh.indices[i]].position;
+            ASSERT_LE(glm::length(p - c.centre), c.radius * 1.0001f + 1e-3f);
+        }
+    }
+    EXPECT_EQ(next, merged.mesh.indices.size());
+    // Each object's unit vertices land where its model matrix puts them, in its colour.
+    size_t vertices = 0;
+    for (const ObjectDraw& d : draws) {
+        vertices += units.at(d.meshKey).vertices.size();
+    }
+    ASSERT_EQ(merged.mesh.vertices.size(), vertices);
+    const ObjectDraw* first = nullptr;
+    for (const ObjectDraw& d : draws) {
+        if (first == nullptr ||
+            chunkOf[size_t(&d - draws.data())] < chunkOf[size_t(first - draws.data())]) {
+            first = &d;
+        }
+    }
+    const MeshData& unit = units.at(first->meshKey);
+    bool found = false;
+    for (size_t v = 0; v + unit.vertices.size() <= merged.mesh.vertices.size() && !found; ++v) {
+        found = true;
+        for (size_t k = 0; k < unit.vertices.size() && found; ++k) {
+            const glm::vec3 want =
+                glm::vec3(first->model * glm::vec4(unit.vertices[k].position, 1));
+            found = glm::length(merged.mesh.vertices[v + k].position - want) < 1e-3f &&
+                    merged.mesh.vertices[v + k].color == first->color;
+        }
+    }
+    EXPECT_TRUE(found) << "the first chunk's object is not in the merged mesh as placed";
+}
+
+TEST(DrawListTest, NeighbouringRangesBecomeOneDraw) {
+    struct Case {
+        const char* name;
+        std::vector<IndexRange> in, out;
+    };
+    const Case cases[] = {
+        {"empty", {}, {}},
+        {"one", {{6, 3}}, {{6, 3}}},
+        {"neighbours", {{0, 6}, {6, 3}, {9, 3}}, {{0, 12}}},
+        {"a gap", {{0, 6}, {9, 3}, {12, 6}}, {{0, 6}, {9, 9}}},
+        {"empty pieces vanish", {{0, 0}, {3, 3}, {6, 0}, {6, 3}}, {{3, 6}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<IndexRange> r = c.in;
+        CoalesceRanges(r);
+        ASSERT_EQ(r.size(), c.out.size()) << c.name;
+        for (size_t i = 0; i < r.size(); ++i) {
+            EXPECT_EQ(r[i].first, c.out[i].first) << c.name;
+            EXPECT_EQ(r[i].count, c.out[i].count) << c.name;
+        }
+    }
+}
+
+class TrackLayoutTest : public testing::EngineTest {};
+
+TEST_F(TrackLayoutTest, BallastOfAllChunksThenTheirDetailSameTriangles) {
+    Spline* spline = nullptr;
+    engine.LoadSceneNow("track", [&](Scene& s) {
+        spline = s.CreateRoot("Track")->AddComponent<Spline>();
+        spline->SetControlPoints({{0, 0, 0}, {0, 0, 100}, {50, 0, 180}});
+    });
+    const TrackStyle style;
+    const TrackMesh track = BuildTrackMesh(*spline, style);
+    ASSERT_GT(track.chunks.size(), 2u);
+    const TrackLayout l = LayOutTrack(track);
+    ASSERT_EQ(l.base.size(), track.chunks.size());
+    ASSERT_EQ(l.detail.size(), track.chunks.size());
+    EXPECT_EQ(l.mesh.indices.size(), track.mesh.indices.size());
+    for (size_t c = 0; c < track.chunks.size(); ++c) {
+        const TrackChunk& tc = track.chunks[c];
+        // The same triangles, moved: ballast first, detail in the second half.
+        for (uint32_t i = 0; i < l.base[c].count; ++i) {
+            ASSERT_EQ(l.mesh.indices[l.base[c].first + i], track.mesh.indices[tc.firstIndex + i]);
+            ASSERT_EQ(l.mesh.vertices[l.mesh.indices[l.base[c].first + i]].color,
+                      style.ballastColor);
+        }
+        for (uint32_t i = 0; i < l.detail[c].count; ++i) {
+            ASSERT_EQ(l.mesh.indices[l.detail[c].first + i], track.mesh.indices[tc.railsFirst + i]);
+            ASSERT_NE(l.mesh.vertices[l.mesh.indices[l.detail[c].first + i]].color,
+                      style.ballastColor);
+        }
+        EXPECT_EQ(l.base[c].count + l.detail[c].count, tc.indexCount);
+    }
+    // All the ballast is one run, and so is all the detail.
+    std::vector<IndexRange> base = l.base, detail = l.detail;
+    CoalesceRanges(base);
+    CoalesceRanges(detail);
+    EXPECT_EQ(base.size(), 1u);
+    EXPECT_EQ(detail.size(), 1u);
+}
+
+}  // namespace
+}  // namespace cl::desktop

@@ -1,0 +1,190 @@
+#include "gl/Meshes.h"
+
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "gl/ProceduralTextures.h"
+#include "platform/spline/Spline.h"
+#include "support/EngineFixture.h"
+
+namespace cl::desktop {
+namespace {
+
+TEST(MeshesTest, UnitShapesFillTheUnitBoxWithUnitNormals) {
+    struct Case {
+        const char* name;
+        Shape shape;
+        glm::vec3 lo, hi;
+    };
+    const Case cases[] = {
+        {"box", Shape::Box, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"plane", Shape::Plane, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},
+        {"cylinder", Shape::Cylinder, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"sphere", Shape::Sphere, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"capsule", Shape::Capsule, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"cone", Shape::Cone, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        const MeshData m = MakeShapeMesh(c.shape, 3.0f);
+        ASSERT_FALSE(m.indices.empty()) << c.name;
+        ASSERT_EQ(m.indices.size() % 3, 0u) << c.name;
+        glm::vec3 lo(1e9f), hi(-1e9f);
+        for (const Vertex& v : m.vertices) {
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
+            ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-4) << c.name;
+        }
+        for (uint32_t i : m.indices) {
+            ASSERT_LT(i, m.vertices.size()) << c.name;
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(lo[k], c.lo[k], 1e-3) << c.name << " axis " << k;
+            EXPECT_NEAR(hi[k], c.hi[k], 1e-3) << c.name << " axis " << k;
+        }
+    }
+}
+
+TEST(MeshesTest, CapsuleCapsStayRoundOnceScaled) {
+    // A capsule 0.6 wide and 1.8 tall (aspect 3): its caps are half the width tall, so the
+    // straight middle spans 1.8 - 0.6 = 1.2 once scaled.
+    const MeshData m = MakeShapeMesh(Shape::Capsule, 3.0f);
+    float straightTop = -1.0f;
+    for (const Vertex& v : m.vertices) {
+        const float radius = std::hypot(v.position.x, v.position.z);
+        if (std::abs(radius - 0.5f) < 1e-4f) {
+            straightTop =
+                std::max(straightTop, v.position.y);  // widest ring: the end of the middle
+        }
+    }
+    EXPECT_NEAR(straightTop * 1.8f * 2.0f, 1.2f, 1e-3);
+}
+
+TEST(MeshesTest, LiveriedBoxesShowTheBodyColourOffTheSides) {
+    // Only the long sides carry windows and stripes; the roof and ends read a texel where the
+    // livery lets the material colour through.
+    const MeshData m = MakeShapeMesh(Shape::Box, 1.0f, BoxUv::SidesOnly);
+    const TextureImage livery = GenerateTexture("livery_classic");
+    ASSERT_EQ(DescribeTexture("livery_classic").use, TextureUse::Livery);
+    int sideVertices = 0;
+    for (const Vertex& v : m.vertices) {
+        if (std::abs(v.normal.x) > 0.5f) {
+            ++sideVertices;
+            continue;
+        }
+        const int x = int(v.uv.x * float(livery.width - 1) + 0.5f);
+        const int y = int(v.uv.y * float(livery.height - 1) + 0.5f);
+        EXPECT_EQ(livery.At(x, y)[3], 255) << "roof and ends must be body colour";
+    }
+    EXPECT_EQ(sideVertices, 8);
+    // The sides do have windows: some texels of the window band let no material colour through.
+    int glass = 0;
+    for (int x = 0; x < livery.width; ++x) {
+        glass += livery.At(x, int(0.65f * float(livery.height)))[3] == 0 ? 1 : 0;
+    }
+    EXPECT_GT(glass, livery.width / 2);
+}
+
+TEST(MeshesTest, TilingTexturesJoinAtTheirEdges) {
+    for (const char* name : {"water", "grass", "brick_wall"}) {
+        const TextureImage t = GenerateTexture(name);
+        ASSERT_GT(DescribeTexture(name).tileSize, 0.0f) << name;
+        // Across the seam the texture changes no more than between the most different
+        // neighbouring columns inside it, in both directions.
+        auto columnStep = [&](int a, int b) {
+            double d = 0.0;
+            for (int y = 0; y < t.height; ++y) {
+                d += std::abs(int(t.At(a, y)[0]) - int(t.At(b, y)[0]));
+            }
+            return d;
+        };
+        auto rowStep = [&](int a, int b) {
+            double d = 0.0;
+            for (int x = 0; x < t.width; ++x) {
+                d += std::abs(int(t.At(x, a)[0]) - int(t.At(x, b)[0]));
+            }
+            return d;
+        };
+        double insideX = 0.0, insideY = 0.0;
+        for (int x = 0; x + 1 < t.width; ++x) {
+            insideX = std::max(insideX, columnStep(x, x + 1));
+        }
+        for (int y = 0; y + 1 < t.height; ++y) {
+            insideY = std::max(insideY, rowStep(y, y + 1));
+        }
+        EXPECT_LE(columnStep(t.width - 1, 0), insideX) << name;
+        EXPECT_LE(rowStep(t.height - 1, 0), insideY) << name;
+    }
+}
+
+class TrackMeshTest : public testing::EngineTest {};
+
+TEST_F(TrackMeshTest, RailsRunAtHalfTheGaugeEitherSideOfTheSpline) {
+    Spline* spline = nullptr;
+    engine.LoadSceneNow("t", [&](Scene& s) {
+        spline = s.CreateRoot("Track")->AddComponent<Spline>();
+        spline->SetControlPoints({{0, 0, 0}, {0, 0, 100}, {50, 0, 180}});
+    });
+    const TrackStyle style;
+    const TrackMesh track = BuildTrackMesh(*spline, style);
+    ASSERT_FALSE(track.mesh.indices.empty());
+    // Every chunk's range lies inside the index list and together they cover all of it.
+    uint32_t covered = 0;
+    for (const TrackChunk& c : track.chunks) {
+        EXPECT_EQ(c.firstIndex, covered);
+        covered += c.indexCount;
+        EXPECT_GT(c.radius, 0.0f);
+        // Ballast, then rails, then sleepers (distant chunks draw only a prefix), each part only
+        // of its own colour.
+        ASSERT_LT(c.firstIndex, c.railsFirst);
+        ASSERT_LT(c.railsFirst, c.sleepersFirst);
+        ASSERT_LT(c.sleepersFirst, c.firstIndex + c.indexCount);
+        for (uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i) {
+            const glm::vec4 expected = i < c.railsFirst      ? style.ballastColor
+                                       : i < c.sleepersFirst ? style.railColor
+                                                             : style.sleeperColor;
+            ASSERT_EQ(track.mesh.vertices[track.mesh.indices[i]].color, expected) << "index " << i;
+        }
+    }
+    EXPECT_EQ(covered, track.mesh.indices.size());
+    EXPECT_EQ(track.chunks.size(), size_t(std::ceil(spline->Length() / style.chunkLength)));
+    // Rail tops sit at the gauge's half from the centre line, wherever the track bends.
+    int railTops = 0;
+    for (const Vertex& v : track.mesh.vertices) {
+        if (std::abs(v.position.y - style.railTop) > 1e-4f || v.color != style.railColor) {
+            continue;
+        }
+        ++railTops;
+        float nearest = 1e9f;
+        for (float d = 0; d <= spline->Length(); d += 0.25f) {
+            const glm::vec3 p = spline->EvaluatePosition(d);
+            nearest =
+                std::min(nearest, glm::length(glm::vec2(v.position.x - p.x, v.position.z - p.z)));
+        }
+        const float inner = style.gauge * 0.5f - style.railWidth * 0.5f;
+        const float outer = style.gauge * 0.5f + style.railWidth * 0.5f;
+        ASSERT_GT(nearest, inner - 0.05f);
+        ASSERT_LT(nearest, outer + 0.05f);
+    }
+    EXPECT_GT(railTops, 100);
+    // One sleeper per spacing along the whole length.
+    int sleeperTops = 0;
+    for (const Vertex& v : track.mesh.vertices) {
+        sleeperTops += v.color == style.sleeperColor && v.normal.y > 0.99f ? 1 : 0;
+    }
+    EXPECT_NEAR(sleeperTops / 4, spline->Length() / style.sleeperSpacing, 1.5);
+}
+
+TEST_F(TrackMeshTest, ASplineWithoutLengthHasNoTrack) {
+    Spline* spline = nullptr;
+    engine.LoadSceneNow("t", [&](Scene& s) {
+        spline = s.CreateRoot("Track")->AddComponent<Spline>();
+        spline->SetControlPoints({{5, 0, 5}});
+    });
+    const TrackMesh track = BuildTrackMesh(*spline);
+    EXPECT_TRUE(track.mesh.vertices.empty());
+    EXPECT_TRUE(track.chunks.empty());
+}
+
+}  // namespace
+}  // namespace cl::desktop
