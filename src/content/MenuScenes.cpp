@@ -513,6 +513,7 @@ namespace {
 // name; the models stand side-on in front of the camera.
 void BuildBikeRow(Scene& scene, GameObject& canvas, BicycleSelection* bs,
                   const std::vector<BikeDef>& bikes) {
+    auto* chosen = canvas.AddComponent<PressedFrame>();
     for (size_t i = 0; i < bikes.size(); ++i) {
         GameObject* bike = scene.CreateRoot("Bike" + std::to_string(i));
         bike->transform().SetEulerAngles({0, 65, 0});
@@ -523,6 +524,12 @@ void BuildBikeRow(Scene& scene, GameObject& canvas, BicycleSelection* bs,
                                {180, 90}, bikes[i].color,
                                Bind(bs, &BicycleSelection::bikeSelectionEvents, int(i)), 22);
         bs->bike_selection_btns.push_back(b);
+        // The chosen bike's outline, a child so a press on it still reaches the button.
+        GameObject* mark = MakeGroup(b->gameObject(), "Chosen", c, {196, 106});
+        mark->AddComponent<Image>("frame", kAccent);
+        mark->SetActive(false);
+        chosen->thumbnails.push_back(b->gameObject().GetComponent<Image>());
+        chosen->marks.push_back(mark);
         bs->vehicle_image.push_back(b->gameObject().GetComponent<Image>());
         bs->pressed_sprite.push_back("thumb_pressed");
         bs->unpressed_sprite.push_back("button");
@@ -551,19 +558,20 @@ void BuildBikeBars(GameObject& canvas, BicycleSelection* bs) {
     }
 }
 
-// Price, RIDE and BUY on the right (RIDE for an owned bike, BUY for a locked one).
+// Price with RIDE or BUY in one place on the right: the screen shows RIDE for an owned bike and
+// BUY for a locked one, never both.
 void BuildBikeButtons(GameObject& canvas, BicycleSelection* bs) {
-    MakePanel(canvas, "PriceBack", {1080, 290}, {300, 280}, kPanel);
+    MakePanel(canvas, "PriceBack", {1080, 265}, {300, 220}, kPanel);
     MakeLabel(canvas, "PriceTitle", "Price", {1080, 185}, {280, 36}, 26);
     MakeLabel(canvas, "PriceCurrency", "$", {1010, 230}, {50, 46}, 36, kAccent, TextAlign::Right);
     bs->texts.push_back(
         MakeLabel(canvas, "Price", "0", {1115, 230}, {150, 46}, 36, kAccent, TextAlign::Left));
     GameObject* ownedBtn =
-        &MakeButton(canvas, "PlayBikeButton", "RIDE", {1080, 300}, {220, 60}, kGo,
+        &MakeButton(canvas, "PlayBikeButton", "RIDE", {1080, 320}, {220, 64}, kGo,
                     Bind(bs, &BicycleSelection::btnEvent, std::string_view("play")))
              ->gameObject();
     GameObject* buyBtn =
-        &MakeButton(canvas, "BuyBikeButton", "BUY", {1080, 380}, {220, 60}, kAccent,
+        &MakeButton(canvas, "BuyBikeButton", "BUY", {1080, 320}, {220, 64}, kAccent,
                     Bind(bs, &BicycleSelection::btnEvent, std::string_view("buy")))
              ->gameObject();
     ownedBtn->SetActive(false);

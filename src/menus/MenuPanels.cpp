@@ -25,6 +25,17 @@ void SlidingPanel::Follow() {
     }
 }
 
+void PressedFrame::Update() {
+    for (size_t i = 0; i < thumbnails.size() && i < marks.size(); ++i) {
+        const Image* image = thumbnails[i].Get();
+        GameObject* mark = marks[i].Get();
+        const bool pressed = image != nullptr && image->sprite == pressedSprite;
+        if (mark != nullptr && mark->activeSelf() != pressed) {
+            mark->SetActive(pressed);
+        }
+    }
+}
+
 void ModeScreen::Start() {
     const int chosen = engine().System<PrefStore>().GetInt(PrefKeys::currentPlayer);
     if (Text* t = bicycleText.Get()) {

@@ -4,6 +4,8 @@
 //   SlidingPanel  shows an animator's open blend: the panel slides in from the left edge while
 //                 the blend rises, its widgets are hidden while it is closed, and the button
 //                 that toggles it says what a press will do
+//   PressedFrame  shows the mark of the thumbnail that has the pressed sprite (the window draws
+//                 every button sprite alike, so the choice needs a mark of its own)
 //   ModeScreen    the mode screen reached from the bicycle screen: names the bicycle chosen
 //                 there and loads the scene of the mode the player picks, once
 
@@ -31,6 +33,16 @@ public:
 
 private:
     void Follow();
+};
+
+class PressedFrame : public Component {
+public:
+    std::string_view TypeName() const override { return "PressedFrame"; }
+    void Update() override;
+
+    std::vector<Ref<Image>> thumbnails;
+    std::vector<Ref<GameObject>> marks;  // per thumbnail: shown while it has the pressed sprite
+    std::string pressedSprite = "thumb_pressed";
 };
 
 class ModeScreen : public Component {

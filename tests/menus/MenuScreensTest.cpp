@@ -393,6 +393,36 @@ TEST_F(MenuScreens, MoreOpensAndClosesItsPanelAndSaysWhatItWillDo) {
         << "open, it is back in its place";
 }
 
+TEST_F(MenuScreens, TheChosenBicycleIsMarkedAndTheModeScreenNamesIt) {
+    Store({{PrefKeys::UserConsent, 1}, {PrefKeys::UnlockBikeKey(2), 1}});
+    Open("BicycleSelection");
+    const auto& bikes = session->content().catalogue.bikes;
+    const auto marked = [&] {
+        std::vector<int> on;
+        for (size_t i = 0; i < bikes.size(); ++i) {
+            if (Active("Canvas/BikeButton" + std::to_string(i) + "/Chosen")) {
+                on.push_back(int(i));
+            }
+        }
+        return on;
+    };
+    Step();
+    EXPECT_EQ(marked(), std::vector<int>{0}) << "the stored bike, 0 on a first run";
+    PressAndSettle("BikeButton3");
+    EXPECT_EQ(marked(), std::vector<int>{3}) << "a locked bike is marked when looked at";
+    PressAndSettle("BikeButton2");
+    EXPECT_EQ(marked(), std::vector<int>{2});
+
+    PressAndSettle("PlayBikeButton");
+    ASSERT_TRUE(StepUntil("ModeSelection"));
+    EXPECT_EQ(engine().ActiveScene().Find("Canvas/Bicycle")->GetComponent<Text>()->text,
+              "Your bicycle: " + bikes[2].name);
+    PressAndSettle("BikeMode");
+    EXPECT_TRUE(StepUntil("BicycleSelection")) << "another bicycle";
+    Step();
+    EXPECT_EQ(marked(), std::vector<int>{2}) << "the ridden bike is the one shown again";
+}
+
 // --- Back and default keys
 // ------------------------------------------------------------------------
 
