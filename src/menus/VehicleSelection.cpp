@@ -202,13 +202,20 @@ void VehicleSelection::detectVehiclePurchased(int val) {
     const bool owned = IsOwned(val);
     SetChildActive(slider.Get(), 1, !owned, "slider");
     SetChildActive(slider.Get(), 2, owned, "slider");
-    ShowPlayable();
+    ShowOwnership();
 }
 
-void VehicleSelection::ShowPlayable() {
+void VehicleSelection::ShowOwnership() {
     // A locked train can be looked at, not driven: its play button does not take presses.
+    const bool owned = IsOwned(current_selected_vehicle);
     if (Button* play = play_button.Get()) {
-        play->interactable = IsOwned(current_selected_vehicle);
+        play->interactable = owned;
+    }
+    if (GameObject* buy = buy_panel.Get()) {
+        buy->SetActive(!owned);
+    }
+    if (GameObject* ownedLook = owned_panel.Get()) {
+        ownedLook->SetActive(owned);
     }
 }
 
@@ -237,7 +244,7 @@ void VehicleSelection::unlockVehicle(int val) {
                 prefs.SetInt(PrefKeys::PlayerCash, menus::SaturatingSubtract(cash, price));
                 settingPlayerCash();
                 lockingUnlocking();
-                ShowPlayable();
+                ShowOwnership();
             }
         }
     }

@@ -11,8 +11,10 @@
 // hidden at every refresh and its child 1 is the lock mark.
 //
 // A train is bought only when it is not owned and the cash covers it; only an owned train can be
-// played, so `play_button` takes presses only while the selected train is owned. Once play or
-// back has asked for a scene load the screen takes no more presses.
+// played, so `play_button` takes presses only while the selected train is owned. The scene may
+// give a `buy_panel` (price and BUY), shown only while the selected train is locked, and an
+// `owned_panel`, shown only while it is owned, so an owned train never offers itself for sale.
+// Once play or back has asked for a scene load the screen takes no more presses.
 
 #include <string_view>
 #include <vector>
@@ -85,11 +87,13 @@ public:
     std::vector<Ref<GameObject>> vehicles3d;
     Ref<GameObject> VideoNotAvailableScreen;
     Ref<GameObject> NotEnoughCashScreen;
-    Ref<Button> play_button;  // interactable exactly while the selected train is owned
+    Ref<Button> play_button;      // interactable exactly while the selected train is owned
+    Ref<GameObject> buy_panel;    // optional: active exactly while the selected train is locked
+    Ref<GameObject> owned_panel;  // optional: active exactly while the selected train is owned
 
 private:
     void detectVehiclePurchased(int val);
-    void ShowPlayable();
+    void ShowOwnership();
     void RegisterRewardCallBack();
     void UnRegisterRewardCallBack();
     void onRewardedVideoCompleted();

@@ -196,7 +196,7 @@ TEST_F(ShippedMenus, ALockedTrainCanBeLookedAtButNotDriven) {
 
     ASSERT_TRUE(Press("Vehicle" + std::to_string(last)));
     Step();
-    EXPECT_EQ(TextOf("Canvas/VehicleCash"), std::to_string(trains.back().price));
+    EXPECT_EQ(TextOf("Canvas/BuyPanel/VehicleCash"), std::to_string(trains.back().price));
     EXPECT_FLOAT_EQ(screen.power->fillAmount, trains.back().power);
     EXPECT_TRUE(Object("Canvas/PricePanel/Locked")->activeSelf());
     EXPECT_FALSE(Press("VehiclePlayButton")) << "the play button takes no press";
@@ -244,7 +244,7 @@ TEST_F(ShippedMenus, ATrainIsBoughtOnceAndOnlyWhenAffordable) {
     ASSERT_TRUE(Press("BuyButton"));
     ASSERT_TRUE(Press("BuyButton"));
     Step();
-    ASSERT_TRUE(Press("BuyButton"));
+    EXPECT_FALSE(Press("BuyButton")) << "an owned train offers no BUY";
     Step();
     EXPECT_EQ(StoredInt(PrefKeys::VehicleKey(1)), 1);
     EXPECT_EQ(StoredInt(PrefKeys::PlayerCash), start - price(1));
@@ -264,7 +264,7 @@ TEST_F(ShippedMenus, PressesAfterPlayDoNothingOnTheShowroom) {
     Open("VehicleSelection");
     ASSERT_TRUE(Press("VehiclePlayButton"));
     ASSERT_TRUE(Press("Vehicle1"));
-    ASSERT_TRUE(Press("BuyButton"));
+    EXPECT_FALSE(Press("BuyButton")) << "the owned train on show offers no BUY";
     ASSERT_TRUE(Press("BackButton"));
     Step();
     EXPECT_EQ(StoredInt(PrefKeys::VehicleKey(1)), 0) << "nothing bought on the way out";
