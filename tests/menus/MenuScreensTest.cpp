@@ -583,6 +583,9 @@ TEST_F(MenuScreens, KeysInALevelLeaveEscToThePause) {
     ASSERT_TRUE(StepUntil("Level"));
     EXPECT_FALSE(play::Back(engine()));
     EXPECT_FALSE(play::Confirm(engine()));
+    // The objective card holds every in-level key until it is read.
+    ASSERT_TRUE(play::ClickByName(engine(), "ObjectiveOkButton"));
+    Step(1);
     EXPECT_TRUE(play::TogglePause(engine())) << "Esc falls through to the pause";
 }
 
