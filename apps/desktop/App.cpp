@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -20,7 +21,9 @@
 #include "Bench.h"
 #include "Input.h"
 #include "InputRecorder.h"
+#include "KeyBindings.h"
 #include "Overlays.h"
+#include "ScreenshotFolder.h"
 #include "gl/CameraRig.h"
 #include "gl/DemoScene.h"
 #include "gl/Gl.h"
@@ -31,6 +34,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/audio/Audio.h"
 #include "platform/links/Links.h"
+#include "platform/prefs/PrefStore.h"
 #include "play/Controls.h"
 #include "play/Script.h"
 #include "sdl/DesktopAudio.h"
@@ -78,6 +82,10 @@ private:
     [[nodiscard]] double now() const { return double(engine_->time().unscaledTime); }
     [[nodiscard]] Engine& engine() { return *engine_; }
     [[nodiscard]] bool recording() const { return !o_.record.empty(); }
+    // The folder prefs.json is kept in; empty when the preferences live in memory only.
+    [[nodiscard]] std::filesystem::path dataFolder() {
+        return engine().System<PrefStore>().filePath().parent_path();
+    }
 
     Options o_;
     SDL_Window* window_ = nullptr;
@@ -291,6 +299,7 @@ void Window::InstallServices() {
 }
 
 void Window::StepOnce() {
+    input_->BeforeStep(kStep);
     const double t = now();
     if (script_) {
         script_->Tick(engine(), t);
@@ -324,6 +333,7 @@ void Window::DrawFrame(const std::string& capturePath) {
     const double sceneStart = Seconds();
     walk_.Collect(engine());
     widgets_.Collect(walk_.canvases);
+    input_->BeforeDraw(widgets_);
     renderer_->Update(engine(), walk_);
     renderer_->Draw(rig_.view(), dw, dh);
     if (o_.benchFrames > 0) {
@@ -397,8 +407,16 @@ void Window::Loop() {
         if (captureDue) {
             capture = o_.screenshot;
         } else if (input_->TakeScreenshotRequest()) {
-            capture = "commuter-" + std::to_string(std::time(nullptr)) + "-" +
-                      std::to_string(steps_) + ".png";
+            std::string error;
+            capture = NewScreenshotPath(ScreenshotFolders(std::getenv("XDG_PICTURES_DIR"),
+                                                          std::getenv("HOME"), dataFolder()),
+                                        "commuter-" + std::to_string(std::time(nullptr)) + "-" +
+                                            std::to_string(steps_),
+                                        error)
+                          .string();
+            if (capture.empty()) {
+                Log::Error("Screenshot: ", error);
+            }
         }
         DrawFrame(capture);
         if (bench) {
@@ -450,7 +468,8 @@ void Window::RunFloorFrames(FrameTimes& times, bool quad) {
 
 int Window::Run() {
     started_ = Seconds();
-    const bool initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    const bool initialised =
+        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) == 0;
     // Without a display SDL falls back to drawing off screen, where nobody would see the game;
     // that only counts as a display when asked for by name (SDL_VIDEODRIVER).
     const char* driver = initialised ? SDL_GetCurrentVideoDriver() : nullptr;
@@ -474,6 +493,13 @@ int Window::Run() {
     InstallServices();
     input_ = std::make_unique<InputMapper>(engine(), pointers_, overlay_,
                                            recording() ? &recorder_ : nullptr);
+    if (const std::filesystem::path folder = dataFolder(); !folder.empty()) {
+        std::string warning;
+        input_->SetBindings(KeyBindings::Load(folder / "bindings.json", warning));
+        if (!warning.empty()) {
+            Log::Warning(warning);
+        }
+    }
     // The scene there is now gets its GPU data before the first frame.
     walk_.Collect(engine());
     renderer_->Update(engine(), walk_);
