@@ -122,14 +122,16 @@ KeyBindings KeyBindings::Load(const std::filesystem::path& file, std::string& wa
         return b;
     }
     std::vector<std::string> unknown;
-    // Read every action first, then claim keys, so a key named twice goes to the first action.
+    // The keys the file names come first (a key named twice goes to the first action); actions
+    // it does not name then take their default keys where those are still free.
     KeyBindings loaded;
+    std::array<bool, kActionCount> named{};
     for (int i = 0; i < kActionCount; ++i) {
         const auto it = j["keys"].find(std::string(kInfo[size_t(i)].key));
         if (it == j["keys"].end() || !it->is_array()) {
-            loaded.keys_[size_t(i)] = b.keys_[size_t(i)];
             continue;
         }
+        named[size_t(i)] = true;
         for (const auto& name : *it) {
             const SDL_Keycode k = name.is_string()
                                       ? SDL_GetKeyFromName(name.get<std::string>().c_str())
@@ -141,15 +143,13 @@ KeyBindings KeyBindings::Load(const std::filesystem::path& file, std::string& wa
             }
         }
     }
-    // A default key taken by another action in the file belongs to that action.
     for (int i = 0; i < kActionCount; ++i) {
-        auto& keys = loaded.keys_[size_t(i)];
-        for (size_t n = 0; n < keys.size();) {
-            const auto owner = loaded.ActionFor(keys[n]);
-            if (owner && int(*owner) != i) {
-                keys.erase(keys.begin() + long(n));
-            } else {
-                ++n;
+        if (named[size_t(i)]) {
+            continue;
+        }
+        for (SDL_Keycode k : b.keys_[size_t(i)]) {
+            if (!loaded.ActionFor(k)) {
+                loaded.keys_[size_t(i)].push_back(k);
             }
         }
     }

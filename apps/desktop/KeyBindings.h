@@ -45,7 +45,8 @@ public:
     // "Up / W": the keys of an action as the player reads them.
     [[nodiscard]] std::string KeysText(Action a) const;
     // Makes `key` the only key of `a`; it is taken away from any other action, which keeps its
-    // other keys (an action left with none falls back to its default keys where they are free).
+    // other keys (an action left with none falls back to its default keys where they are free,
+    // and has no key when they are not).
     void Bind(Action a, SDL_Keycode key);
 
     // Reads the file; a missing file gives the defaults, a damaged one the defaults with a
