@@ -15,10 +15,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "Bench.h"
+#include "ControlsCard.h"
 #include "Input.h"
 #include "InputRecorder.h"
 #include "KeyBindings.h"
@@ -37,6 +39,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "play/Controls.h"
 #include "play/Script.h"
+#include "run/SceneController.h"
 #include "sdl/DesktopAudio.h"
 #include "sdl/DesktopLinks.h"
 #include "widgets/AdOverlay.h"
@@ -114,6 +117,7 @@ private:
     AdOverlay overlay_;
     CameraRig rig_;
     std::unique_ptr<InputMapper> input_;  // once the game has started
+    std::unique_ptr<ControlsCard> card_;
     int64_t steps_ = 0;
     bool running_ = true;
     int exitStatus_ = 0;
@@ -374,7 +378,16 @@ void Window::Loop() {
     while (running_) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            input_->Handle(e, widgets_, WindowSize());
+            ImGui_ImplSDL2_ProcessEvent(&e);  // the controls card's buttons
+            if (!card_ ||
+                !card_->Consumes(e, input_->bindings(), ImGui::GetIO().WantCaptureMouse)) {
+                input_->Handle(e, widgets_, WindowSize());
+            }
+        }
+        if (card_) {
+            if (const std::optional<bool> full = card_->TakeFullscreenRequest()) {
+                SDL_SetWindowFullscreen(window_, *full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            }
         }
         running_ = running_ && !input_->quitRequested();
         if (!running_) {
@@ -493,13 +506,22 @@ int Window::Run() {
     InstallServices();
     input_ = std::make_unique<InputMapper>(engine(), pointers_, overlay_,
                                            recording() ? &recorder_ : nullptr);
+    std::filesystem::path bindingsFile;
     if (const std::filesystem::path folder = dataFolder(); !folder.empty()) {
+        bindingsFile = folder / "bindings.json";
         std::string warning;
-        input_->SetBindings(KeyBindings::Load(folder / "bindings.json", warning));
+        input_->SetBindings(KeyBindings::Load(bindingsFile, warning));
         if (!warning.empty()) {
             Log::Warning(warning);
         }
     }
+    card_ = std::make_unique<ControlsCard>(bindingsFile);
+    overlays_.drawCards = [this](const CanvasMapping& mapping) {
+        const SceneController* scenes = SceneController::instance.Get();
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        card_->Draw(ControlsCard::Placement(widgets_, scenes ? scenes->currentLevel : 0),
+                    input_->bindings(), mapping, fonts_, input_->gamepad().connected(), full);
+    };
     // The scene there is now gets its GPU data before the first frame.
     walk_.Collect(engine());
     renderer_->Update(engine(), walk_);

@@ -48,6 +48,7 @@ public:
     void BeforeDraw(const WidgetList& widgets);
     void SetBindings(KeyBindings bindings) { bindings_ = std::move(bindings); }
     [[nodiscard]] const KeyBindings& bindings() const { return bindings_; }
+    [[nodiscard]] KeyBindings& bindings() { return bindings_; }
     [[nodiscard]] const GamepadMapper& gamepad() const { return gamepad_; }
     // The brake as held by a key or a controller (the mouse's is PointerInput's).
     [[nodiscard]] bool brakeHeld() const { return brake_; }

@@ -41,6 +41,9 @@ void Overlays::Draw(Engine& engine, const WidgetList& widgets, const PointerInpu
         hover = widgets.HitTest(mouseRef);
     }
     painter_->Paint(ImGui::GetBackgroundDrawList(), widgets, mapping, pointers, hover);
+    if (drawCards) {
+        drawCards(mapping);
+    }
     overlay.Paint(ImGui::GetForegroundDrawList(), fonts_, ads, mapping, size);
     ImGui::Render();
     renderer_->Render(*ImGui::GetDrawData(), drawable.x, drawable.y);

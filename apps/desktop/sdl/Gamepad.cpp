@@ -144,7 +144,7 @@ void GamepadMapper::ReleaseAll() {
 std::string_view GamepadMapper::ButtonsText(Action a) {
     switch (a) {
         case Action::Faster:
-            return "Right trigger / stick up";
+            return "RT / stick up";
         case Action::Slower:
             return "Stick down";
         case Action::TurnLeft:
@@ -152,7 +152,7 @@ std::string_view GamepadMapper::ButtonsText(Action a) {
         case Action::TurnRight:
             return "Stick right / RB";
         case Action::Brake:
-            return "Left trigger / B";
+            return "LT / B";
         case Action::OpenDoors:
             return "X";
         case Action::CloseDoors:
