@@ -14,6 +14,9 @@ namespace cl::desktop {
 namespace {
 
 constexpr int64_t kMousePointer = 0;
+// The level selection's scroll buttons.
+constexpr const char* kScrollLeft = "ScrollLeft";
+constexpr const char* kScrollRight = "ScrollRight";
 
 }  // namespace
 
@@ -23,16 +26,24 @@ void InputMapper::NudgeSpeed(int direction) {
     }
 }
 
-void InputMapper::StepTurn(int direction) {
+bool InputMapper::StepTurn(int direction) {
     LevelsUIManager* ui = LevelsUIManager::instance.Get();
     const Slider* s = ui ? ui->turnSlider.Get() : nullptr;
-    if (s == nullptr) {
-        return;
+    if (s == nullptr || !s->gameObject().activeInHierarchy()) {
+        return false;
     }
     const int now = s->value() < -0.5f ? -1 : s->value() > 0.5f ? 1 : 0;
     const int next = std::clamp(now + direction, -1, 1);
     if (next != now && play::SetTurn(engine_, next)) {
         Record("turn", next < 0 ? "left" : next > 0 ? "right" : "none");
+    }
+    return true;
+}
+
+void InputMapper::ScrollLevels(int direction) {
+    const char* name = direction < 0 ? kScrollLeft : kScrollRight;
+    if (play::ClickByName(engine_, name)) {
+        Record("click", name);
     }
 }
 
@@ -45,11 +56,12 @@ void InputMapper::ApplyHeld() {
         }
     }
     const bool left = Holds(Action::TurnLeft), right = Holds(Action::TurnRight);
-    if (left && !left_) {
-        StepTurn(-1);
+    // Without a turn slider (the level selection) the same controls scroll the level strip.
+    if (left && !left_ && !StepTurn(-1)) {
+        ScrollLevels(-1);
     }
-    if (right && !right_) {
-        StepTurn(1);
+    if (right && !right_ && !StepTurn(1)) {
+        ScrollLevels(1);
     }
     left_ = left;
     right_ = right;
@@ -210,6 +222,15 @@ void InputMapper::Handle(const SDL_Event& e, const WidgetList& widgets, glm::vec
                 PointerMove(kMousePointer, mouse_);
             }
             break;
+        case SDL_MOUSEWHEEL: {
+            // Up or left shows the levels before, down or right the ones after.
+            const int flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            const int amount = (e.wheel.x - e.wheel.y) * flip;
+            if (amount != 0) {
+                ScrollLevels(amount < 0 ? -1 : 1);
+            }
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {

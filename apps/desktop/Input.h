@@ -9,7 +9,8 @@
 // repeat (whose repeats are ignored): speed up / slow down move the speed slider one unit on the
 // press and then kSpeedUnitsPerSecond while held. A turn press moves the turn slider one place
 // towards its side, where it stays, as it does when dragged with the mouse; the game centres it
-// again after the turn.
+// again after the turn. On the level selection, where there is no turn slider, the turn controls
+// and the mouse wheel scroll the level strip (through its < and > buttons).
 
 #include <array>
 #include <cstdint>
@@ -62,7 +63,9 @@ private:
     void Press(Action a);
     // Brings the game in line with what keys and controllers hold now.
     void ApplyHeld();
-    void StepTurn(int direction);
+    // False when there is no turn slider to move.
+    bool StepTurn(int direction);
+    void ScrollLevels(int direction);
     void NudgeSpeed(int direction);
     [[nodiscard]] bool Holds(Action a) const { return keyHeld_[size_t(a)] || gamepad_.Held(a); }
     void PointerDown(int64_t id, glm::vec2 windowPoint);

@@ -262,3 +262,65 @@ TEST_F(InputTest, ControllerDrivesTheLevelLikeTheKeys) {
 
 }  // namespace
 }  // namespace cl::desktop
+
+namespace cl::desktop {
+namespace {
+
+// On the level selection the turn keys, the d-pad and the mouse wheel scroll the level strip,
+// as its < and > buttons do, and the recording clicks those buttons.
+TEST_F(InputTest, TurnControlsAndTheWheelScrollTheLevelStrip) {
+    play::SessionOptions so;
+    so.dataDir = dir.path().string();
+    so.startScene = "LevelSelection";
+    play::Session session(so);
+    std::string error;
+    ASSERT_TRUE(session.Boot(error)) << error;
+    Engine& engine = session.engine();
+    engine.Step(1.0f / 60.0f);
+    GameObject* strip = engine.ActiveScene().Find("Canvas/Content");
+    ASSERT_NE(strip, nullptr);
+    PointerInput pointers;
+    AdOverlay overlay;
+    InputRecorder recorder;
+    InputMapper input(engine, pointers, overlay, &recorder);
+    WidgetList widgets;
+    auto wheel = [](int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        return e;
+    };
+    auto x = [&] { return strip->transform().localPosition().x; };
+    const float start = x();
+    struct Case {
+        std::vector<SDL_Event> events;
+        int items;  // where the strip is then, in items from the start (after = negative x)
+    };
+    const std::vector<Case> cases = {
+        {{Key(SDLK_RIGHT, true), Key(SDLK_RIGHT, false)}, 1},
+        {{wheel(-1)}, 2},
+        {{PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true),
+          PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false)},
+         1},
+        {{wheel(2)}, 0},
+        {{Key(SDLK_a, true), Key(SDLK_a, false)}, 0},  // already at the first level
+    };
+    float step = 0.0f;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        for (const SDL_Event& e : cases[i].events) {
+            input.Handle(e, widgets, {1280.0f, 720.0f});
+        }
+        engine.Step(1.0f / 60.0f);
+        if (i == 0) {
+            step = start - x();
+            ASSERT_GT(std::abs(step), 100.0f) << "Right did not scroll the strip";
+        }
+        EXPECT_NEAR(x(), start - step * float(cases[i].items), 0.01f) << "case " << i;
+    }
+    const std::string text = recorder.script().Text();
+    EXPECT_NE(text.find("click ScrollRight"), std::string::npos) << text;
+    EXPECT_NE(text.find("click ScrollLeft"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace cl::desktop
