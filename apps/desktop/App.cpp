@@ -326,6 +326,7 @@ void Window::StepOnce() {
     if (recording()) {
         recorder_.AfterStep(play::CurrentSpeedSetting(engine()));
     }
+    rig_.SetCab(input_->cabView());
     rig_.Advance(FindMainCamera(engine()), float(kStep));
     overlay_.Update(Ads(engine()), now());
 }

@@ -115,9 +115,13 @@ void InputMapper::Press(Action a) {
             }
             break;
         case Action::Camera:
+            cabView_ = false;
             if (play::ChangeCamera(engine_)) {
                 Record("camera");
             }
+            break;
+        case Action::CabView:
+            cabView_ = !cabView_;  // the window's own view: nothing for the game to replay
             break;
         case Action::Pause:
             if (play::TogglePause(engine_)) {

@@ -53,6 +53,8 @@ public:
     [[nodiscard]] const GamepadMapper& gamepad() const { return gamepad_; }
     // The brake as held by a key or a controller (the mouse's is PointerInput's).
     [[nodiscard]] bool brakeHeld() const { return brake_; }
+    // The window's cab view: toggled by its control, left by a change of camera.
+    [[nodiscard]] bool cabView() const { return cabView_; }
     [[nodiscard]] glm::vec2 mouse() const { return mouse_; }
 
     static constexpr double kSpeedUnitsPerSecond = 8.0;
@@ -98,6 +100,7 @@ private:
     int speedDirection_ = 0;     // what the held speed controls do: -1, 0 or +1
     double speedHeldFor_ = 0.0;  // engine time since the last held-speed unit
     bool quit_ = false;
+    bool cabView_ = false;
     bool screenshotRequested_ = false;
 };
 

@@ -26,6 +26,7 @@ constexpr std::array<ActionInfo, kActionCount> kInfo{{
     {"open-doors", "Open doors"},
     {"close-doors", "Close doors"},
     {"camera", "Change camera"},
+    {"cab-view", "Cab view"},
     {"pause", "Pause / resume"},
     {"screenshot", "Screenshot"},
 }};
@@ -52,6 +53,7 @@ KeyBindings KeyBindings::Defaults() {
     b.keys_[size_t(Action::OpenDoors)] = {SDLK_o};
     b.keys_[size_t(Action::CloseDoors)] = {SDLK_c};
     b.keys_[size_t(Action::Camera)] = {SDLK_v};
+    b.keys_[size_t(Action::CabView)] = {SDLK_f};
     b.keys_[size_t(Action::Pause)] = {SDLK_ESCAPE};
     b.keys_[size_t(Action::Screenshot)] = {SDLK_F12};
     return b;

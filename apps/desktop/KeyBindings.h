@@ -24,6 +24,7 @@ enum class Action {
     OpenDoors,
     CloseDoors,
     Camera,
+    CabView,
     Pause,
     Screenshot,
 };

@@ -100,6 +100,9 @@ bool GamepadMapper::Handle(const SDL_Event& e, std::vector<Action>& pressed) {
                     case SDL_CONTROLLER_BUTTON_BACK:
                         pressed.push_back(Action::Camera);
                         break;
+                    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+                        pressed.push_back(Action::CabView);
+                        break;
                     case SDL_CONTROLLER_BUTTON_START:
                         pressed.push_back(Action::Pause);
                         break;
@@ -159,6 +162,8 @@ std::string_view GamepadMapper::ButtonsText(Action a) {
             return "Y";
         case Action::Camera:
             return "Back";
+        case Action::CabView:
+            return "Right stick press";
         case Action::Pause:
             return "Start";
         case Action::Screenshot:

@@ -8,6 +8,7 @@
 //   left stick, bumpers, d-pad left/right      turn left / right
 //   X / Y                                      open / close the doors
 //   Back                                       change camera
+//   right stick press                          cab view on / off
 //   Start                                      pause / resume
 //
 // Controllers come and go at any time (hot-plug): one is opened when SDL reports it, and what it
