@@ -483,7 +483,7 @@ void Window::RunFloorFrames(FrameTimes& times, bool quad) {
 int Window::Run() {
     started_ = Seconds();
     const bool initialised =
-        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) == 0;
+        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     // Without a display SDL falls back to drawing off screen, where nobody would see the game;
     // that only counts as a display when asked for by name (SDL_VIDEODRIVER).
     const char* driver = initialised ? SDL_GetCurrentVideoDriver() : nullptr;
@@ -498,6 +498,10 @@ int Window::Run() {
                      "commuter-sim play\n",
                      initialised ? "only off-screen drawing is available" : SDL_GetError());
         return 2;
+    }
+    // Controllers are a bonus: without them the game is played with the keys and the mouse.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::Warning("Gamepad: controllers are not available (", SDL_GetError(), ")");
     }
     std::string error;
     if (!OpenWindow(error) || !StartGame(error)) {
