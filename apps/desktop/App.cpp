@@ -482,8 +482,7 @@ void Window::RunFloorFrames(FrameTimes& times, bool quad) {
 
 int Window::Run() {
     started_ = Seconds();
-    const bool initialised =
-        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    const bool initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     // Without a display SDL falls back to drawing off screen, where nobody would see the game;
     // that only counts as a display when asked for by name (SDL_VIDEODRIVER).
     const char* driver = initialised ? SDL_GetCurrentVideoDriver() : nullptr;
