@@ -12,15 +12,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "Bench.h"
+#include "ControlsCard.h"
 #include "Input.h"
 #include "InputRecorder.h"
+#include "KeyBindings.h"
 #include "Overlays.h"
+#include "ScreenshotFolder.h"
 #include "gl/CameraRig.h"
 #include "gl/DemoScene.h"
 #include "gl/Gl.h"
@@ -34,6 +39,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "play/Controls.h"
 #include "play/Script.h"
+#include "run/SceneController.h"
 #include "sdl/DesktopAudio.h"
 #include "sdl/DesktopLinks.h"
 #include "widgets/AdOverlay.h"
@@ -79,6 +85,10 @@ private:
     [[nodiscard]] double now() const { return double(engine_->time().unscaledTime); }
     [[nodiscard]] Engine& engine() { return *engine_; }
     [[nodiscard]] bool recording() const { return !o_.record.empty(); }
+    // The folder prefs.json is kept in; empty when the preferences live in memory only.
+    [[nodiscard]] std::filesystem::path dataFolder() {
+        return engine().System<PrefStore>().filePath().parent_path();
+    }
 
     Options o_;
     SDL_Window* window_ = nullptr;
@@ -107,6 +117,7 @@ private:
     AdOverlay overlay_;
     CameraRig rig_;
     std::unique_ptr<InputMapper> input_;  // once the game has started
+    std::unique_ptr<ControlsCard> card_;
     int64_t steps_ = 0;
     bool running_ = true;
     int exitStatus_ = 0;
@@ -292,6 +303,7 @@ void Window::InstallServices() {
 }
 
 void Window::StepOnce() {
+    input_->BeforeStep(kStep);
     const double t = now();
     if (script_) {
         script_->Tick(engine(), t);
@@ -314,6 +326,7 @@ void Window::StepOnce() {
     if (recording()) {
         recorder_.AfterStep(play::CurrentSpeedSetting(engine()));
     }
+    rig_.SetCab(input_->cabView());
     rig_.Advance(FindMainCamera(engine()), float(kStep));
     overlay_.Update(Ads(engine()), now());
 }
@@ -325,6 +338,7 @@ void Window::DrawFrame(const std::string& capturePath) {
     const double sceneStart = Seconds();
     walk_.Collect(engine());
     widgets_.Collect(walk_.canvases);
+    input_->BeforeDraw(widgets_);
     renderer_->Update(engine(), walk_);
     renderer_->Draw(rig_.view(), dw, dh);
     if (o_.benchFrames > 0) {
@@ -365,7 +379,16 @@ void Window::Loop() {
     while (running_) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            input_->Handle(e, widgets_, WindowSize());
+            ImGui_ImplSDL2_ProcessEvent(&e);  // the controls card's buttons
+            if (!card_ ||
+                !card_->Consumes(e, input_->bindings(), ImGui::GetIO().WantCaptureMouse)) {
+                input_->Handle(e, widgets_, WindowSize());
+            }
+        }
+        if (card_) {
+            if (const std::optional<bool> full = card_->TakeFullscreenRequest()) {
+                SDL_SetWindowFullscreen(window_, *full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            }
         }
         running_ = running_ && !input_->quitRequested();
         if (!running_) {
@@ -398,8 +421,16 @@ void Window::Loop() {
         if (captureDue) {
             capture = o_.screenshot;
         } else if (input_->TakeScreenshotRequest()) {
-            capture = "commuter-" + std::to_string(std::time(nullptr)) + "-" +
-                      std::to_string(steps_) + ".png";
+            std::string error;
+            capture = NewScreenshotPath(ScreenshotFolders(std::getenv("XDG_PICTURES_DIR"),
+                                                          std::getenv("HOME"), dataFolder()),
+                                        "commuter-" + std::to_string(std::time(nullptr)) + "-" +
+                                            std::to_string(steps_),
+                                        error)
+                          .string();
+            if (capture.empty()) {
+                Log::Error("Screenshot: ", error);
+            }
         }
         DrawFrame(capture);
         if (bench) {
@@ -467,6 +498,10 @@ int Window::Run() {
                      initialised ? "only off-screen drawing is available" : SDL_GetError());
         return 2;
     }
+    // Controllers are a bonus: without them the game is played with the keys and the mouse.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::Warning("Gamepad: controllers are not available (", SDL_GetError(), ")");
+    }
     std::string error;
     if (!OpenWindow(error) || !StartGame(error)) {
         std::fprintf(stderr, "commuter: %s\n", error.c_str());
@@ -475,6 +510,22 @@ int Window::Run() {
     InstallServices();
     input_ = std::make_unique<InputMapper>(engine(), pointers_, overlay_,
                                            recording() ? &recorder_ : nullptr);
+    std::filesystem::path bindingsFile;
+    if (const std::filesystem::path folder = dataFolder(); !folder.empty()) {
+        bindingsFile = folder / "bindings.json";
+        std::string warning;
+        input_->SetBindings(KeyBindings::Load(bindingsFile, warning));
+        if (!warning.empty()) {
+            Log::Warning(warning);
+        }
+    }
+    card_ = std::make_unique<ControlsCard>(bindingsFile);
+    overlays_.drawCards = [this](const CanvasMapping& mapping) {
+        const SceneController* scenes = SceneController::instance.Get();
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        card_->Draw(ControlsCard::Placement(widgets_, scenes ? scenes->currentLevel : 0),
+                    input_->bindings(), mapping, fonts_, input_->gamepad().connected(), full);
+    };
     // The scene there is now gets its GPU data before the first frame.
     walk_.Collect(engine());
     renderer_->Update(engine(), walk_);

@@ -1,7 +1,12 @@
 #include "Input.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
+#include "content/SceneBuilders.h"
+#include "level_ui/LevelsUIManager.h"
 #include "play/Controls.h"
 
 namespace cl::desktop {
@@ -9,69 +14,148 @@ namespace cl::desktop {
 namespace {
 
 constexpr int64_t kMousePointer = 0;
+// The level selection's scroll buttons.
+constexpr const char* kScrollLeft = "ScrollLeft";
+constexpr const char* kScrollRight = "ScrollRight";
 
 }  // namespace
 
-void InputMapper::ApplyTurn() {
-    const int dir = heldLeft_ == heldRight_ ? 0 : (heldLeft_ ? -1 : 1);
-    if (dir == heldTurn_) {
+void InputMapper::NudgeSpeed(int direction) {
+    if (play::NudgeSpeed(engine_, float(direction)) && recorder_ != nullptr) {
+        recorder_->SpeedChanged(Now());
+    }
+}
+
+bool InputMapper::StepTurn(int direction) {
+    LevelsUIManager* ui = LevelsUIManager::instance.Get();
+    const Slider* s = ui ? ui->turnSlider.Get() : nullptr;
+    if (s == nullptr || !s->gameObject().activeInHierarchy()) {
+        return false;
+    }
+    const int now = s->value() < -0.5f ? -1 : s->value() > 0.5f ? 1 : 0;
+    const int next = std::clamp(now + direction, -1, 1);
+    if (next != now && play::SetTurn(engine_, next)) {
+        Record("turn", next < 0 ? "left" : next > 0 ? "right" : "none");
+    }
+    return true;
+}
+
+void InputMapper::ScrollLevels(int direction) {
+    const char* name = direction < 0 ? kScrollLeft : kScrollRight;
+    if (play::ClickByName(engine_, name)) {
+        Record("click", name);
+    }
+}
+
+void InputMapper::ApplyHeld() {
+    const bool brake = Holds(Action::Brake);
+    if (brake != brake_) {
+        brake_ = brake;
+        if (play::SetBrake(engine_, brake)) {
+            Record("brake", brake ? "on" : "off");
+        }
+    }
+    const bool left = Holds(Action::TurnLeft), right = Holds(Action::TurnRight);
+    // Without a turn slider (the level selection) the same controls scroll the level strip.
+    if (left && !left_ && !StepTurn(-1)) {
+        ScrollLevels(-1);
+    }
+    if (right && !right_ && !StepTurn(1)) {
+        ScrollLevels(1);
+    }
+    left_ = left;
+    right_ = right;
+    const bool faster = Holds(Action::Faster), slower = Holds(Action::Slower);
+    const int direction = faster == slower ? 0 : (faster ? 1 : -1);
+    if (direction != speedDirection_) {
+        speedDirection_ = direction;
+        speedHeldFor_ = 0.0;
+        if (direction != 0) {
+            NudgeSpeed(direction);  // a tap moves one unit at once
+        }
+    }
+}
+
+void InputMapper::BeforeStep(double dt) {
+    if (speedDirection_ == 0) {
         return;
     }
-    heldTurn_ = dir;
-    if (play::SetTurn(engine_, dir)) {
-        Record("turn", dir < 0 ? "left" : dir > 0 ? "right" : "none");
+    speedHeldFor_ += dt;
+    const double interval = 1.0 / kSpeedUnitsPerSecond;
+    // A small allowance so float steps of 1/60 s add up to the interval when they should.
+    while (speedHeldFor_ >= interval - 1e-9) {
+        speedHeldFor_ -= interval;
+        NudgeSpeed(speedDirection_);
+    }
+}
+
+void InputMapper::BeforeDraw(const WidgetList& widgets) {
+    Button* held = nullptr;
+    if (brake_) {
+        for (const WidgetEntry& e : widgets.entries()) {
+            if (e.button != nullptr && e.object->name() == content::names::kBrakeButton) {
+                held = e.button;
+                break;
+            }
+        }
+    }
+    pointers_.SetHeldElsewhere(held);
+}
+
+void InputMapper::Press(Action a) {
+    switch (a) {
+        case Action::OpenDoors:
+            if (play::OpenDoors(engine_)) {
+                Record("open-doors");
+            }
+            break;
+        case Action::CloseDoors:
+            if (play::CloseDoors(engine_)) {
+                Record("close-doors");
+            }
+            break;
+        case Action::Camera:
+            cabView_ = false;
+            if (play::ChangeCamera(engine_)) {
+                Record("camera");
+            }
+            break;
+        case Action::CabView:
+            cabView_ = !cabView_;  // the window's own view: nothing for the game to replay
+            break;
+        case Action::Pause:
+            if (play::TogglePause(engine_)) {
+                Record("pause");
+            }
+            break;
+        case Action::Screenshot:
+            screenshotRequested_ = true;
+            break;
+        default:
+            break;
     }
 }
 
 void InputMapper::OnKey(const SDL_KeyboardEvent& k, bool down) {
-    const SDL_Keycode key = k.keysym.sym;
-    const bool repeat = k.repeat != 0;
-    switch (key) {
-        case SDLK_UP:
-        case SDLK_w:
-        case SDLK_DOWN:
-        case SDLK_s:
-            if (down && play::NudgeSpeed(engine_, key == SDLK_UP || key == SDLK_w ? 1.0f : -1.0f) &&
-                recorder_ != nullptr) {
-                recorder_->SpeedChanged(Now());
-            }
-            break;
-        case SDLK_LEFT:
-        case SDLK_a:
-            if (!repeat) {
-                heldLeft_ = down;
-                ApplyTurn();
-            }
-            break;
-        case SDLK_RIGHT:
-        case SDLK_d:
-            if (!repeat) {
-                heldRight_ = down;
-                ApplyTurn();
-            }
-            break;
-        case SDLK_SPACE:
-            if (!repeat && down != heldBrake_) {
-                heldBrake_ = down;
-                if (play::SetBrake(engine_, down)) {
-                    Record("brake", down ? "on" : "off");
-                }
-            }
+    if (k.repeat != 0) {
+        return;  // held keys act at their own rate (BeforeStep)
+    }
+    const std::optional<Action> action = bindings_.ActionFor(k.keysym.sym);
+    if (!action) {
+        return;
+    }
+    switch (*action) {
+        case Action::Faster:
+        case Action::Slower:
+        case Action::TurnLeft:
+        case Action::TurnRight:
+        case Action::Brake:
+            keyHeld_[size_t(*action)] = down;
+            ApplyHeld();
             break;
         default:
-            if (!down || repeat) {
-                break;
-            }
-            if (key == SDLK_o && play::OpenDoors(engine_)) {
-                Record("open-doors");
-            } else if (key == SDLK_c && play::CloseDoors(engine_)) {
-                Record("close-doors");
-            } else if (key == SDLK_v && play::ChangeCamera(engine_)) {
-                Record("camera");
-            } else if (key == SDLK_ESCAPE && play::TogglePause(engine_)) {
-                Record("pause");
-            } else if (key == SDLK_F12) {
-                screenshotRequested_ = true;
+            if (down) {
+                Press(*action);
             }
             break;
     }
@@ -104,14 +188,9 @@ void InputMapper::PointerMove(int64_t id, glm::vec2 windowPoint) {
 void InputMapper::ReleaseEverything() {
     pointers_.ReleaseAll(engine_);
     overlayPointers_.clear();
-    heldLeft_ = heldRight_ = false;
-    ApplyTurn();
-    if (heldBrake_) {
-        heldBrake_ = false;
-        if (play::SetBrake(engine_, false)) {
-            Record("brake", "off");
-        }
-    }
+    keyHeld_.fill(false);
+    gamepad_.ReleaseAll();
+    ApplyHeld();
 }
 
 bool InputMapper::TakeScreenshotRequest() {
@@ -147,6 +226,15 @@ void InputMapper::Handle(const SDL_Event& e, const WidgetList& widgets, glm::vec
                 PointerMove(kMousePointer, mouse_);
             }
             break;
+        case SDL_MOUSEWHEEL: {
+            // Up or left shows the levels before, down or right the ones after.
+            const int flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            const int amount = (e.wheel.x - e.wheel.y) * flip;
+            if (amount != 0) {
+                ScrollLevels(amount < 0 ? -1 : 1);
+            }
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
@@ -158,6 +246,19 @@ void InputMapper::Handle(const SDL_Event& e, const WidgetList& widgets, glm::vec
                 }
             }
             break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            std::vector<Action> pressed;
+            gamepad_.Handle(e, pressed);
+            ApplyHeld();
+            for (Action a : pressed) {
+                Press(a);
+            }
+            break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {

@@ -163,8 +163,14 @@ Plays Commuter Line in a window.
   --verbose              print the game's debug lines in the log
   --help                 show this text
 
-Keys: Up/Down or W/S speed, Left/Right or A/D hold a turn, Space brake, O/C doors,
-V camera, Esc pause, F12 screenshot.
+Keys (remappable in the settings card, kept in bindings.json in the data directory):
+Up/Down or W/S speed (held: 8 a second), Left/Right or A/D move the turn slider one place,
+Space brake (held), O/C doors, V camera, F cab view, Esc pause, F12 screenshot.
+Controller: right trigger or stick up speed up, stick down slow down, left trigger or B brake,
+stick or bumpers turn, X/Y open/close doors, Back camera, right stick press cab view,
+Start pause.
+Screenshots go to $XDG_PICTURES_DIR, else ~/Pictures/commuter-line, else screenshots/ in the
+data directory.
 )";
 }
 

@@ -42,6 +42,9 @@ void Overlays::Draw(Engine& engine, const WidgetList& widgets, const PointerInpu
         hover = widgets.HitTest(mouseRef);
     }
     painter_->Paint(ImGui::GetBackgroundDrawList(), widgets, mapping, pointers, hover);
+    if (drawCards) {
+        drawCards(mapping);
+    }
     overlay.Paint(ImGui::GetForegroundDrawList(), fonts_, ads, mapping, size);
     if (const PrefStore* prefs = engine.FindSystem<PrefStore>(); prefs && prefs->saveFailed()) {
         // Until a save succeeds: the player must know that progress is not being kept.

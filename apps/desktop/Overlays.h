@@ -3,6 +3,7 @@
 // under the mouse) and the ad overlays on top, through ImGui's draw lists and the one-buffer
 // WidgetRenderer.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,9 @@ public:
     void Draw(Engine& engine, const WidgetList& widgets, const PointerInput& pointers,
               const AdOverlay& overlay, glm::vec2 mouse, bool mouseInside, glm::vec2 size,
               glm::ivec2 drawable);
+
+    // ImGui windows of the window's own (the controls card), drawn above the widgets.
+    std::function<void(const CanvasMapping&)> drawCards;
 
     [[nodiscard]] int drawCalls() const { return renderer_ ? renderer_->drawCalls() : 0; }
     void Release() { renderer_.reset(); }

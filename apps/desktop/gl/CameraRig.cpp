@@ -7,6 +7,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/camera/VehicleCamera.h"
+#include "platform/spline/SplineFollower.h"
+#include "train/TrainInputController.h"
 
 namespace cl::desktop {
 
@@ -32,6 +34,19 @@ glm::vec3 SafeNormalize(glm::vec3 v, glm::vec3 fallback) {
     return l > 1e-5f ? v / l : fallback;
 }
 
+// The leading follower of the train `target` belongs to (the train itself or one of its view
+// points), or null when the target is no train.
+const Transform* LeadingFollower(GameObject* target) {
+    for (GameObject* go = target; go != nullptr; go = go->parent()) {
+        if (const auto* drive = go->GetComponent<TrainInputController>();
+            drive != nullptr && !drive->m_SplineControllers.empty()) {
+            const SplineFollower* lead = drive->m_SplineControllers.front().Get();
+            return lead != nullptr ? &lead->transform() : nullptr;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void CameraRig::Advance(const Camera* camera, float dt) {
@@ -53,6 +68,16 @@ void CameraRig::Advance(const Camera* camera, float dt) {
         view_.eye = t.position();
         view_.forward = SafeNormalize(t.forward(), {0, 0, 1});
         view_.up = SafeNormalize(t.up(), {0, 1, 0});
+        return;
+    }
+
+    if (const Transform* lead = cab_ ? LeadingFollower(target) : nullptr) {
+        following_ = false;  // leaving the cab cuts back to the game's view
+        const glm::vec3 forward = SafeNormalize(lead->forward(), {0, 0, 1});
+        view_.eye = lead->position() + glm::vec3(0, kCabHeight, 0) + forward * kCabAhead;
+        view_.forward = forward;
+        view_.up = {0, 1, 0};
+        view_.nearPlane = std::min(view_.nearPlane, 0.1f);  // the cab's front is close
         return;
     }
 

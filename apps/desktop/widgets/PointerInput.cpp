@@ -97,6 +97,9 @@ void PointerInput::ReleaseAll(Engine& engine) {
 }
 
 bool PointerInput::IsHeld(const Button* button) const {
+    if (button != nullptr && heldElsewhere_.Get() == button) {
+        return true;
+    }
     return std::any_of(presses_.begin(), presses_.end(),
                        [&](const Press& p) { return button && p.button == button; });
 }

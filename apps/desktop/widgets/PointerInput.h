@@ -26,6 +26,9 @@ public:
     // Releases everything held (the window lost focus): pointer-up for held buttons, no clicks.
     void ReleaseAll(Engine& engine);
 
+    // A button held by a key or a controller rather than a pointer, so it looks pressed too.
+    void SetHeldElsewhere(Button* button) { heldElsewhere_ = button; }
+    // Held by a pointer or as set above.
     [[nodiscard]] bool IsHeld(const Button* button) const;
     [[nodiscard]] bool IsDragged(const Slider* slider) const;
     [[nodiscard]] bool active() const { return !presses_.empty(); }
@@ -41,6 +44,7 @@ private:
     Press* Find(int64_t pointer);
 
     std::vector<Press> presses_;
+    Ref<Button> heldElsewhere_;
 };
 
 }  // namespace cl::desktop
