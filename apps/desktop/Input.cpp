@@ -8,6 +8,7 @@
 #include "content/SceneBuilders.h"
 #include "level_ui/LevelsUIManager.h"
 #include "play/Controls.h"
+#include "play/MenuKeys.h"
 
 namespace cl::desktop {
 
@@ -136,9 +137,28 @@ void InputMapper::Press(Action a) {
     }
 }
 
+// Esc and Backspace go back on a menu screen, Enter presses its main button. The press goes
+// through the button, so it is gated and recorded like a tap and replays as the same click.
+bool InputMapper::MenuKey(SDL_Keycode key) {
+    const bool back = key == SDLK_ESCAPE || key == SDLK_BACKSPACE;
+    const bool confirm = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    if (!back && !confirm) {
+        return false;
+    }
+    const std::string target = back ? play::BackTarget(engine_) : play::ConfirmTarget(engine_);
+    if (target.empty() || !(back ? play::Back(engine_) : play::Confirm(engine_))) {
+        return false;
+    }
+    Record("click", target);
+    return true;
+}
+
 void InputMapper::OnKey(const SDL_KeyboardEvent& k, bool down) {
     if (k.repeat != 0) {
         return;  // held keys act at their own rate (BeforeStep)
+    }
+    if (down && MenuKey(k.keysym.sym)) {
+        return;  // a menu took the key; in a level Esc goes on to the pause
     }
     const std::optional<Action> action = bindings_.ActionFor(k.keysym.sym);
     if (!action) {

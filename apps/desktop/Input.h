@@ -62,6 +62,7 @@ public:
 
 private:
     void OnKey(const SDL_KeyboardEvent& k, bool down);
+    bool MenuKey(SDL_Keycode key);
     void Press(Action a);
     // Brings the game in line with what keys and controllers hold now.
     void ApplyHeld();

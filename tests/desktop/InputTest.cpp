@@ -322,5 +322,40 @@ TEST_F(InputTest, TurnControlsAndTheWheelScrollTheLevelStrip) {
     EXPECT_NE(text.find("click ScrollLeft"), std::string::npos) << text;
 }
 
+// On a menu screen Enter presses the main button and Backspace goes back, through the buttons
+// themselves: each press is recorded as the click it is.
+TEST_F(InputTest, MenuKeysPressTheScreensButtonsAndAreRecordedAsClicks) {
+    play::SessionOptions so;
+    so.dataDir = dir.path().string();
+    so.startScene = "VehicleSelection";
+    play::Session session(so);
+    std::string error;
+    ASSERT_TRUE(session.Boot(error)) << error;
+    Engine& engine = session.engine();
+    engine.Step(1.0f / 60.0f);
+    PointerInput pointers;
+    AdOverlay overlay;
+    InputRecorder recorder;
+    InputMapper input(engine, pointers, overlay, &recorder);
+    WidgetList widgets;
+    const glm::vec2 size{1280.0f, 720.0f};
+    auto stepWhile = [&](std::string_view scene) {
+        for (int i = 0; i < 600 && engine.ActiveScene().name() == scene; ++i) {
+            engine.Step(1.0f / 60.0f);
+        }
+    };
+    input.Handle(Key(SDLK_RETURN, true), widgets, size);  // PLAY with the owned first train
+    stepWhile("VehicleSelection");
+    ASSERT_EQ(engine.ActiveScene().name(), "LevelSelection");
+    engine.Step(1.0f / 60.0f);
+    input.Handle(Key(SDLK_BACKSPACE, true), widgets, size);
+    input.Handle(Key(SDLK_BACKSPACE, false), widgets, size);
+    stepWhile("LevelSelection");
+    EXPECT_NE(engine.ActiveScene().name(), "LevelSelection") << "Backspace went back";
+    const std::string text = recorder.script().Text();
+    EXPECT_NE(text.find("click Canvas/VehiclePlayButton"), std::string::npos) << text;
+    EXPECT_NE(text.find("click Canvas/BackButton"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace cl::desktop
