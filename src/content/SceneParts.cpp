@@ -4,6 +4,12 @@
 #include <cmath>
 #include <map>
 
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/spline/Spline.h"
+#include "platform/spline/SplineFollower.h"
+
 namespace cl::content {
 
 Renderer* AddShape(GameObject& parent, std::string name, Shape shape, glm::vec3 localPosition,
@@ -143,6 +149,45 @@ void QuietAmbience::OnEnable() {
         Log::Warning("QuietAmbience on '", gameObject().name(),
                      "': no ambience source to mute; set ambience to the traffic source");
     }
+}
+
+glm::vec3 CarriageAlignment::RearPoint() const {
+    const SplineFollower* f = front.Get();
+    if (const SplineFollower* r = rear.Get(); r != nullptr && r->spline && r->initialised()) {
+        return r->transform().position();
+    }
+    const Spline* s = f->spline.Get();
+    const float at = f->GetPosition() - float(f->heading()) * chord;
+    if (s->closed) {
+        return s->EvaluatePosition(s->NormalizeDistance(at));
+    }
+    // Past an end of an open track (just after a junction) the track behind is carried on
+    // straight from that end.
+    const float end = std::clamp(at, 0.0f, s->Length());
+    return s->EvaluatePosition(end) + s->EvaluateTangent(end) * (at - end);
+}
+
+void CarriageAlignment::LateUpdate() {
+    const SplineFollower* f = front.Get();
+    if (f == nullptr || !f->spline || !f->initialised()) {
+        return;  // not on a track yet: the body keeps its built place
+    }
+    const glm::vec3 head = f->transform().position();
+    const glm::vec3 along = head - RearPoint();
+    if (glm::length(along) < 1e-3f) {
+        return;
+    }
+    const glm::vec3 dir = glm::normalize(along);
+    glm::vec3 up(0.0f, 1.0f, 0.0f);
+    if (std::abs(glm::dot(dir, up)) > 0.9999f) {
+        up = glm::vec3(0.0f, 0.0f, 1.0f);
+    }
+    transform().SetPosition(head - along * 0.5f);
+    transform().SetRotation(glm::quatLookAtLH(dir, up));
+}
+
+void Spin::Update() {
+    transform().Rotate({0.0f, 0.0f, degreesPerSecond * engine().time().deltaTime}, Space::Self);
 }
 
 }  // namespace cl::content
