@@ -257,12 +257,23 @@ void BuildTurnChecks(GameObject& env, const EnvironmentDef& def, const EnvBuild&
     }
 }
 
+// A scenery shape with the shapes it carries; a turning one (sails) carries its parts round.
+void BuildFeature(GameObject& parent, std::string name, const SceneryDef& s) {
+    Renderer* r = AddShape(parent, name, ShapeOf(s.shape), s.position, s.size, s.color, s.yaw);
+    GameObject& go = r->gameObject();
+    go.transform().SetLocalEulerAngles({0, s.yaw, s.roll});
+    if (s.spin != 0.0f) {
+        go.AddComponent<Spin>()->degreesPerSecond = s.spin;
+    }
+    for (size_t k = 0; k < s.parts.size(); ++k) {
+        BuildFeature(go, name + "_" + std::to_string(k), s.parts[k]);
+    }
+}
+
 void BuildScenery(GameObject& env, const EnvironmentDef& def, const EnvBuild& out) {
     GameObject* scenery = env.AddChild("Scenery");
     for (size_t i = 0; i < def.scenery.size(); ++i) {
-        const auto& s = def.scenery[i];
-        AddShape(*scenery, "Feature" + std::to_string(i), ShapeOf(s.shape), s.position, s.size,
-                 s.color, s.yaw);
+        BuildFeature(*scenery, "Feature" + std::to_string(i), def.scenery[i]);
     }
     for (size_t r = 0; r < def.rows.size(); ++r) {
         const auto& row = def.rows[r];
