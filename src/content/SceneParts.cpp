@@ -70,7 +70,11 @@ void AddTrainModel(GameObject& parent, const MaterialPtr& livery, int carriages)
     for (int i = 0; i < carriages; ++i) {
         GameObject* car = parent.AddChild("Carriage" + std::to_string(i));
         car->transform().SetLocalPosition({0, 0, -25.0f * float(i)});
-        AddCarriage(*car, livery, 22.0f);
+        AddCarriage(*car, livery, 24.4f);
+        if (i + 1 < carriages) {  // the gangway over the couplers, as on the level's train
+            AddShape(*car, "Gangway", Shape::Box, {0, 2.0f, -12.5f}, {2.6f, 3.0f, 1.2f},
+                     {0.12f, 0.12f, 0.13f, 1});
+        }
     }
 }
 
