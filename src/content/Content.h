@@ -60,7 +60,10 @@ struct SceneryDef {
     glm::vec3 position{0.0f};
     glm::vec3 size{1.0f};
     float yaw = 0.0f;
+    float roll = 0.0f;  // degrees about the shape's own forward axis, after the yaw
     glm::vec4 color{1.0f};
+    float spin = 0.0f;  // degrees per second it keeps turning about its forward axis (sails)
+    std::vector<SceneryDef> parts;  // shapes it carries, placed in its own frame; they turn with it
 };
 
 // Scenery repeated along a spline at a fixed side offset.

@@ -204,7 +204,14 @@ SceneryDef ReadScenery(Reader& r, const json& v, const std::string& p) {
     s.position = r.Vec3(v, p, "at", true, glm::vec3(0.0f));
     s.size = r.Vec3(v, p, "size", true, glm::vec3(1.0f));
     s.yaw = r.Number(v, p, "yaw", false, 0.0f);
+    s.roll = r.Number(v, p, "roll", false, 0.0f);
     s.color = r.Color(v, p, "color", false, glm::vec4(0.8f, 0.8f, 0.8f, 1.0f));
+    s.spin = r.Number(v, p, "spin", false, 0.0f);
+    if (const json* parts = r.Array(v, p, "parts", false)) {
+        for (size_t k = 0; k < parts->size(); ++k) {
+            s.parts.push_back(ReadScenery(r, (*parts)[k], p + "/parts/" + std::to_string(k)));
+        }
+    }
     static const std::set<std::string> kShapes{"box", "cylinder", "sphere", "cone", "plane"};
     if (!kShapes.count(s.shape)) {
         r.Fail(p + "/shape", "must be box, cylinder, sphere, cone or plane");

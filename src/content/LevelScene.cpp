@@ -1,6 +1,7 @@
 // The level scene: every environment with its tracks, stops, junctions and scenery, the train,
 // the sequencer with all levels, the in-level interface with every screen, and the sound manager.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -257,12 +258,23 @@ void BuildTurnChecks(GameObject& env, const EnvironmentDef& def, const EnvBuild&
     }
 }
 
+// A scenery shape with the shapes it carries; a turning one (sails) carries its parts round.
+void BuildFeature(GameObject& parent, std::string name, const SceneryDef& s) {
+    Renderer* r = AddShape(parent, name, ShapeOf(s.shape), s.position, s.size, s.color, s.yaw);
+    GameObject& go = r->gameObject();
+    go.transform().SetLocalEulerAngles({0, s.yaw, s.roll});
+    if (s.spin != 0.0f) {
+        go.AddComponent<Spin>()->degreesPerSecond = s.spin;
+    }
+    for (size_t k = 0; k < s.parts.size(); ++k) {
+        BuildFeature(go, name + "_" + std::to_string(k), s.parts[k]);
+    }
+}
+
 void BuildScenery(GameObject& env, const EnvironmentDef& def, const EnvBuild& out) {
     GameObject* scenery = env.AddChild("Scenery");
     for (size_t i = 0; i < def.scenery.size(); ++i) {
-        const auto& s = def.scenery[i];
-        AddShape(*scenery, "Feature" + std::to_string(i), ShapeOf(s.shape), s.position, s.size,
-                 s.color, s.yaw);
+        BuildFeature(*scenery, "Feature" + std::to_string(i), def.scenery[i]);
     }
     for (size_t r = 0; r < def.rows.size(); ++r) {
         const auto& row = def.rows[r];
@@ -379,9 +391,15 @@ GameObject* BuildFollower(GameObject& train, int k, const TrainDef& td,
     f->AddComponent<SimpleTurnController>();
     f->AddComponent<Rigidbody>();
     drive.m_SplineControllers.push_back(sf);
+    // The body lies between this follower and the point one spacing behind; the short gap
+    // left between bodies is the couplers' and is bridged by a gangway.
+    const float chord = TrainInputController::kFollowerSpacing;
     GameObject* car = f->AddChild("Carriage");
-    car->transform().SetLocalPosition({0, 0, -td.carriageLength * 0.5f});
+    car->transform().SetLocalPosition({0, 0, -chord * 0.5f});
     AddCarriage(*car, player.TrainMaterial, td.carriageLength);
+    auto* align = car->AddComponent<CarriageAlignment>();
+    align->front = sf;
+    align->chord = chord;
     if (k == 0) {
         BuildFrontSensors(*f);
         BuildRiders(*f, td);
@@ -729,6 +747,13 @@ TrainBuild BuildTrain(Scene& scene, const Content& content) {
         followers[k] = BuildFollower(*train, k, td, *player, *drive);
     }
     followers[1]->transform().SetLocalPosition({0, 0, -td.followerSpacing});
+    // The leading body reaches back to the trailing follower, which the gangway joins it to.
+    GameObject* lead = followers[0]->FindChild("Carriage");
+    lead->GetComponent<CarriageAlignment>()->rear = followers[1]->GetComponent<SplineFollower>();
+    const float gap = TrainInputController::kFollowerSpacing - td.carriageLength;
+    AddShape(*lead, "Gangway", Shape::Box,
+             {0, 2.0f, -TrainInputController::kFollowerSpacing * 0.5f},
+             {2.6f, 3.0f, std::max(gap, 0.0f) + 0.6f}, {0.12f, 0.12f, 0.13f, 1});
     BuildTrainViews(*train, followers);
     return out;
 }

@@ -4,6 +4,12 @@
 #include <cmath>
 #include <map>
 
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/spline/Spline.h"
+#include "platform/spline/SplineFollower.h"
+
 namespace cl::content {
 
 Renderer* AddShape(GameObject& parent, std::string name, Shape shape, glm::vec3 localPosition,
@@ -64,7 +70,11 @@ void AddTrainModel(GameObject& parent, const MaterialPtr& livery, int carriages)
     for (int i = 0; i < carriages; ++i) {
         GameObject* car = parent.AddChild("Carriage" + std::to_string(i));
         car->transform().SetLocalPosition({0, 0, -25.0f * float(i)});
-        AddCarriage(*car, livery, 22.0f);
+        AddCarriage(*car, livery, 24.4f);
+        if (i + 1 < carriages) {  // the gangway over the couplers, as on the level's train
+            AddShape(*car, "Gangway", Shape::Box, {0, 2.0f, -12.5f}, {2.6f, 3.0f, 1.2f},
+                     {0.12f, 0.12f, 0.13f, 1});
+        }
     }
 }
 
@@ -143,6 +153,45 @@ void QuietAmbience::OnEnable() {
         Log::Warning("QuietAmbience on '", gameObject().name(),
                      "': no ambience source to mute; set ambience to the traffic source");
     }
+}
+
+glm::vec3 CarriageAlignment::RearPoint() const {
+    const SplineFollower* f = front.Get();
+    if (const SplineFollower* r = rear.Get(); r != nullptr && r->spline && r->initialised()) {
+        return r->transform().position();
+    }
+    const Spline* s = f->spline.Get();
+    const float at = f->GetPosition() - float(f->heading()) * chord;
+    if (s->closed) {
+        return s->EvaluatePosition(s->NormalizeDistance(at));
+    }
+    // Past an end of an open track (just after a junction) the track behind is carried on
+    // straight from that end.
+    const float end = std::clamp(at, 0.0f, s->Length());
+    return s->EvaluatePosition(end) + s->EvaluateTangent(end) * (at - end);
+}
+
+void CarriageAlignment::LateUpdate() {
+    const SplineFollower* f = front.Get();
+    if (f == nullptr || !f->spline || !f->initialised()) {
+        return;  // not on a track yet: the body keeps its built place
+    }
+    const glm::vec3 head = f->transform().position();
+    const glm::vec3 along = head - RearPoint();
+    if (glm::length(along) < 1e-3f) {
+        return;
+    }
+    const glm::vec3 dir = glm::normalize(along);
+    glm::vec3 up(0.0f, 1.0f, 0.0f);
+    if (std::abs(glm::dot(dir, up)) > 0.9999f) {
+        up = glm::vec3(0.0f, 0.0f, 1.0f);
+    }
+    transform().SetPosition(head - along * 0.5f);
+    transform().SetRotation(glm::quatLookAtLH(dir, up));
+}
+
+void Spin::Update() {
+    transform().Rotate({0.0f, 0.0f, degreesPerSecond * engine().time().deltaTime}, Space::Self);
 }
 
 }  // namespace cl::content

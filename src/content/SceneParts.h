@@ -11,6 +11,10 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Renderer.h"
 
+namespace cl {
+class SplineFollower;
+}
+
 namespace cl::content {
 
 // A primitive on its own child object.
@@ -60,6 +64,31 @@ public:
     std::string_view TypeName() const override { return "QuietAmbience"; }
     void OnEnable() override;
     Ref<AudioSource> ambience;
+};
+
+// Lays a carriage body along the chord between the follower it hangs from and the point `chord`
+// behind it on the track (the trailing follower when there is one), so that on a curve both ends
+// sit on the rails and neighbouring carriages meet end to end instead of sticking out along the
+// front's tangent. Visual only: the body carries no colliders and nothing reads its place.
+class CarriageAlignment : public Component {
+public:
+    std::string_view TypeName() const override { return "CarriageAlignment"; }
+    void LateUpdate() override;
+    // Where the body's rear end belongs, in world space.
+    [[nodiscard]] glm::vec3 RearPoint() const;
+
+    Ref<SplineFollower> front;  // the follower the carriage hangs from
+    Ref<SplineFollower> rear;   // the next follower back; empty: measured along the front's track
+    float chord = 25.0f;        // the follower spacing
+};
+
+// Turns its object about its own z axis at a steady rate of game time (windmill sails), so it
+// stands still while the game is paused.
+class Spin : public Component {
+public:
+    std::string_view TypeName() const override { return "Spin"; }
+    void Update() override;
+    float degreesPerSecond = 30.0f;
 };
 
 }  // namespace cl::content

@@ -1,0 +1,179 @@
+// The scenery and the train's bodies as the level builder makes them from the shipped content.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <glm/geometric.hpp>
+
+#include "content/Content.h"
+#include "content/LevelSections.h"
+#include "content/SceneParts.h"
+#include "platform/render/Renderer.h"
+#include "platform/spline/Spline.h"
+#include "platform/spline/SplineFollower.h"
+#include "support/EngineFixture.h"
+#include "train/TrainInputController.h"
+
+namespace cl {
+namespace {
+
+using content::EnvBuild;
+using content::TrainBuild;
+
+class ShippedScenery : public testing::EngineTest {
+protected:
+    ShippedScenery() {
+        content::LoadResult r = content::LoadContent(content::DefaultContentDir());
+        for (const auto& e : r.errors) {
+            ADD_FAILURE() << content::FormatError(e);
+        }
+        data = std::move(r.content);
+    }
+
+    // Environment `number` (shown) and the train, as the level builder makes them.
+    void Build(int number) {
+        engine.LoadSceneNow("Scenery", [this, number](Scene& scene) {
+            env = content::BuildEnvironment(scene, data.environments[size_t(number - 1)], number,
+                                            data.train.walkSpeed);
+            train = content::BuildTrain(scene, data);
+        });
+        env.root->SetActive(true);
+    }
+
+    // The train standing with its trailing follower at `distance` along `spline`.
+    void PlaceTrain(const std::string& spline, float distance) {
+        for (int k = 0; k < 2; ++k) {
+            auto* f = Follower(k);
+            f->spline = env.splines.at(spline);
+            f->SetPosition(distance + (k == 0 ? TrainInputController::kFollowerSpacing : 0.0f));
+        }
+        StepFrames(2);
+    }
+
+    SplineFollower* Follower(int k) {
+        return train.root->FindChild("Follower" + std::to_string(k))
+            ->GetComponent<SplineFollower>();
+    }
+    Renderer* Part(int k, const std::string& name) {
+        return Follower(k)
+            ->gameObject()
+            .FindChild("Carriage")
+            ->FindChild(name)
+            ->GetComponent<Renderer>();
+    }
+    // A body's front and rear end, at the height of the track.
+    std::pair<glm::vec3, glm::vec3> Ends(int k) {
+        const Transform& t = Part(k, "Body")->transform();
+        const glm::vec3 half = t.forward() * (data.train.carriageLength * 0.5f);
+        const glm::vec3 ground(t.position().x, 0.0f, t.position().z);
+        return {ground + half, ground - half};
+    }
+    // Horizontal distance from a point to the nearest track of the environment.
+    float OffTrack(glm::vec3 p) {
+        float best = std::numeric_limits<float>::max();
+        for (const auto& [name, s] : env.splines) {
+            for (float d = 0.0f; d <= s->Length(); d += 0.05f) {
+                const glm::vec3 q = s->EvaluatePosition(d);
+                best = std::min(best, glm::length(glm::vec2(p.x - q.x, p.z - q.z)));
+            }
+        }
+        return best;
+    }
+
+    content::Content data;
+    EnvBuild env;
+    TrainBuild train;
+};
+
+TEST_F(ShippedScenery, CarriagesSitOnTheRailsAndMeetAtTheGangway) {
+    // Straights and curves, one with the trailing body reaching back almost to the junction at
+    // the start of the pier.
+    struct Case {
+        int env;
+        const char* spline;
+        float distance;  // of the trailing follower
+    };
+    for (const Case c : {Case{1, "Main", 60}, Case{2, "Shore", 60}, Case{2, "Pier", 150},
+                         Case{2, "Pier", 30}, Case{3, "Hill", 120}}) {
+        SCOPED_TRACE(::testing::Message() << c.spline << " at " << c.distance);
+        Build(c.env);
+        PlaceTrain(c.spline, c.distance);
+        for (int k = 0; k < 2; ++k) {
+            const auto [front, rear] = Ends(k);
+            EXPECT_LT(OffTrack(front), 0.1f) << "carriage " << k << " front";
+            EXPECT_LT(OffTrack(rear), 0.1f) << "carriage " << k << " rear";
+        }
+        // Between the bodies only the couplers' gap, covered by the gangway.
+        const glm::vec3 leadRear = Ends(0).second;
+        const glm::vec3 trailFront = Ends(1).first;
+        const float gap = glm::length(leadRear - trailFront);
+        EXPECT_LT(gap, 1.0f) << "the bodies all but touch";
+        const Renderer* gangway = Part(0, "Gangway");
+        const glm::vec3 joint = (leadRear + trailFront) * 0.5f;
+        const glm::vec3 g = gangway->transform().position();
+        EXPECT_LT(glm::length(glm::vec2(g.x - joint.x, g.z - joint.z)), 0.05f);
+        EXPECT_GT(gangway->size.z, gap);
+    }
+}
+
+TEST_F(ShippedScenery, TheCoastHasASeaAboveTheSandUnderTheFerry) {
+    Build(2);
+    const Renderer* ground = env.root->FindChild("Ground")->GetComponent<Renderer>();
+    const GameObject* sea = env.root->FindChild("Water0");
+    ASSERT_NE(sea, nullptr);
+    const Renderer* water = sea->GetComponent<Renderer>();
+    EXPECT_EQ(water->shape, Shape::Plane);
+    EXPECT_EQ(water->sharedMaterial->mainTexture, "water");
+    EXPECT_GT(water->transform().position().y, ground->transform().position().y + 0.1f)
+        << "a sea under the ground plane is hidden by it";
+    const glm::vec3 c = water->transform().position();
+    const Spline& ferry = *env.splines.at("FerryRoute");
+    for (float d = 0.0f; d < ferry.Length(); d += 20.0f) {
+        const glm::vec3 p = ferry.EvaluatePosition(d);
+        EXPECT_LT(std::abs(p.x - c.x), water->size.x * 0.5f) << "ferry at " << d;
+        EXPECT_LT(std::abs(p.z - c.z), water->size.z * 0.5f) << "ferry at " << d;
+    }
+    // The shore line stays dry.
+    const Spline& shore = *env.splines.at("Shore");
+    for (float d = 0.0f; d < shore.Length(); d += 20.0f) {
+        const glm::vec3 p = shore.EvaluatePosition(d);
+        EXPECT_GT(p.z, c.z + water->size.z * 0.5f) << "shore at " << d;
+    }
+}
+
+TEST_F(ShippedScenery, TheWindmillsSailsTurnInAnUprightPlaneWithGameTime) {
+    Build(3);
+    const content::Spin* hub = env.root->GetComponentInChildren<content::Spin>(true);
+    ASSERT_NE(hub, nullptr);
+    ASSERT_GE(hub->gameObject().childCount(), 2) << "two crossed sails";
+    const Transform& t = hub->transform();
+    EXPECT_NEAR(t.forward().y, 0.0f, 1e-4f) << "the sails' axis is level";
+    const glm::vec3 sail0 = hub->gameObject().GetChild(0)->transform().up();
+    const glm::vec3 sail1 = hub->gameObject().GetChild(1)->transform().up();
+    EXPECT_NEAR(glm::dot(sail0, sail1), 0.0f, 1e-4f) << "the sails cross";
+    // Every sail stays clear of the ground and of the tower as it turns.
+    auto lowest = [&] {
+        float y = std::numeric_limits<float>::max();
+        for (int k = 0; k < hub->gameObject().childCount(); ++k) {
+            const Transform& s = hub->gameObject().GetChild(k)->transform();
+            const float half =
+                hub->gameObject().GetChild(k)->GetComponent<Renderer>()->size.y * 0.5f;
+            y = std::min({y, (s.position() + s.up() * half).y, (s.position() - s.up() * half).y});
+        }
+        return y;
+    };
+    const glm::vec3 before = t.up();
+    StepSeconds(0.5f);
+    EXPECT_LT(glm::dot(before, t.up()), 0.999f) << "the sails turn";
+    EXPECT_NEAR(t.forward().y, 0.0f, 1e-4f);
+    EXPECT_GT(lowest(), 2.0f);
+    engine.time().timeScale = 0.0f;
+    const glm::vec3 paused = t.up();
+    StepSeconds(0.5f);
+    EXPECT_GT(glm::dot(paused, t.up()), 0.99999f) << "paused, the sails stand still";
+}
+
+}  // namespace
+}  // namespace cl
