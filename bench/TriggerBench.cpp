@@ -100,7 +100,13 @@ void BM_TriggerStep(benchmark::State& state) {
     state.counters["sensor hooks/step"] =
         double(hooks() - hooksBefore) / double(state.iterations());
 }
-BENCHMARK(BM_TriggerStep)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriggerStep)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(800)
+    ->Arg(3200)
+    ->Arg(12800)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace cl

@@ -127,6 +127,8 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
         scene_ = ownScene;
         ownScene->roots_.push_back(std::move(self));
     }
+    // A new parent chain: every world pose cached in this subtree is stale.
+    transform_.Changed(0);
 
     if (worldPositionStays) {
         transform_.SetPosition(worldPos);

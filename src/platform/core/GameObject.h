@@ -139,6 +139,7 @@ private:
     friend class Engine;
     friend class Scene;
     friend class Component;
+    friend class Transform;  // walks the children to mark their cached world poses stale
 
     void AttachComponent(std::unique_ptr<Component> c, uint8_t phases);
     template <class T>
