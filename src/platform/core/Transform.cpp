@@ -166,7 +166,11 @@ glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
 }
 
 glm::vec3 Transform::InverseTransformPoint(glm::vec3 world) const {
-    return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(world, 1.0f));
+    if ((valid_ & kWorldInverse) == 0) {
+        worldInverse_ = glm::inverse(localToWorldMatrix());
+        valid_ |= kWorldInverse;
+    }
+    return glm::vec3(worldInverse_ * glm::vec4(world, 1.0f));
 }
 
 void Transform::LookAt(glm::vec3 target, glm::vec3 worldUp) {

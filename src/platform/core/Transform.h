@@ -109,7 +109,8 @@ private:
         kLocalMatrix = 1 << 1,
         kWorldRotation = 1 << 2,
         kWorldMatrix = 1 << 3,
-        kWorld = kWorldRotation | kWorldMatrix,
+        kWorldInverse = 1 << 4,
+        kWorld = kWorldRotation | kWorldMatrix | kWorldInverse,
     };
 
     // The local pose changed: its own caches in `localBits` and the world caches of the subtree.
@@ -136,6 +137,7 @@ private:
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::mat4 localMatrix_{1.0f};
     mutable glm::mat4 worldMatrix_{1.0f};
+    mutable glm::mat4 worldInverse_{1.0f};
     std::vector<Transform*>* log_ = nullptr;
 };
 
