@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 
@@ -38,6 +39,10 @@ class Component : public Object {
 public:
     Component() = default;
     ~Component() override;
+
+    // Components come from the block pool, so those created together lie together (see there).
+    static void* operator new(std::size_t size) { return blocks::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { blocks::Free(p, size); }
 
     [[nodiscard]] GameObject& gameObject() const { return *owner_; }
     [[nodiscard]] Transform& transform() const;

@@ -320,8 +320,15 @@ void Engine::ResumeRoutine(size_t index) {
 }
 
 void Engine::RunRoutines() {
+    // As in WalkPhase: ask a few entries ahead for the frame and the owner a resume touches.
+    constexpr size_t kAhead = 8;
     const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const RoutineEntry& later = routines_[i + kAhead];
+            __builtin_prefetch(later.handle.address());
+            __builtin_prefetch(later.ownerAddress);
+        }
         RoutineEntry& e = routines_[i];
         if (e.stopped || time_.frameCount < e.firstFrame) {
             continue;
