@@ -28,6 +28,15 @@ class GameObject;
 class Transform;
 class Collider;
 
+class Component;
+
+// The per-frame hooks of one component type as plain functions, so a phase calls each component
+// through one function pointer kept in its own list, without reading the vtable first.
+using PhaseHook = void (*)(Component&);
+struct PhaseHooks {
+    PhaseHook hook[4];  // FixedUpdate, Update, LateUpdate, OnGUI
+};
+
 enum PhaseBits : uint8_t {
     kPhaseFixedUpdate = 1 << 0,
     kPhaseUpdate = 1 << 1,
@@ -118,7 +127,8 @@ private:
     bool destroyQueued_ = false;
     bool destroyCalled_ = false;
     uint8_t phases_ = 0;
-    uint64_t creationOrder_ = 0;  // set by the engine; orders Start like every other phase
+    const PhaseHooks* hooks_ = nullptr;  // of the component's own type
+    uint64_t creationOrder_ = 0;         // set by the engine; orders Start like every other phase
     uint32_t phaseIndex_[4] = {0, 0, 0, 0};  // position in each phase list it belongs to
     std::vector<std::pair<std::string, std::function<void()>>> messages_;
 };
@@ -141,5 +151,15 @@ constexpr uint8_t PhaseMaskOf() {
     }
     return mask;
 }
+
+// The hooks of type T, called without virtual dispatch: a component added as T is exactly a T.
+template <class T>
+struct PhaseHooksOf {
+    static void Fixed(Component& c) { static_cast<T&>(c).T::FixedUpdate(); }
+    static void Update(Component& c) { static_cast<T&>(c).T::Update(); }
+    static void Late(Component& c) { static_cast<T&>(c).T::LateUpdate(); }
+    static void Gui(Component& c) { static_cast<T&>(c).T::OnGUI(); }
+    static constexpr PhaseHooks kHooks{{&Fixed, &Update, &Late, &Gui}};
+};
 
 }  // namespace cl
