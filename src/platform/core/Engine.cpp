@@ -147,7 +147,7 @@ void Engine::RunPhase(int phase) {
     std::vector<PhaseEntry>& list = phases_[phase];
     // Components lie in the block pool in creation order, but a scene mixes them with other
     // blocks: asking a few places ahead for the line a hook starts on hides most misses.
-    constexpr size_t kAhead = 8;
+    constexpr size_t kAhead = 16;
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
@@ -295,8 +295,8 @@ void Engine::ResumeRoutine(size_t index) {
 }
 
 void Engine::RunRoutines() {
-    // As in WalkPhase: ask a few entries ahead for the frame and the owner a resume touches.
-    constexpr size_t kAhead = 8;
+    // As in RunPhase: ask a few entries ahead for the frame and the owner a resume touches.
+    constexpr size_t kAhead = 16;
     const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
