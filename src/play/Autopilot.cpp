@@ -62,36 +62,12 @@ void Autopilot::Tick(Engine& engine) {
                 acted();
             }
             return;
-        case content::kVehicleSelectionScene: {
+        case content::kVehicleSelectionScene:
             state_ = "vehicle selection";
-            if (!ready(0.6)) {
-                return;
-            }
-            auto& prefs = engine.System<PrefStore>();
-            const int want = options_.train;
-            if (!choseTrain_) {
-                choseTrain_ = ClickByName(engine, "Vehicle" + std::to_string(want));
-                acted();
-                return;
-            }
-            if (prefs.GetInt(PrefKeys::VehicleKey(want)) != 1 && !triedBuy_) {
-                triedBuy_ = ClickByName(engine, content::names::kVehicleBuy);
-                acted();
-                return;
-            }
-            if (ClickByName(engine, "CloseNotEnough") || ClickByName(engine, "CrossButton")) {
-                // Cannot have that train yet: take the first one.
-                options_.train = 0;
-                choseTrain_ = false;
-                acted();
-                return;
-            }
-            if (ClickByName(engine, content::names::kVehiclePlay)) {
-                choseTrain_ = triedBuy_ = false;
+            if (ready(0.6) && ChooseVehicle(engine)) {
                 acted();
             }
             return;
-        }
         case content::kLevelSelectionScene: {
             state_ = "level selection";
             if (!ready(0.6)) {
@@ -121,6 +97,32 @@ void Autopilot::Tick(Engine& engine) {
             state_ = "waiting";
             return;
     }
+}
+
+// One step on the vehicle screen: the wanted train, buying it, falling back to the first, playing.
+// True when it acted.
+bool Autopilot::ChooseVehicle(Engine& engine) {
+    auto& prefs = engine.System<PrefStore>();
+    const int want = options_.train;
+    if (!choseTrain_) {
+        choseTrain_ = ClickByName(engine, "Vehicle" + std::to_string(want));
+        return true;
+    }
+    if (prefs.GetInt(PrefKeys::VehicleKey(want)) != 1 && !triedBuy_) {
+        triedBuy_ = ClickByName(engine, content::names::kVehicleBuy);
+        return true;
+    }
+    if (ClickByName(engine, "CloseNotEnough") || ClickByName(engine, "CrossButton")) {
+        // Cannot have that train yet: take the first one.
+        options_.train = 0;
+        choseTrain_ = false;
+        return true;
+    }
+    if (ClickByName(engine, content::names::kVehiclePlay)) {
+        choseTrain_ = triedBuy_ = false;
+        return true;
+    }
+    return false;
 }
 
 void Autopilot::Resolve(Engine& engine, LevelsUIManager& ui) {

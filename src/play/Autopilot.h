@@ -55,6 +55,7 @@ private:
         Ref<TrainInputController> drive;
     };
 
+    bool ChooseVehicle(Engine& engine);
     void DriveLevel(Engine& engine);
     void Resolve(Engine& engine, LevelsUIManager& ui);
     // The level's screens; true when one of them took this frame.
