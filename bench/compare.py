@@ -127,6 +127,8 @@ def measure(rounds, quick, godot):
 
     for r in range(rounds):
         print(f"round {r + 1} of {rounds} ...", file=sys.stderr)
+        if r > 0:
+            print_table(medians(samples), sys.stderr)  # what the rounds so far give
         for n in UPDATE_SIZES:
             case = f"update/{n}"
             add(case, "ours", ours("UpdatePhaseBench", f"BM_UpdatePhase/{n}", min_time) / n)
@@ -140,16 +142,20 @@ def measure(rounds, quick, godot):
             if godot:
                 for label, _ in ENGINES:
                     add(case, label, godot.result(godot.trigger[label], f"--zones={n}"))
+    return medians(samples)
+
+
+def medians(samples):
     return {case: {col: statistics.median(v) for col, v in cols.items()}
             for case, cols in samples.items()}
 
 
-def print_table(results):
+def print_table(results, out=sys.stdout):
     columns = ["Godot"] + [label for label, _ in ENGINES]
     header = f"{'case':<16}{'unit':>6}{'ours':>12}"
     for c in columns:
         header += f"{c:>14}{'ratio':>9}"
-    print(header)
+    print(header, file=out)
     for case, cols in results.items():
         unit = "us" if case.startswith("trigger") else "ns"
         line = f"{case:<16}{unit:>6}{cols['ours']:>12.2f}"
@@ -158,15 +164,17 @@ def print_table(results):
                 line += f"{cols[c]:>14.2f}{cols[c] / cols['ours']:>8.1f}x"
             else:
                 line += f"{'-':>14}{'-':>9}"
-        print(line)
+        print(line, file=out)
 
     def own(prefix, big, small):
         return results[f"{prefix}/{big}"]["ours"] / results[f"{prefix}/{small}"]["ours"]
 
-    print()
-    print(f"ours, trigger step at 12800 zones / at 50:       {own('trigger', 12800, 50):.2f}x")
-    print(f"ours, update at 100k / at 1k, per component:      {own('update', 100000, 1000):.2f}x")
-    print(f"ours, routines at 100k / at 1k, per component:    {own('routine', 100000, 1000):.2f}x")
+    print(file=out)
+    print(f"ours, trigger step at 12800 zones / at 50:    {own('trigger', 12800, 50):.2f}x", file=out)
+    print(f"ours, update at 100k / at 1k, per component:  {own('update', 100000, 1000):.2f}x",
+          file=out)
+    print(f"ours, routines at 100k / at 1k, per component: {own('routine', 100000, 1000):.2f}x",
+          file=out)
 
 
 def main():
