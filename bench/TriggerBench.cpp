@@ -1,8 +1,9 @@
 // Trigger physics per step: a straight track lined with trigger zones and a train running along it.
 //
-// Reports the time of one physics step for 50, 200 and 800 zones (the broad phase should keep
-// four times the zones under 4.5 times the cost) and the heap allocations per step, counted by
-// replacing the global operator new; steady state must allocate nothing.
+// Reports the time of one physics step for 50, 200, 800, 3,200 and 12,800 zones (zones are
+// scenery kept in a grid, so the step at 12,800 should cost at most 1.5 times the step at 50) and
+// the heap allocations per step, counted by replacing the global operator new; steady state must
+// allocate nothing. bench/compare.py runs it side by side with Godot doing the same work.
 //
 // Run with the release preset: build/release/TriggerBench
 
@@ -100,7 +101,13 @@ void BM_TriggerStep(benchmark::State& state) {
     state.counters["sensor hooks/step"] =
         double(hooks() - hooksBefore) / double(state.iterations());
 }
-BENCHMARK(BM_TriggerStep)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriggerStep)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(800)
+    ->Arg(3200)
+    ->Arg(12800)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace cl

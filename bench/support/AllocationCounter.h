@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/core/BlockPool.h"
+
 namespace cl::bench {
 inline std::atomic<uint64_t> g_allocations{0};
-// Allocations made so far by this process.
+// Allocations made so far by this process: from the heap, and blocks for components and routine
+// frames (the engine's own pool, which the heap does not see).
 inline uint64_t Allocations() {
-    return g_allocations.load(std::memory_order_relaxed);
+    return g_allocations.load(std::memory_order_relaxed) + cl::blocks::Allocated();
 }
 }  // namespace cl::bench
 

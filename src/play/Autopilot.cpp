@@ -21,8 +21,8 @@ namespace {
 
 using content::names::kConsentOk;
 
-bool Showing(LevelsUIManager& ui, ScreenName s) {
-    GameObject* go = ui.getScreenObject(s);
+bool Showing(const Ref<GameObject>& screen) {
+    GameObject* go = screen.Get();
     return go != nullptr && go->activeInHierarchy();
 }
 
@@ -30,17 +30,13 @@ bool Active(const Ref<GameObject>& go) {
     return go && go->activeInHierarchy();
 }
 
-// The destination's parking zone of the running step, or nullptr.
-GameObject* DestinationZone(GameController& game) {
-    GameObject* env = game.currentEnvironment();
-    auto* stops = env ? env->GetComponent<BusStopManager>() : nullptr;
-    if (stops == nullptr || stops->busStopnumber < 1 ||
-        stops->busStopnumber > int(stops->busStops.size())) {
-        return nullptr;
+void CollectNamed(GameObject& go, std::string_view name, std::vector<Ref<GameObject>>& out) {
+    if (go.name() == name) {
+        out.emplace_back(&go);
     }
-    GameObject* stop = stops->busStops[size_t(stops->busStopnumber - 1)].Get();
-    auto* marker = stop ? stop->GetComponentInChildren<ParkingParentDetection>(true) : nullptr;
-    return marker ? marker->gameObject().FindChild("ParkingZone") : nullptr;
+    for (int i = 0; i < go.childCount(); ++i) {
+        CollectNamed(*go.GetChild(i), name, out);
+    }
 }
 
 }  // namespace
@@ -66,36 +62,12 @@ void Autopilot::Tick(Engine& engine) {
                 acted();
             }
             return;
-        case content::kVehicleSelectionScene: {
+        case content::kVehicleSelectionScene:
             state_ = "vehicle selection";
-            if (!ready(0.6)) {
-                return;
-            }
-            auto& prefs = engine.System<PrefStore>();
-            const int want = options_.train;
-            if (!choseTrain_) {
-                choseTrain_ = ClickByName(engine, "Vehicle" + std::to_string(want));
-                acted();
-                return;
-            }
-            if (prefs.GetInt(PrefKeys::VehicleKey(want)) != 1 && !triedBuy_) {
-                triedBuy_ = ClickByName(engine, content::names::kVehicleBuy);
-                acted();
-                return;
-            }
-            if (ClickByName(engine, "CloseNotEnough") || ClickByName(engine, "CrossButton")) {
-                // Cannot have that train yet: take the first one.
-                options_.train = 0;
-                choseTrain_ = false;
-                acted();
-                return;
-            }
-            if (ClickByName(engine, content::names::kVehiclePlay)) {
-                choseTrain_ = triedBuy_ = false;
+            if (ready(0.6) && ChooseVehicle(engine)) {
                 acted();
             }
             return;
-        }
         case content::kLevelSelectionScene: {
             state_ = "level selection";
             if (!ready(0.6)) {
@@ -127,45 +99,103 @@ void Autopilot::Tick(Engine& engine) {
     }
 }
 
+// One step on the vehicle screen: the wanted train, buying it, falling back to the first, playing.
+// True when it acted.
+bool Autopilot::ChooseVehicle(Engine& engine) {
+    auto& prefs = engine.System<PrefStore>();
+    const int want = options_.train;
+    if (!choseTrain_) {
+        choseTrain_ = ClickByName(engine, "Vehicle" + std::to_string(want));
+        return true;
+    }
+    if (prefs.GetInt(PrefKeys::VehicleKey(want)) != 1 && !triedBuy_) {
+        triedBuy_ = ClickByName(engine, content::names::kVehicleBuy);
+        return true;
+    }
+    if (ClickByName(engine, "CloseNotEnough") || ClickByName(engine, "CrossButton")) {
+        // Cannot have that train yet: take the first one.
+        options_.train = 0;
+        choseTrain_ = false;
+        return true;
+    }
+    if (ClickByName(engine, content::names::kVehiclePlay)) {
+        choseTrain_ = triedBuy_ = false;
+        return true;
+    }
+    return false;
+}
+
+void Autopilot::Resolve(Engine& engine, LevelsUIManager& ui) {
+    view_ = LevelView{};
+    view_.ui = ui.InstanceId();
+    view_.rateUs = ui.getScreenObject(ScreenName::RateUsScreen);
+    view_.lastComplete = ui.getScreenObject(ScreenName::LastLevelCompleteScreen);
+    view_.complete = ui.getScreenObject(ScreenName::LevelCompleteScreen);
+    view_.timesUp = ui.getScreenObject(ScreenName::TimesUpScreen);
+    view_.gameOver = ui.getScreenObject(ScreenName::GameOverScreen);
+    view_.timeOffer = ui.getScreenObject(ScreenName::TimeRewardedVideoScreen);
+    view_.pause = ui.getScreenObject(ScreenName::PauseScreen);
+    for (Scene* scene : {&engine.ActiveScene(), &engine.PersistentScene()}) {
+        for (int i = 0; i < scene->rootCount(); ++i) {
+            CollectNamed(*scene->GetRoot(i), content::names::kObjectiveOk, view_.objectiveOk);
+        }
+    }
+}
+
 void Autopilot::DriveLevel(Engine& engine) {
     const double now = engine.time().unscaledTime;
-    auto ready = [&](double gap) { return now - lastAction_ >= gap; };
-    auto acted = [&] { lastAction_ = now; };
     LevelsUIManager* ui = LevelsUIManager::instance.Get();
     GameController* game = GameController::instance.Get();
     if (ui == nullptr || game == nullptr) {
         return;
     }
-    if (Showing(*ui, ScreenName::RateUsScreen)) {
+    if (view_.ui != ui->InstanceId()) {
+        Resolve(engine, *ui);
+    }
+    if (OnScreens(engine, *game, now) || AtStop(engine, *ui, now)) {
+        return;
+    }
+    state_ = "driving";
+    Steer(engine, *ui);
+    const float want = WantedSpeed(*game);
+    if (std::abs(CurrentSpeedSetting(engine) - want) > 0.01f) {
+        SetSpeed(engine, want);
+    }
+}
+
+bool Autopilot::OnScreens(Engine& engine, GameController& game, double now) {
+    auto ready = [&](double gap) { return now - lastAction_ >= gap; };
+    auto acted = [&] { lastAction_ = now; };
+    if (Showing(view_.rateUs)) {
         if (ready(0.5) && ClickByName(engine, content::names::kRateLater)) {
             acted();
         }
-        return;
+        return true;
     }
-    if (Showing(*ui, ScreenName::LastLevelCompleteScreen)) {
+    if (Showing(view_.lastComplete)) {
         state_ = "line complete";
-        return;
+        return true;
     }
-    if (Showing(*ui, ScreenName::LevelCompleteScreen)) {
+    if (Showing(view_.complete)) {
         state_ = "level complete";
         if (completeSince_ < 0.0) {
             completeSince_ = now;  // let the stars come in before pressing on
         }
-        const int level = game->m_levelController ? game->m_levelController->currentLevel : 0;
+        const int level = game.m_levelController ? game.m_levelController->currentLevel : 0;
         const bool more =
             options_.nextLevel && (options_.stopAfterLevel <= 0 || level < options_.stopAfterLevel);
         if (more && now - completeSince_ >= 3.0 &&
             ClickByName(engine, content::names::kNextLevelButton)) {
             acted();
         }
-        return;
+        return true;
     }
     completeSince_ = -1.0;
-    if (Showing(*ui, ScreenName::TimesUpScreen) || Showing(*ui, ScreenName::GameOverScreen)) {
-        state_ = Showing(*ui, ScreenName::TimesUpScreen) ? "time's up" : "game over";
-        return;
+    if (Showing(view_.timesUp) || Showing(view_.gameOver)) {
+        state_ = Showing(view_.timesUp) ? "time's up" : "game over";
+        return true;
     }
-    if (Showing(*ui, ScreenName::TimeRewardedVideoScreen)) {
+    if (Showing(view_.timeOffer)) {
         state_ = "time offer";
         if (ready(1.0)) {
             if (options_.watchVideo && !askedVideo_) {
@@ -176,7 +206,7 @@ void Autopilot::DriveLevel(Engine& engine) {
             }
             acted();
         }
-        return;
+        return true;
     }
     if (Showing(*ui, ScreenName::VideoNotAvailableScreen)) {
         state_ = "no video";
@@ -186,81 +216,128 @@ void Autopilot::DriveLevel(Engine& engine) {
         return;
     }
     askedVideo_ = false;
-    if (Showing(*ui, ScreenName::PauseScreen)) {
+    if (Showing(view_.pause)) {
         if (ready(0.5) && ClickByName(engine, content::names::kResumeButton)) {
             acted();
         }
-        return;
+        return true;
     }
-    if (ClickByName(engine, content::names::kObjectiveOk)) {
+    return false;
+}
+
+bool Autopilot::AtStop(Engine& engine, LevelsUIManager& ui, double now) {
+    auto ready = [&](double gap) { return now - lastAction_ >= gap; };
+    auto acted = [&] { lastAction_ = now; };
+    bool objectiveShown = false;
+    for (const Ref<GameObject>& ok : view_.objectiveOk) {
+        objectiveShown = objectiveShown || Active(ok);
+    }
+    if (objectiveShown && ClickByName(engine, content::names::kObjectiveOk)) {
         // Read the objective first.
-        if (!ready(1.5)) {
-            return;
+        if (ready(1.5)) {
+            acted();
         }
-        acted();
-        return;
+        return true;
     }
-    if (Active(ui->OpenDoorButton)) {
+    if (Active(ui.OpenDoorButton)) {
         state_ = "at a stop";
         if (ready(0.6) && OpenDoors(engine)) {
             acted();
         }
-        return;
+        return true;
     }
-    if (Active(ui->CloseDoorButton)) {
+    if (Active(ui.CloseDoorButton)) {
         if (ready(0.6) && CloseDoors(engine)) {
             acted();
         }
-        return;
+        return true;
     }
-    if (!Active(ui->PlayerUI)) {
+    if (!Active(ui.PlayerUI)) {
         state_ = "boarding";
-        return;
+        return true;
     }
-    state_ = "driving";
+    return false;
+}
 
+void Autopilot::Steer(Engine& engine, LevelsUIManager& ui) {
     // Turns: hold the slider the way the prompt points, as long as it shows.
-    if (!options_.missTurn && Active(ui->TurnAheadUI)) {
-        const int want = Active(ui->LeftTurnImage) ? -1 : 1;
-        Slider* turn = ui->turnSlider.Get();
+    if (!options_.missTurn && Active(ui.TurnAheadUI)) {
+        const int want = Active(ui.LeftTurnImage) ? -1 : 1;
+        Slider* turn = ui.turnSlider.Get();
         if (turn && int(turn->value()) != want) {
             SetTurn(engine, want);
         }
     }
+}
 
-    // Speed: cruise, slow on the approach, and settle into the destination's parking zone.
-    float want = 0.0f;
-    PlayerController* player = game->m_playerController.Get();
-    auto* drive = player ? player->GetComponent<TrainInputController>() : nullptr;
-    GameObject* zone = DestinationZone(*game);
+TrainInputController* Autopilot::Drive(GameController& game) {
+    PlayerController* player = game.m_playerController.Get();
+    if (player == nullptr) {
+        return nullptr;
+    }
+    if (view_.player != player->InstanceId() || !view_.drive) {
+        view_.player = player->InstanceId();
+        view_.drive = player->GetComponent<TrainInputController>();
+    }
+    return view_.drive.Get();
+}
+
+// The destination's parking zone of the running step, or nullptr.
+GameObject* Autopilot::DestinationZone(GameController& game) {
+    GameObject* env = game.currentEnvironment();
+    if (env == nullptr) {
+        return nullptr;
+    }
+    if (view_.environment != env->InstanceId() || !view_.stops) {
+        view_.environment = env->InstanceId();
+        view_.stops = env->GetComponent<BusStopManager>();
+        view_.stop = 0;
+    }
+    BusStopManager* stops = view_.stops.Get();
+    if (stops == nullptr || stops->busStopnumber < 1 ||
+        stops->busStopnumber > int(stops->busStops.size())) {
+        return nullptr;
+    }
+    GameObject* stop = stops->busStops[size_t(stops->busStopnumber - 1)].Get();
+    if (stop == nullptr) {
+        return nullptr;
+    }
+    if (view_.stop != stop->InstanceId()) {
+        view_.stop = stop->InstanceId();
+        auto* marker = stop->GetComponentInChildren<ParkingParentDetection>(true);
+        view_.zone = marker ? marker->gameObject().FindChild("ParkingZone") : nullptr;
+    }
+    return view_.zone.Get();
+}
+
+// Speed: cruise, slow on the approach, and settle into the destination's parking zone.
+float Autopilot::WantedSpeed(GameController& game) {
+    TrainInputController* drive = Drive(game);
+    GameObject* zone = DestinationZone(game);
     const bool idling = options_.idle && !rewarded_;
-    if (drive != nullptr && !drive->m_SplineControllers.empty() && !idling) {
-        SplineFollower* front = drive->m_SplineControllers.front().Get();
-        if (zone == nullptr || !zone->activeInHierarchy() || front == nullptr) {
-            want = 0.0f;
-        } else if (options_.skipStop) {
-            want = 10.0f;
-        } else {
-            const glm::vec3 sensor = front->transform().position();
-            const glm::vec3 target = zone->transform().position();
-            const float sign = drive->direction == -1.0f ? -1.0f : 1.0f;
-            const glm::vec3 travel = front->transform().forward() * sign;
-            const float distance = glm::length(target - sensor);
-            const float ahead = glm::dot(target - sensor, travel);
-            if (distance > 140.0f) {
-                want = 11.0f;
-            } else if (ahead > 30.0f) {
-                want = 6.0f;
-            } else if (ahead > 2.0f) {
-                want = 4.0f;
-            } else {
-                want = 0.0f;
-            }
-        }
+    if (drive == nullptr || drive->m_SplineControllers.empty() || idling) {
+        return 0.0f;
     }
-    if (std::abs(CurrentSpeedSetting(engine) - want) > 0.01f) {
-        SetSpeed(engine, want);
+    SplineFollower* front = drive->m_SplineControllers.front().Get();
+    if (zone == nullptr || !zone->activeInHierarchy() || front == nullptr) {
+        return 0.0f;
     }
+    if (options_.skipStop) {
+        return 10.0f;
+    }
+    const glm::vec3 sensor = front->transform().position();
+    const glm::vec3 target = zone->transform().position();
+    const float sign = drive->direction == -1.0f ? -1.0f : 1.0f;
+    const glm::vec3 travel = front->transform().forward() * sign;
+    const float distance = glm::length(target - sensor);
+    const float ahead = glm::dot(target - sensor, travel);
+    if (distance > 140.0f) {
+        return 11.0f;
+    }
+    if (ahead > 30.0f) {
+        return 6.0f;
+    }
+    return ahead > 2.0f ? 4.0f : 0.0f;
 }
 
 }  // namespace cl::play

@@ -6,8 +6,16 @@
 // paths: missing a turn, rolling through a stop, or idling until the time runs out.
 
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
+
+namespace cl {
+class BusStopManager;
+class GameController;
+class LevelsUIManager;
+class TrainInputController;
+}  // namespace cl
 
 namespace cl::play {
 
@@ -30,7 +38,36 @@ public:
     [[nodiscard]] const std::string& state() const { return state_; }
 
 private:
+    // What the autopilot reads on a level scene, found once per scene (the scene's interface
+    // manager names it) instead of by name every frame.
+    struct LevelView {
+        uint64_t ui = 0;  // instance id of the interface manager it was found for
+        Ref<GameObject> rateUs, lastComplete, complete, timesUp, gameOver, timeOffer, pause;
+        // Every object named like the objective's button, active or not: while none of them is
+        // active, clicking it by name cannot succeed, so the search is skipped.
+        std::vector<Ref<GameObject>> objectiveOk;
+        // Looked up again when the object they come from changes.
+        uint64_t environment = 0;
+        Ref<BusStopManager> stops;
+        uint64_t stop = 0;
+        Ref<GameObject> zone;
+        uint64_t player = 0;
+        Ref<TrainInputController> drive;
+    };
+
+    bool ChooseVehicle(Engine& engine);
     void DriveLevel(Engine& engine);
+    void Resolve(Engine& engine, LevelsUIManager& ui);
+    // The level's screens; true when one of them took this frame.
+    bool OnScreens(Engine& engine, GameController& game, double now);
+    // The objective, the doors and boarding; true when they took this frame.
+    bool AtStop(Engine& engine, LevelsUIManager& ui, double now);
+    void Steer(Engine& engine, LevelsUIManager& ui);
+    [[nodiscard]] float WantedSpeed(GameController& game);
+    GameObject* DestinationZone(GameController& game);
+    TrainInputController* Drive(GameController& game);
+
+    LevelView view_;
 
     AutopilotOptions options_;
     std::string state_ = "start";

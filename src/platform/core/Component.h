@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 
@@ -26,6 +27,15 @@ class Engine;
 class GameObject;
 class Transform;
 class Collider;
+
+class Component;
+
+// The per-frame hooks of one component type as plain functions, so a phase calls each component
+// through one function pointer kept in its own list, without reading the vtable first.
+using PhaseHook = void (*)(Component&);
+struct PhaseHooks {
+    PhaseHook hook[4];  // FixedUpdate, Update, LateUpdate, OnGUI
+};
 
 enum PhaseBits : uint8_t {
     kPhaseFixedUpdate = 1 << 0,
@@ -38,6 +48,10 @@ class Component : public Object {
 public:
     Component() = default;
     ~Component() override;
+
+    // Components come from the block pool, so those created together lie together (see there).
+    static void* operator new(std::size_t size) { return blocks::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { blocks::Free(p, size); }
 
     [[nodiscard]] GameObject& gameObject() const { return *owner_; }
     [[nodiscard]] Transform& transform() const;
@@ -113,7 +127,8 @@ private:
     bool destroyQueued_ = false;
     bool destroyCalled_ = false;
     uint8_t phases_ = 0;
-    uint64_t creationOrder_ = 0;  // set by the engine; orders Start like every other phase
+    const PhaseHooks* hooks_ = nullptr;  // of the component's own type
+    uint64_t creationOrder_ = 0;         // set by the engine; orders Start like every other phase
     uint32_t phaseIndex_[4] = {0, 0, 0, 0};  // position in each phase list it belongs to
     std::vector<std::pair<std::string, std::function<void()>>> messages_;
 };
@@ -136,5 +151,15 @@ constexpr uint8_t PhaseMaskOf() {
     }
     return mask;
 }
+
+// The hooks of type T, called without virtual dispatch: a component added as T is exactly a T.
+template <class T>
+struct PhaseHooksOf {
+    static void Fixed(Component& c) { static_cast<T&>(c).T::FixedUpdate(); }
+    static void Update(Component& c) { static_cast<T&>(c).T::Update(); }
+    static void Late(Component& c) { static_cast<T&>(c).T::LateUpdate(); }
+    static void Gui(Component& c) { static_cast<T&>(c).T::OnGUI(); }
+    static constexpr PhaseHooks kHooks{{&Fixed, &Update, &Late, &Gui}};
+};
 
 }  // namespace cl

@@ -140,48 +140,23 @@ void Engine::RunStarts() {
     startBatch_.clear();
 }
 
-namespace {
-// Walks one phase list, calling the hook on each component that is ready. Components listed during
-// the phase wait for the next frame, so the length is taken once; the list only grows meanwhile
-// (removal leaves a null until the frame ends), so every index below it stays valid even when the
-// storage moves.
-template <void (Component::*Hook)(), class Ready>
-void WalkPhase(std::vector<Component*>& list, Ready ready) {
-    // Components lie apart on the heap, so large scenes wait on cache misses. Asking a few places
-    // ahead for the two lines a hook touches hides most of them: the base Component alone is more
-    // than a line, so its flags and the derived fields usually start on the second.
-    constexpr size_t kAhead = 8;
+void Engine::RunPhase(int phase) {
+    // Components listed during the phase wait for the next frame, so the length is taken once; the
+    // list only grows meanwhile (removal leaves a null until the frame ends), so every index below
+    // it stays valid even when the storage moves.
+    std::vector<PhaseEntry>& list = phases_[phase];
+    // Components lie in the block pool in creation order, but a scene mixes them with other
+    // blocks: asking a few places ahead for the line a hook starts on hides most misses.
+    constexpr size_t kAhead = 16;
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
-            const char* ahead = reinterpret_cast<const char*>(list[i + kAhead]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);  // prefetching past a null or an object never faults
+            __builtin_prefetch(list[i + kAhead].component);  // a null never faults
         }
-        Component* c = list[i];
-        if (c != nullptr && ready(*c)) {
-            (c->*Hook)();
+        const PhaseEntry e = list[i];
+        if (e.component != nullptr && e.component->onEnableCalled_ && e.component->started_) {
+            e.hook(*e.component);
         }
-    }
-}
-}  // namespace
-
-void Engine::RunPhase(int phase) {
-    auto ready = [](const Component& c) { return c.onEnableCalled_ && c.started_; };
-    // One walk per phase, so the hook is chosen once and not per component.
-    switch (phase) {
-        case 0:
-            WalkPhase<&Component::FixedUpdate>(phases_[0], ready);
-            break;
-        case 1:
-            WalkPhase<&Component::Update>(phases_[1], ready);
-            break;
-        case 2:
-            WalkPhase<&Component::LateUpdate>(phases_[2], ready);
-            break;
-        default:
-            WalkPhase<&Component::OnGUI>(phases_[3], ready);
-            break;
     }
 }
 
@@ -190,7 +165,7 @@ void Engine::RegisterComponent(Component& c) {
     for (int p = 0; p < 4; ++p) {
         if (c.phases_ & (1 << p)) {
             c.phaseIndex_[p] = uint32_t(phases_[p].size());
-            phases_[p].push_back(&c);
+            phases_[p].push_back({&c, c.hooks_->hook[p]});
         }
     }
 }
@@ -198,8 +173,8 @@ void Engine::RegisterComponent(Component& c) {
 void Engine::UnlistComponent(Component& c) {
     for (int p = 0; p < 4; ++p) {
         if ((c.phases_ & (1 << p)) && c.phaseIndex_[p] < phases_[p].size() &&
-            phases_[p][c.phaseIndex_[p]] == &c) {
-            phases_[p][c.phaseIndex_[p]] = nullptr;
+            phases_[p][c.phaseIndex_[p]].component == &c) {
+            phases_[p][c.phaseIndex_[p]].component = nullptr;
             phasesDirty_ = true;
         }
     }
@@ -209,9 +184,9 @@ void Engine::UnlistComponent(Component& c) {
 void Engine::CompactPhases() {
     for (int p = 0; p < 4; ++p) {
         auto& list = phases_[p];
-        std::erase(list, nullptr);
+        std::erase_if(list, [](const PhaseEntry& e) { return e.component == nullptr; });
         for (size_t i = 0; i < list.size(); ++i) {
-            list[i]->phaseIndex_[p] = uint32_t(i);
+            list[i].component->phaseIndex_[p] = uint32_t(i);
         }
     }
     phasesDirty_ = false;
@@ -320,8 +295,15 @@ void Engine::ResumeRoutine(size_t index) {
 }
 
 void Engine::RunRoutines() {
+    // As in RunPhase: ask a few entries ahead for the frame and the owner a resume touches.
+    constexpr size_t kAhead = 16;
     const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const RoutineEntry& later = routines_[i + kAhead];
+            __builtin_prefetch(later.handle.address());
+            __builtin_prefetch(later.ownerAddress);
+        }
         RoutineEntry& e = routines_[i];
         if (e.stopped || time_.frameCount < e.firstFrame) {
             continue;

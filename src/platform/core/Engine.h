@@ -212,7 +212,13 @@ private:
     int64_t pendingLoadFrame_ = 0;  // the load runs at the start of this frame or later
     std::shared_ptr<AsyncOperation> pendingAsync_;
 
-    std::vector<Component*> phases_[4];
+    // One list per phase, in creation order: the component and its hook side by side, so a walk
+    // reads the list in order and each component once. Removal leaves a null until compacted.
+    struct PhaseEntry {
+        Component* component;
+        PhaseHook hook;
+    };
+    std::vector<PhaseEntry> phases_[4];
     bool phasesDirty_ = false;
     uint64_t nextCreationOrder_ = 0;
     // Components waiting for Start, with their creation order.

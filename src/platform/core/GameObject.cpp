@@ -127,6 +127,8 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
         scene_ = ownScene;
         ownScene->roots_.push_back(std::move(self));
     }
+    // A new parent chain: every world pose cached in this subtree is stale.
+    transform_.Changed(0);
 
     if (worldPositionStays) {
         transform_.SetPosition(worldPos);
@@ -199,10 +201,12 @@ void GameObject::RefreshActive() {
     }
 }
 
-void GameObject::AttachComponent(std::unique_ptr<Component> c, uint8_t phases) {
+void GameObject::AttachComponent(std::unique_ptr<Component> c, uint8_t phases,
+                                 const PhaseHooks* hooks) {
     Component& ref = *c;
     ref.owner_ = this;
     ref.phases_ = phases;
+    ref.hooks_ = hooks;
     components_.push_back(std::move(c));
     engine_.RegisterComponent(ref);
     if (activeInHierarchy_) {

@@ -72,7 +72,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>, "components derive from cl::Component");
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        AttachComponent(std::move(c), PhaseMaskOf<T>());
+        AttachComponent(std::move(c), PhaseMaskOf<T>(), &PhaseHooksOf<T>::kHooks);
         return raw;
     }
     template <class T>
@@ -139,8 +139,9 @@ private:
     friend class Engine;
     friend class Scene;
     friend class Component;
+    friend class Transform;  // walks the children to mark their cached world poses stale
 
-    void AttachComponent(std::unique_ptr<Component> c, uint8_t phases);
+    void AttachComponent(std::unique_ptr<Component> c, uint8_t phases, const PhaseHooks* hooks);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) {

@@ -4,11 +4,13 @@
 
 namespace cl {
 
+namespace detail {
+ObjectSlot* g_objectSlots = nullptr;
+uint32_t g_objectSlotCount = 0;
+}  // namespace detail
+
 struct ObjectTable {
-    struct Slot {
-        Object* object = nullptr;
-        uint32_t generation = 1;
-    };
+    using Slot = detail::ObjectSlot;
     std::vector<Slot> slots{Slot{}};  // slot 0 is never handed out
     std::vector<uint32_t> freeSlots;
 
@@ -25,6 +27,8 @@ struct ObjectTable {
         } else {
             slot = uint32_t(slots.size());
             slots.push_back(Slot{});
+            detail::g_objectSlots = slots.data();
+            detail::g_objectSlotCount = uint32_t(slots.size());
         }
         slots[slot].object = object;
         object->slot_ = slot;
@@ -46,14 +50,6 @@ Object::Object() {
 
 Object::~Object() {
     ObjectTable::Get().Unregister(this);
-}
-
-Object* ResolveObject(uint32_t slot, uint32_t generation) {
-    const auto& slots = ObjectTable::Get().slots;
-    if (slot >= slots.size() || slots[slot].generation != generation) {
-        return nullptr;
-    }
-    return slots[slot].object;
 }
 
 }  // namespace cl

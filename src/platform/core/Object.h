@@ -29,8 +29,24 @@ private:
     uint32_t generation_ = 0;
 };
 
+namespace detail {
+struct ObjectSlot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+// The table's storage as of its last change, so that resolving a handle is a few loads inline.
+// Zero until the first object exists (constant-initialized, so safe from static constructors).
+extern ObjectSlot* g_objectSlots;
+extern uint32_t g_objectSlotCount;
+}  // namespace detail
+
 // Resolves a slot to its live object, or nullptr when the generation no longer matches.
-Object* ResolveObject(uint32_t slot, uint32_t generation);
+inline Object* ResolveObject(uint32_t slot, uint32_t generation) {
+    if (slot >= detail::g_objectSlotCount || detail::g_objectSlots[slot].generation != generation) {
+        return nullptr;
+    }
+    return detail::g_objectSlots[slot].object;
+}
 
 // Non-owning handle to an Object. Reads as empty once the object has been destroyed.
 template <class T>

@@ -19,6 +19,8 @@
 #include <functional>
 #include <utility>
 
+#include "platform/core/BlockPool.h"
+
 namespace cl {
 
 using RoutineId = uint64_t;
@@ -31,6 +33,10 @@ public:
         WaitKind wait = WaitKind::NextFrame;
         float resumeAt = 0.0f;  // scaled engine time, for WaitKind::Seconds
         std::function<bool()> until;
+
+        // Frames come from the block pool, so the routines of one scene lie together.
+        static void* operator new(std::size_t size) { return blocks::Allocate(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { blocks::Free(p, size); }
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/GameObject.h"
 
@@ -56,17 +56,71 @@ glm::vec3 QuatToEuler(glm::quat q) {
     return NormalizeAngles(glm::degrees(glm::vec3(x, y, z)));
 }
 
-glm::vec3 NormalizeAngles(glm::vec3 d) { return {Wrap360(d.x), Wrap360(d.y), Wrap360(d.z)}; }
+glm::vec3 NormalizeAngles(glm::vec3 d) {
+    return {Wrap360(d.x), Wrap360(d.y), Wrap360(d.z)};
+}
+
+Transform::~Transform() {
+    if (logged_ && log_ != nullptr) {
+        std::erase(*log_, this);
+    }
+}
+
+void Transform::Watch(std::vector<Transform*>* log) {
+    if (watchCount_ > 0 && log_ != log) {
+        // Another log: the first system keeps it (one watcher system is all the engine has).
+        ++watchCount_;
+        return;
+    }
+    log_ = log;
+    ++watchCount_;
+}
+
+void Transform::Unwatch() {
+    if (watchCount_ == 0) {
+        return;
+    }
+    if (--watchCount_ == 0) {
+        if (logged_ && log_ != nullptr) {
+            std::erase(*log_, this);
+        }
+        logged_ = false;
+        log_ = nullptr;
+        watchCookie_ = -1;
+    }
+}
+
+void Transform::WorldChanged() {
+    valid_ &= uint8_t(~kWorld);
+    if (watchCount_ > 0 && !logged_ && log_ != nullptr) {
+        logged_ = true;
+        log_->push_back(this);
+    }
+    for (const auto& child : owner_.children_) {
+        Transform& t = child->transform_;
+        if (t.NeedsWorldWalk()) {
+            t.WorldChanged();
+        }
+    }
+}
 
 glm::mat4 Transform::localMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
-    m *= glm::mat4_cast(localRotation());
-    return glm::scale(m, localScale_);
+    if ((valid_ & kLocalMatrix) == 0) {
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
+        m *= glm::mat4_cast(localRotation());
+        localMatrix_ = glm::scale(m, localScale_);
+        valid_ |= kLocalMatrix;
+    }
+    return localMatrix_;
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    const GameObject* p = owner_.parent();
-    return p ? p->transform().localToWorldMatrix() * localMatrix() : localMatrix();
+    if ((valid_ & kWorldMatrix) == 0) {
+        const GameObject* p = owner_.parent();
+        worldMatrix_ = p ? p->transform().localToWorldMatrix() * localMatrix() : localMatrix();
+        valid_ |= kWorldMatrix;
+    }
+    return worldMatrix_;
 }
 
 glm::vec3 Transform::position() const {
@@ -77,11 +131,16 @@ glm::vec3 Transform::position() const {
 void Transform::SetPosition(glm::vec3 world) {
     const GameObject* p = owner_.parent();
     localPosition_ = p ? p->transform().InverseTransformPoint(world) : world;
+    Changed(kLocalMatrix);
 }
 
 glm::quat Transform::rotation() const {
-    const GameObject* p = owner_.parent();
-    return p ? p->transform().rotation() * localRotation() : localRotation();
+    if ((valid_ & kWorldRotation) == 0) {
+        const GameObject* p = owner_.parent();
+        worldRotation_ = p ? p->transform().rotation() * localRotation() : localRotation();
+        valid_ |= kWorldRotation;
+    }
+    return worldRotation_;
 }
 
 void Transform::SetRotation(glm::quat world) {
@@ -92,16 +151,26 @@ void Transform::SetRotation(glm::quat world) {
     }
 }
 
-glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 Transform::forward() const {
+    return rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Transform::right() const {
+    return rotation() * glm::vec3(1, 0, 0);
+}
+glm::vec3 Transform::up() const {
+    return rotation() * glm::vec3(0, 1, 0);
+}
 
 glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
 }
 
 glm::vec3 Transform::InverseTransformPoint(glm::vec3 world) const {
-    return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(world, 1.0f));
+    if ((valid_ & kWorldInverse) == 0) {
+        worldInverse_ = glm::inverse(localToWorldMatrix());
+        valid_ |= kWorldInverse;
+    }
+    return glm::vec3(worldInverse_ * glm::vec4(world, 1.0f));
 }
 
 void Transform::LookAt(glm::vec3 target, glm::vec3 worldUp) {
@@ -123,17 +192,21 @@ void Transform::Rotate(glm::vec3 d, Space space) {
     // path, so a part turned again and again neither drifts nor grows without bound.
     if (space == Space::Self && d.x == 0.0f && d.y == 0.0f) {
         localEuler_.z = Wrap360(localEuler_.z + d.z);  // Ry Rx Rz(z) Rz(dz) = Ry Rx Rz(z + dz)
+        Changed(kLocalRotation | kLocalMatrix);
         return;
     }
     if (space == Space::Self && d.x == 0.0f && d.z == 0.0f && localEuler_.x == 0.0f &&
         localEuler_.z == 0.0f) {
         localEuler_.y = Wrap360(localEuler_.y + d.y);  // Ry(y) Ry(dy) = Ry(y + dy)
+        Changed(kLocalRotation | kLocalMatrix);
         return;
     }
     const GameObject* p = owner_.parent();
-    const bool unrotatedParent = !p || SameRotation(p->transform().rotation(), glm::quat(1, 0, 0, 0));
+    const bool unrotatedParent =
+        !p || SameRotation(p->transform().rotation(), glm::quat(1, 0, 0, 0));
     if (space == Space::World && d.x == 0.0f && d.z == 0.0f && unrotatedParent) {
         localEuler_.y = Wrap360(localEuler_.y + d.y);  // Ry(dy) Ry(y) Rx Rz = Ry(y + dy) Rx Rz
+        Changed(kLocalRotation | kLocalMatrix);
         return;
     }
     if (space == Space::Self) {

@@ -2,8 +2,15 @@
 // The transform of a GameObject: local position, rotation and scale relative to its parent.
 //
 // The local rotation is kept as Euler angles in degrees (applied z, then x, then y), so angles set
-// and read back round-trip exactly. World rotation and matrices are derived from the chain of
-// parents on demand; nothing is cached between calls.
+// and read back round-trip exactly. The rotation and matrices derived from them (local and world)
+// are cached: each has a valid bit, cleared when the pose it comes from changes. A change clears
+// the world bits of the object and of everything below it; the walk stops at an object whose world
+// bits are already clear, since a world value is only ever computed after its parent's, so below a
+// stale object everything is stale too. Reading an unchanged pose costs a load; a stale one is
+// rebuilt with the same arithmetic as before, so cached and fresh values are equal to the bit.
+
+#include <cstdint>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
@@ -25,18 +32,36 @@ enum class Space { Self, World };
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
+    ~Transform();
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
 
     [[nodiscard]] GameObject& gameObject() const { return owner_; }
 
     // Local pose, relative to the parent.
     [[nodiscard]] glm::vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(glm::vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(glm::vec3 p) {
+        localPosition_ = p;
+        Changed(kLocalMatrix);
+    }
     [[nodiscard]] glm::vec3 localEulerAngles() const { return localEuler_; }
-    void SetLocalEulerAngles(glm::vec3 degrees) { localEuler_ = degrees; }
-    [[nodiscard]] glm::quat localRotation() const { return EulerToQuat(localEuler_); }
-    void SetLocalRotation(glm::quat q) { localEuler_ = QuatToEuler(q); }
+    void SetLocalEulerAngles(glm::vec3 degrees) {
+        localEuler_ = degrees;
+        Changed(kLocalRotation | kLocalMatrix);
+    }
+    [[nodiscard]] glm::quat localRotation() const {
+        if ((valid_ & kLocalRotation) == 0) {
+            localRotation_ = EulerToQuat(localEuler_);
+            valid_ |= kLocalRotation;
+        }
+        return localRotation_;
+    }
+    void SetLocalRotation(glm::quat q) { SetLocalEulerAngles(QuatToEuler(q)); }
     [[nodiscard]] glm::vec3 localScale() const { return localScale_; }
-    void SetLocalScale(glm::vec3 s) { localScale_ = s; }
+    void SetLocalScale(glm::vec3 s) {
+        localScale_ = s;
+        Changed(kLocalMatrix);
+    }
 
     // World pose.
     [[nodiscard]] glm::vec3 position() const;
@@ -65,11 +90,55 @@ public:
     void Rotate(glm::vec3 degrees, Space space = Space::Self);
     void Translate(glm::vec3 delta, Space space = Space::Self);
 
+    // For an engine system that keeps something derived from world poses (the physics world keeps
+    // the shapes of colliders that do not move). While watched, the first change of the world pose
+    // after each Taken() appends this transform to `log`; the system reads the log, calls Taken()
+    // on each entry and clears it. Watch counts: each Watch needs its Unwatch, and the last
+    // Unwatch takes the transform out of the log. `cookie` is the system's own (a list head).
+    void Watch(std::vector<Transform*>* log);
+    void Unwatch();
+    void Taken() { logged_ = false; }
+    [[nodiscard]] int32_t& watchCookie() { return watchCookie_; }
+    [[nodiscard]] bool watched() const { return watchCount_ > 0; }
+
 private:
+    friend class GameObject;
+
+    enum : uint8_t {
+        kLocalRotation = 1 << 0,
+        kLocalMatrix = 1 << 1,
+        kWorldRotation = 1 << 2,
+        kWorldMatrix = 1 << 3,
+        kWorldInverse = 1 << 4,
+        kWorld = kWorldRotation | kWorldMatrix | kWorldInverse,
+    };
+
+    // The local pose changed: its own caches in `localBits` and the world caches of the subtree.
+    void Changed(uint8_t localBits) {
+        valid_ &= uint8_t(~localBits);
+        if (NeedsWorldWalk()) {
+            WorldChanged();
+        }
+    }
+    [[nodiscard]] bool NeedsWorldWalk() const {
+        return (valid_ & kWorld) != 0 || (watchCount_ > 0 && !logged_);
+    }
+    void WorldChanged();
+
     GameObject& owner_;
     glm::vec3 localPosition_{0.0f};
     glm::vec3 localEuler_{0.0f};
     glm::vec3 localScale_{1.0f};
+    mutable uint8_t valid_ = 0;
+    bool logged_ = false;
+    uint16_t watchCount_ = 0;
+    int32_t watchCookie_ = -1;
+    mutable glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::mat4 localMatrix_{1.0f};
+    mutable glm::mat4 worldMatrix_{1.0f};
+    mutable glm::mat4 worldInverse_{1.0f};
+    std::vector<Transform*>* log_ = nullptr;
 };
 
 }  // namespace cl

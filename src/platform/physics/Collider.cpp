@@ -36,6 +36,12 @@ void Collider::OnEnable() {
     engine().System<PhysicsWorld>().Register(*this);
 }
 
+void Collider::ShapeChanged() {
+    if (slot_ >= 0 && world_ != nullptr) {
+        world_->ShapeChanged(slot_);
+    }
+}
+
 void Collider::OnDisable() {
     if (PhysicsWorld* world = engine().FindSystem<PhysicsWorld>()) {
         world->Unregister(*this);
@@ -45,11 +51,11 @@ void Collider::OnDisable() {
 Obb BoxCollider::WorldBox() const {
     const glm::mat4 m = transform().localToWorldMatrix();
     Obb box;
-    box.center = glm::vec3(m * glm::vec4(center, 1.0f));
+    box.center = glm::vec3(m * glm::vec4(center.get(), 1.0f));
     for (int i = 0; i < 3; ++i) {
         float scale = 0.0f;
         AxisAndScale(m, i, box.axis[i], scale);
-        box.halfExtents[i] = std::abs(size[i]) * 0.5f * scale;
+        box.halfExtents[i] = std::abs(size.get()[i]) * 0.5f * scale;
     }
     return box;
 }
@@ -57,12 +63,12 @@ Obb BoxCollider::WorldBox() const {
 Sphere SphereCollider::WorldSphere() const {
     const glm::mat4 m = transform().localToWorldMatrix();
     Sphere s;
-    s.center = glm::vec3(m * glm::vec4(center, 1.0f));
+    s.center = glm::vec3(m * glm::vec4(center.get(), 1.0f));
     float largest = 0.0f;
     for (int i = 0; i < 3; ++i) {
         largest = std::max(largest, glm::length(glm::vec3(m[i])));
     }
-    s.radius = std::abs(radius) * largest;
+    s.radius = std::abs(radius.get()) * largest;
     return s;
 }
 

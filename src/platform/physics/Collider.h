@@ -24,6 +24,27 @@ namespace cl {
 
 class Rigidbody;
 class PhysicsWorld;
+class Collider;
+
+// A field of a collider's shape. It reads like the plain value; assigning tells the physics world,
+// which keeps the world shapes of colliders that do not move and recomputes one only when its
+// object, a parent or one of these fields changes.
+template <class T>
+class ShapeField {
+public:
+    ShapeField(Collider* owner, T value) : owner_(owner), value_(value) {}
+    ShapeField(const ShapeField&) = delete;
+    ShapeField& operator=(const ShapeField&) = delete;
+    ShapeField& operator=(const T& value);
+
+    operator const T&() const { return value_; }  // NOLINT: reads as the value it holds
+    [[nodiscard]] const T& get() const { return value_; }
+    friend bool operator==(const ShapeField& a, const T& b) { return a.value_ == b; }
+
+private:
+    Collider* owner_;
+    T value_;
+};
 
 class Collider : public Component {
 public:
@@ -31,7 +52,7 @@ public:
 
     bool isTrigger = true;
     // Centre in the object's local space.
-    glm::vec3 center{0.0f};
+    ShapeField<glm::vec3> center{this, glm::vec3(0.0f)};
 
     [[nodiscard]] Kind kind() const { return kind_; }
     // The tag of the collider's object; markers are told apart by it.
@@ -55,13 +76,27 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    template <class T>
+    friend class ShapeField;
+
+    void ShapeChanged();
 
     // Kept small: the physics step reads the shape fields of every collider, so those of a box
     // should share a cache line with `center`.
     Kind kind_;
-    int slot_ = -1;  // index in PhysicsWorld while registered
+    int slot_ = -1;                  // index in PhysicsWorld while registered
+    PhysicsWorld* world_ = nullptr;  // the world it is registered with, while slot_ >= 0
     Ref<Rigidbody> body_;
 };
+
+template <class T>
+ShapeField<T>& ShapeField<T>::operator=(const T& value) {
+    if (!(value_ == value)) {
+        value_ = value;
+        owner_->ShapeChanged();
+    }
+    return *this;
+}
 
 class BoxCollider : public Collider {
 public:
@@ -69,7 +104,7 @@ public:
     [[nodiscard]] std::string_view TypeName() const override { return "BoxCollider"; }
 
     // Full size along the object's local axes.
-    glm::vec3 size{1.0f};
+    ShapeField<glm::vec3> size{this, glm::vec3(1.0f)};
 
     // The box in world space, from the object's current transform.
     [[nodiscard]] Obb WorldBox() const;
@@ -80,7 +115,7 @@ public:
     SphereCollider() : Collider(Kind::Sphere) {}
     [[nodiscard]] std::string_view TypeName() const override { return "SphereCollider"; }
 
-    float radius = 0.5f;
+    ShapeField<float> radius{this, 0.5f};
 
     // The sphere in world space, from the object's current transform.
     [[nodiscard]] Sphere WorldSphere() const;

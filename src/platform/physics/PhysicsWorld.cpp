@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/physics/Rigidbody.h"
 
@@ -11,6 +12,10 @@ namespace {
 constexpr int kResortThreshold = 32;
 // Switch the sweep axis only when another spreads clearly wider, so it does not flip-flop.
 constexpr double kAxisSwitchRatio = 2.0;
+// Scenery covering more grid cells than this goes to the list every look-up checks.
+constexpr int64_t kMaxCellsPerCollider = 16;
+// A moving collider covering more cells than this is tested against all scenery instead.
+constexpr int64_t kMaxCellsPerLookup = 256;
 
 Rigidbody* RigidbodyOf(const Collider& c) {
     for (const GameObject* go = &c.gameObject(); go != nullptr; go = go->parent()) {
@@ -30,6 +35,10 @@ PhysicsWorld::~PhysicsWorld() {
     for (Proxy& p : proxies_) {
         if (Collider* c = p.collider.Get(); c != nullptr && p.serial != 0) {
             c->slot_ = -1;
+            c->world_ = nullptr;
+            if (p.watched != nullptr) {
+                p.watched->Unwatch();  // alive: its collider is
+            }
         }
     }
 }
@@ -56,14 +65,10 @@ void PhysicsWorld::Register(Collider& collider) {
         proxies_.emplace_back();
         bounds_.emplace_back();
         receivers_.emplace_back();
+        seen_.push_back(0);
     }
     Proxy& p = proxies_[size_t(slot)];
-    // The slot keeps its block of pose levels for the next collider that uses it.
-    const uint32_t poseOffset = p.poseOffset;
-    const uint16_t poseCapacity = p.poseCapacity;
     p = Proxy{};
-    p.poseOffset = poseOffset;
-    p.poseCapacity = poseCapacity;
     p.raw = &collider;
     p.object = &collider.gameObject();
     p.collider = &collider;
@@ -74,9 +79,9 @@ void PhysicsWorld::Register(Collider& collider) {
     collider.body_ = rb;
     p.body = rb != nullptr ? rb->InstanceId() : 0;
     collider.slot_ = slot;
-    order_.push_back(slot);
-    ++unsortedAdds_;
+    collider.world_ = this;
     ++liveCount_;
+    PlaceCollider(slot, p.body != 0 ? Place::Moving : Place::Scenery);
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
@@ -84,87 +89,93 @@ void PhysicsWorld::Unregister(Collider& collider) {
     if (slot < 0 || size_t(slot) >= proxies_.size() || proxies_[size_t(slot)].raw != &collider) {
         return;
     }
+    PlaceCollider(slot, Place::None);
     collider.slot_ = -1;
+    collider.world_ = nullptr;
     Proxy& p = proxies_[size_t(slot)];
     p.raw = nullptr;
     p.object = nullptr;
     p.collider.Reset();
     receivers_[size_t(slot)].list.clear();
     p.serial = 0;
-    p.poseDepth = -1;
     freeSlots_.push_back(slot);
     --liveCount_;
-    if (auto it = std::find(order_.begin(), order_.end(), slot); it != order_.end()) {
-        order_.erase(it);
-    }
     // The pair ends without OnTriggerExit: switching off is not leaving.
     std::erase_if(pairs_, [slot](uint64_t key) {
         return int(key >> 32) == slot || int(key & 0xffffffffu) == slot;
     });
 }
 
-bool PhysicsWorld::SamePose(const Proxy& p) const {
-    const Collider& c = *p.raw;
-    if (p.poseDepth < 0 || c.center != p.center) {
-        return false;
-    }
-    if (p.kind == Collider::Kind::Box) {
-        if (static_cast<const BoxCollider&>(c).size != p.size) {
-            return false;
-        }
-    } else if (static_cast<const SphereCollider&>(c).radius != p.radius) {
-        return false;
-    }
-    const PoseLevel* level = poseLevels_.data() + p.poseOffset;
-    const GameObject* go = p.object;
-    for (int i = 0; i < p.poseDepth; ++i, go = go->parent()) {
-        if (go != level[i].object) {
-            return false;  // re-parented somewhere along the chain
-        }
-        const Transform& t = go->transform();
-        if (t.localPosition() != level[i].position || t.localEulerAngles() != level[i].euler ||
-            t.localScale() != level[i].scale) {
-            return false;
-        }
-    }
-    return go == nullptr;
-}
-
-void PhysicsWorld::RememberPose(Proxy& p) {
-    const Collider& c = *p.raw;
-    p.center = c.center;
-    if (p.kind == Collider::Kind::Box) {
-        p.size = static_cast<const BoxCollider&>(c).size;
-    } else {
-        p.radius = static_cast<const SphereCollider&>(c).radius;
-    }
-    int depth = 0;
-    for (const GameObject* go = &c.gameObject(); go != nullptr; go = go->parent()) {
-        ++depth;
-    }
-    if (depth > int(UINT16_MAX)) {
-        p.poseDepth = -1;  // absurdly deep: computed afresh every step
+void PhysicsWorld::PlaceCollider(int slot, Place place) {
+    Proxy& p = proxies_[size_t(slot)];
+    if (p.place == place) {
         return;
     }
-    if (depth > p.poseCapacity) {
-        // A new block at the end; the old one is left unused. This happens when a slot first
-        // meets a deeper hierarchy, not in steady state.
-        p.poseOffset = uint32_t(poseLevels_.size());
-        p.poseCapacity = uint16_t(depth);
-        poseLevels_.resize(poseLevels_.size() + size_t(depth));
+    if (p.place == Place::Moving) {
+        if (auto it = std::find(order_.begin(), order_.end(), slot); it != order_.end()) {
+            order_.erase(it);
+        }
+    } else if (p.place == Place::Scenery) {
+        Unfile(slot);
+        Unwatch(slot);
+        p.queued = false;  // its entry in pending_, if any, is skipped
+        --sceneryCount_;
     }
-    PoseLevel* level = poseLevels_.data() + p.poseOffset;
-    int i = 0;
-    for (const GameObject* go = &c.gameObject(); go != nullptr; go = go->parent(), ++i) {
-        const Transform& t = go->transform();
-        level[i] = {go, t.localPosition(), t.localEulerAngles(), t.localScale()};
+    p.place = place;
+    if (place == Place::Moving) {
+        order_.push_back(slot);
+        ++unsortedAdds_;
+    } else if (place == Place::Scenery) {
+        ++sceneryCount_;
+        Queue(slot);
     }
-    p.poseDepth = int16_t(depth);
+}
+
+void PhysicsWorld::Queue(int slot) {
+    Proxy& p = proxies_[size_t(slot)];
+    if (!p.queued) {
+        p.queued = true;
+        pending_.push_back(slot);
+    }
+}
+
+void PhysicsWorld::ShapeChanged(int slot) {
+    if (size_t(slot) < proxies_.size() && proxies_[size_t(slot)].place == Place::Scenery) {
+        Queue(slot);
+    }
+}
+
+void PhysicsWorld::Watch(int slot) {
+    Proxy& p = proxies_[size_t(slot)];
+    Transform& t = p.raw->transform();
+    t.Watch(&moved_);
+    p.nextWatched = t.watchCookie();
+    t.watchCookie() = slot;
+    p.watched = &t;
+}
+
+void PhysicsWorld::Unwatch(int slot) {
+    Proxy& p = proxies_[size_t(slot)];
+    Transform* t = p.watched;
+    if (t == nullptr) {
+        return;
+    }
+    int32_t* link = &t->watchCookie();
+    while (*link >= 0 && *link != slot) {
+        link = &proxies_[size_t(*link)].nextWatched;
+    }
+    if (*link == slot) {
+        *link = p.nextWatched;
+    }
+    p.nextWatched = -1;
+    p.watched = nullptr;
+    t->Unwatch();
 }
 
 void PhysicsWorld::RefreshBodies() {
     bodiesDirty_ = false;
-    for (Proxy& p : proxies_) {
+    for (size_t slot = 0; slot < proxies_.size(); ++slot) {
+        Proxy& p = proxies_[slot];
         Collider* c = p.collider.Get();
         if (c == nullptr || p.serial == 0) {
             continue;
@@ -172,6 +183,7 @@ void PhysicsWorld::RefreshBodies() {
         Rigidbody* rb = RigidbodyOf(*c);
         c->body_ = rb;
         p.body = rb != nullptr ? rb->InstanceId() : 0;
+        PlaceCollider(int(slot), p.body != 0 ? Place::Moving : Place::Scenery);
     }
 }
 
@@ -191,51 +203,246 @@ void PhysicsWorld::OnFixedStep() {
     if (bodiesDirty_) {
         RefreshBodies();
     }
-    UpdateShapes();
+    UpdateScenery();
+    UpdateMoving();
     SortAxis();
+    found_.clear();
     Sweep();
+    QueryScenery();
+    std::sort(found_.begin(), found_.end());
     CollectEvents();
     Dispatch();
 }
 
-void PhysicsWorld::UpdateShapes() {
+void PhysicsWorld::ComputeShape(int slot) {
+    Proxy& p = proxies_[size_t(slot)];
+    Aabb& bounds = bounds_[size_t(slot)];
+    if (p.kind == Collider::Kind::Box) {
+        p.box = static_cast<const BoxCollider*>(p.raw)->WorldBox();
+        bounds = cl::BoundsOf(p.box);
+    } else {
+        p.sphere = static_cast<const SphereCollider*>(p.raw)->WorldSphere();
+        bounds = cl::BoundsOf(p.sphere);
+    }
+}
+
+// --- Scenery ------------------------------------------------------------------------------------
+
+void PhysicsWorld::TakeMoves() {
+    for (Transform* t : moved_) {
+        t->Taken();
+        for (int32_t slot = t->watchCookie(); slot >= 0;
+             slot = proxies_[size_t(slot)].nextWatched) {
+            Queue(slot);
+        }
+    }
+    moved_.clear();
+}
+
+void PhysicsWorld::UpdateScenery() {
+    TakeMoves();
+    if (pending_.empty()) {
+        return;
+    }
+    // Shapes first, then filing, so a grid rebuilt for the new scenery count sees every shape.
+    size_t kept = 0;
+    for (const int slot : pending_) {
+        Proxy& p = proxies_[size_t(slot)];
+        if (!p.queued) {
+            continue;  // left the scenery, or was listed twice
+        }
+        p.queued = false;
+        Unfile(slot);
+        // The world pose is read now, so the transform reports the next change that follows.
+        ComputeShape(slot);
+        if (p.watched == nullptr) {
+            Watch(slot);
+        }
+        pending_[kept++] = slot;
+    }
+    pending_.resize(kept);
+    const bool regrow = grid_.cell <= 0.0f || sceneryCount_ > 2 * grid_.builtFor ||
+                        (grid_.builtFor > 256 && sceneryCount_ < grid_.builtFor / 4);
+    if (regrow) {
+        RebuildGrid();
+    } else {
+        for (const int slot : pending_) {
+            File(slot);
+        }
+    }
+    pending_.clear();
+}
+
+bool PhysicsWorld::CellRange(const Aabb& b, int32_t& x0, int32_t& z0, int32_t& x1,
+                             int32_t& z1) const {
+    constexpr float kLimit = 1e8f;  // cell indices stay well inside int32
+    const float fx0 = std::floor(b.min.x * grid_.inverseCell);
+    const float fz0 = std::floor(b.min.z * grid_.inverseCell);
+    const float fx1 = std::floor(b.max.x * grid_.inverseCell);
+    const float fz1 = std::floor(b.max.z * grid_.inverseCell);
+    // Written so that NaN fails too.
+    if (!(fx0 >= -kLimit && fz0 >= -kLimit && fx1 <= kLimit && fz1 <= kLimit && fx0 <= fx1 &&
+          fz0 <= fz1)) {
+        return false;
+    }
+    x0 = int32_t(fx0);
+    z0 = int32_t(fz0);
+    x1 = int32_t(fx1);
+    z1 = int32_t(fz1);
+    return true;
+}
+
+uint32_t PhysicsWorld::BucketOf(int32_t x, int32_t z) const {
+    uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(z) * 0x85EBCA77u;
+    h ^= h >> 15;
+    return h & grid_.mask;
+}
+
+void PhysicsWorld::File(int slot) {
+    Proxy& p = proxies_[size_t(slot)];
+    int32_t x0, z0, x1, z1;
+    const bool fits = CellRange(bounds_[size_t(slot)], x0, z0, x1, z1) &&
+                      int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1) <= kMaxCellsPerCollider;
+    p.filed = true;
+    if (!fits) {
+        p.large = true;
+        grid_.large.push_back(slot);
+        return;
+    }
+    p.large = false;
+    p.cellX0 = x0;
+    p.cellZ0 = z0;
+    p.cellX1 = x1;
+    p.cellZ1 = z1;
+    for (int32_t x = x0; x <= x1; ++x) {
+        for (int32_t z = z0; z <= z1; ++z) {
+            grid_.buckets[BucketOf(x, z)].push_back(slot);
+        }
+    }
+}
+
+void PhysicsWorld::Unfile(int slot) {
+    Proxy& p = proxies_[size_t(slot)];
+    if (!p.filed) {
+        return;
+    }
+    p.filed = false;
+    auto drop = [slot](std::vector<int>& list) {
+        if (auto it = std::find(list.begin(), list.end(), slot); it != list.end()) {
+            *it = list.back();
+            list.pop_back();
+        }
+    };
+    if (p.large) {
+        drop(grid_.large);
+        return;
+    }
+    for (int32_t x = p.cellX0; x <= p.cellX1; ++x) {
+        for (int32_t z = p.cellZ0; z <= p.cellZ1; ++z) {
+            drop(grid_.buckets[BucketOf(x, z)]);  // once per cell, as filed
+        }
+    }
+}
+
+void PhysicsWorld::RebuildGrid() {
+    // The cell is the median footprint of the scenery, so a zone covers a few cells and a look-up
+    // reads a few buckets.
+    std::vector<float> sizes;
+    sizes.reserve(size_t(sceneryCount_));
+    for (size_t slot = 0; slot < proxies_.size(); ++slot) {
+        if (proxies_[slot].place != Place::Scenery) {
+            continue;
+        }
+        const Aabb& b = bounds_[slot];
+        const float extent = std::max(b.max.x - b.min.x, b.max.z - b.min.z);
+        if (std::isfinite(extent)) {
+            sizes.push_back(extent);
+        }
+    }
+    float cell = 4.0f;
+    if (!sizes.empty()) {
+        std::nth_element(sizes.begin(), sizes.begin() + ptrdiff_t(sizes.size() / 2), sizes.end());
+        cell = std::clamp(sizes[sizes.size() / 2], 1.0f, 1e6f);
+    }
+    size_t buckets = 64;
+    while (buckets < size_t(sceneryCount_) * 2) {
+        buckets *= 2;
+    }
+    grid_.cell = cell;
+    grid_.inverseCell = 1.0f / cell;
+    grid_.mask = uint32_t(buckets - 1);
+    grid_.buckets.assign(buckets, {});
+    grid_.large.clear();
+    grid_.builtFor = std::max(sceneryCount_, 1);
+    for (size_t slot = 0; slot < proxies_.size(); ++slot) {
+        Proxy& p = proxies_[slot];
+        p.filed = false;
+        if (p.place == Place::Scenery && !p.queued) {
+            File(int(slot));
+        }
+    }
+}
+
+void PhysicsWorld::TestScenery(int moving, int scenery) {
+    const Proxy& m = proxies_[size_t(moving)];
+    const Proxy& s = proxies_[size_t(scenery)];
+    if (Overlaps(bounds_[size_t(moving)], bounds_[size_t(scenery)]) &&
+        (m.trigger || s.raw->isTrigger) && Touch(moving, scenery)) {
+        found_.push_back(PairKey(moving, scenery));
+    }
+}
+
+void PhysicsWorld::QueryScenery() {
+    if (grid_.cell <= 0.0f) {
+        return;  // no scenery yet
+    }
+    for (const int m : order_) {
+        if (++lookup_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0u);
+            lookup_ = 1;
+        }
+        auto visit = [&](int s) {
+            if (seen_[size_t(s)] != lookup_) {
+                seen_[size_t(s)] = lookup_;
+                TestScenery(m, s);
+            }
+        };
+        int32_t x0, z0, x1, z1;
+        const bool inCells = CellRange(bounds_[size_t(m)], x0, z0, x1, z1) &&
+                             int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1) <= kMaxCellsPerLookup;
+        if (!inCells) {
+            // Bigger than the grid is useful for: every filed piece of scenery.
+            for (size_t s = 0; s < proxies_.size(); ++s) {
+                if (proxies_[s].place == Place::Scenery && proxies_[s].filed) {
+                    visit(int(s));
+                }
+            }
+            continue;
+        }
+        for (int32_t x = x0; x <= x1; ++x) {
+            for (int32_t z = z0; z <= z1; ++z) {
+                for (const int s : grid_.buckets[BucketOf(x, z)]) {
+                    visit(s);
+                }
+            }
+        }
+        for (const int s : grid_.large) {
+            visit(s);
+        }
+    }
+}
+
+// --- Moving colliders ---------------------------------------------------------------------------
+
+void PhysicsWorld::UpdateMoving() {
     // Spread of the centres along each axis, to pick the sweep axis.
     double sum[3] = {0, 0, 0};
     double sumSq[3] = {0, 0, 0};
-    constexpr size_t kAhead = 8;
-    const size_t count = order_.size();
-    for (size_t n = 0; n < count; ++n) {
-        // The objects compared below are scattered over the heap: ask for a later collider's
-        // ones now, so their memory arrives while this one is checked.
-        if (n + kAhead < count) {
-            const Proxy& later = proxies_[size_t(order_[n + kAhead])];
-            __builtin_prefetch(later.raw);
-            const PoseLevel* level = poseLevels_.data() + later.poseOffset;
-            for (int k = 0; k < later.poseDepth; ++k) {
-                const char* t = reinterpret_cast<const char*>(&level[k].object->transform());
-                __builtin_prefetch(t);
-                __builtin_prefetch(t + 32);
-            }
-        }
-        const int slot = order_[n];
+    for (const int slot : order_) {
         Proxy& p = proxies_[size_t(slot)];
-        const Collider* c = p.raw;
-        p.trigger = c->isTrigger;
-        Aabb& bounds = bounds_[size_t(slot)];
-        if (p.body != 0 || !SamePose(p)) {
-            if (p.kind == Collider::Kind::Box) {
-                p.box = static_cast<const BoxCollider*>(c)->WorldBox();
-                bounds = cl::BoundsOf(p.box);
-            } else {
-                p.sphere = static_cast<const SphereCollider*>(c)->WorldSphere();
-                bounds = cl::BoundsOf(p.sphere);
-            }
-            if (p.body == 0) {
-                RememberPose(p);
-            } else {
-                p.poseDepth = -1;
-            }
-        }
+        p.trigger = p.raw->isTrigger;
+        ComputeShape(slot);
+        const Aabb& bounds = bounds_[size_t(slot)];
         for (int k = 0; k < 3; ++k) {
             const double mid = 0.5 * (double(bounds.min[k]) + double(bounds.max[k]));
             sum[k] += mid;
@@ -311,7 +518,6 @@ bool PhysicsWorld::Touch(int slotA, int slotB) const {
 }
 
 void PhysicsWorld::Sweep() {
-    found_.clear();
     const int axis = axis_;
     const size_t n = order_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -330,7 +536,6 @@ void PhysicsWorld::Sweep() {
             }
         }
     }
-    std::sort(found_.begin(), found_.end());
 }
 
 void PhysicsWorld::CollectEvents() {

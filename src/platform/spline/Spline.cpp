@@ -1,6 +1,7 @@
 #include "platform/spline/Spline.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -68,6 +69,7 @@ void Spline::EnsureBuilt() const {
         return;
     }
     built_ = true;
+    located_ = false;
     if (fromData_) {
         points_.clear();
         for (size_t i = 0; i < dataPoints_.size(); ++i) {
@@ -217,6 +219,20 @@ glm::vec3 Spline::SegmentDerivative(int segment, float u) const {
 }
 
 void Spline::Locate(float distance, int& segment, float& u) const {
+    const uint32_t bits = std::bit_cast<uint32_t>(distance);
+    if (located_ && bits == locatedBits_) {
+        segment = locatedSegment_;
+        u = locatedU_;
+        return;
+    }
+    LocateAfresh(distance, segment, u);
+    located_ = true;
+    locatedBits_ = bits;
+    locatedSegment_ = segment;
+    locatedU_ = u;
+}
+
+void Spline::LocateAfresh(float distance, int& segment, float& u) const {
     const auto it = std::upper_bound(sampleDistance_.begin(), sampleDistance_.end(), distance);
     size_t hi = size_t(it - sampleDistance_.begin());
     hi = std::clamp<size_t>(hi, 1, sampleDistance_.size() - 1);

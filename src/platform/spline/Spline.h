@@ -17,6 +17,7 @@
 // spline or its points. Queries never fail: a spline without points answers its own position and
 // length 0.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,6 +113,7 @@ private:
     void CollectChildren() const;
     // Sample index and local parameter of a distance already in range.
     void Locate(float distance, int& segment, float& u) const;
+    void LocateAfresh(float distance, int& segment, float& u) const;
     [[nodiscard]] glm::vec3 SegmentPoint(int segment, float u) const;
     [[nodiscard]] glm::vec3 SegmentDerivative(int segment, float u) const;
     [[nodiscard]] int SegmentCount() const;
@@ -127,6 +129,12 @@ private:
     mutable std::vector<float> sampleDistance_;  // cumulative, samplesPerSegment per segment + 1
     mutable int samples_ = 32;                   // samples per segment used by the table
     mutable float length_ = 0.0f;
+    // The last Locate, by the bits of its distance: a follower asks for the position and then the
+    // tangent at the same distance. Forgotten whenever the table is built.
+    mutable bool located_ = false;
+    mutable uint32_t locatedBits_ = 0;
+    mutable int locatedSegment_ = 0;
+    mutable float locatedU_ = 0.0f;
     // Kept by index across rebuilds, so a connection survives Rebuild().
     std::vector<Ref<SplineConnection>> connections_;
 };

@@ -1,6 +1,9 @@
 // Transform: local pose kept as exact Euler angles, world pose derived through the parents.
 
 #define GLM_ENABLE_EXPERIMENTAL  // glm::to_string, for failure messages
+#include <functional>
+
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/string_cast.hpp>
 
@@ -287,6 +290,107 @@ TEST_F(TransformTest, TranslateMovesAlongOwnOrWorldAxes) {
     EXPECT_TRUE(Near(t.position(), {3, 0, 0}));
     t.Translate({0, 0, 2}, Space::World);
     EXPECT_TRUE(Near(t.position(), {3, 0, 2}));
+}
+
+// The world pose built afresh from the local poses up the chain, as nothing were remembered.
+glm::mat4 FreshWorld(const Transform& t) {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition());
+    local *= glm::mat4_cast(EulerToQuat(t.localEulerAngles()));
+    local = glm::scale(local, t.localScale());
+    const GameObject* p = t.gameObject().parent();
+    return p ? FreshWorld(p->transform()) * local : local;
+}
+glm::vec3 FreshPosition(const Transform& t) {
+    const GameObject* p = t.gameObject().parent();
+    return p ? glm::vec3(FreshWorld(p->transform()) * glm::vec4(t.localPosition(), 1.0f))
+             : t.localPosition();
+}
+glm::quat FreshRotation(const Transform& t) {
+    const GameObject* p = t.gameObject().parent();
+    const glm::quat local = EulerToQuat(t.localEulerAngles());
+    return p ? FreshRotation(p->transform()) * local : local;
+}
+
+// Every derived value is read (so remembered) before each change, then compared bit for bit with
+// one built afresh: a change anywhere up the chain, or a new parent, must reach the leaf.
+TEST_F(TransformTest, RememberedWorldPoseFollowsEveryChangeUpTheChain) {
+    struct Case {
+        const char* what;
+        std::function<void(Transform& root, Transform& mid, Transform& leaf, Transform& other)>
+            change;
+    };
+    const Case cases[] = {
+        {"root moved",
+         [](Transform& r, Transform&, Transform&, Transform&) {
+             r.SetLocalPosition({3, 1, -2});
+         }},
+        {"root turned",
+         [](Transform& r, Transform&, Transform&, Transform&) {
+             r.SetLocalEulerAngles({0, 75, 10});
+         }},
+        {"root scaled",
+         [](Transform& r, Transform&, Transform&, Transform&) {
+             r.SetLocalScale({2, 1, 0.5f});
+         }},
+        {"middle turned by Rotate",
+         [](Transform&, Transform& m, Transform&, Transform&) {
+             m.Rotate({0, 15, 0});
+         }},
+        {"middle turned about z",
+         [](Transform&, Transform& m, Transform&, Transform&) {
+             m.Rotate({0, 0, 40});
+         }},
+        {"middle given a world rotation",
+         [](Transform&, Transform& m, Transform&, Transform&) {
+             m.SetRotation(EulerToQuat({20, 30, 40}));
+         }},
+        {"middle placed in the world",
+         [](Transform&, Transform& m, Transform&, Transform&) {
+             m.SetPosition({9, 9, 9});
+         }},
+        {"middle translated",
+         [](Transform&, Transform& m, Transform&, Transform&) {
+             m.Translate({1, 0, 0});
+         }},
+        {"leaf re-parented",
+         [](Transform&, Transform&, Transform& l, Transform& o) {
+             l.gameObject().SetParent(&o.gameObject(), false);
+         }},
+        {"middle re-parented", [](Transform&, Transform& m, Transform&,
+                                  Transform& o) { m.gameObject().SetParent(&o.gameObject()); }},
+        {"middle made a root", [](Transform&, Transform& m, Transform&,
+                                  Transform&) { m.gameObject().SetParent(nullptr, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Transform& root = Make("Root", {1, 2, 3}, Angles(0, 30, 0));
+        Transform& mid = Make("Mid", {0, 0, 4}, Angles(10, 0, 0), &root.gameObject());
+        Transform& leaf = Make("Leaf", {2, 0, 0}, Angles(0, 0, 5), &mid.gameObject());
+        Transform& other = Make("Other", {-5, 0, 0}, Angles(0, 200, 0));
+        auto readAll = [&] {
+            for (const Transform* t : {&root, &mid, &leaf, &other}) {
+                (void)t->localToWorldMatrix();
+                (void)t->rotation();
+                (void)t->InverseTransformPoint({1, 1, 1});
+                (void)t->localMatrix();
+            }
+        };
+        readAll();
+        c.change(root, mid, leaf, other);
+        for (const Transform* t : {&root, &mid, &leaf, &other}) {
+            SCOPED_TRACE(t->gameObject().name());
+            EXPECT_EQ(t->localToWorldMatrix(), FreshWorld(*t));
+            EXPECT_EQ(t->rotation(), FreshRotation(*t));
+            EXPECT_EQ(t->position(), FreshPosition(*t));
+            EXPECT_EQ(t->InverseTransformPoint({1, 1, 1}),
+                      glm::vec3(glm::inverse(FreshWorld(*t)) * glm::vec4(1, 1, 1, 1)));
+        }
+        // A second change after the values were read again is seen too.
+        readAll();
+        root.SetLocalPosition(root.localPosition() + glm::vec3(0, 0, 1));
+        EXPECT_EQ(leaf.localToWorldMatrix(), FreshWorld(leaf));
+        EXPECT_EQ(leaf.position(), FreshPosition(leaf));
+    }
 }
 
 }  // namespace

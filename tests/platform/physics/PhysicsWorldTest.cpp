@@ -436,5 +436,126 @@ TEST_F(PhysicsWorldTest, BroadPhaseFindsWhatAllPairsFind) {
     EXPECT_GT(touching, 100);  // the scene really has overlaps to find
 }
 
+// Scenery is kept between steps and looked up by the cells a moving collider covers. Whatever
+// happens to it between steps (moved itself or through a parent, read by someone else before the
+// step, resized, switched off and on, turned into a moving body and back, far out or huge) the
+// pairs must be exactly those an all-pairs test finds.
+TEST_F(PhysicsWorldTest, SceneryLookUpFindsWhatAllPairsFind) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<GameObject*> stops;
+    std::vector<Collider*> colliders;
+    for (int i = 0; i < 40; ++i) {
+        GameObject* stop = engine.CreateObject("Stop" + std::to_string(i));
+        stop->transform().SetLocalPosition({float(i) * 6.0f, 0, unit(rng) * 8.0f});
+        stops.push_back(stop);
+        for (int k = 0; k < 3; ++k) {
+            GameObject* zone = stop->AddChild("Zone" + std::to_string(i) + "." + std::to_string(k));
+            zone->transform().SetLocalPosition({unit(rng) * 4.0f, 0, unit(rng) * 4.0f});
+            zone->transform().SetLocalEulerAngles({0, unit(rng) * 90.0f, 0});
+            // Mostly zone-sized, now and then a long platform or a whole-yard box.
+            const float scale = k == 2 && i % 10 == 0 ? 120.0f : (k == 1 ? 6.0f : 1.0f);
+            if (i % 4 == 3 && k == 0) {
+                zone->AddComponent<SphereCollider>()->radius = 0.5f + unit(rng) * 2.0f;
+            } else {
+                zone->AddComponent<BoxCollider>()->size = {1 + unit(rng) * 2 * scale, 2,
+                                                           1 + unit(rng) * 2};
+            }
+            colliders.push_back(zone->GetComponent<Collider>());
+        }
+    }
+    GameObject* far = Zone("Far", {3.0e9f, 0, 0}, {1, 1, 1});  // beyond what the cells index
+    colliders.push_back(far->GetComponent<Collider>());
+    std::vector<GameObject*> movers;
+    for (int i = 0; i < 4; ++i) {
+        GameObject* body = engine.CreateObject("Body" + std::to_string(i));
+        body->AddComponent<Rigidbody>();
+        for (int k = 0; k < 2; ++k) {
+            GameObject* part = body->AddChild("Part" + std::to_string(i) + "." + std::to_string(k));
+            part->transform().SetLocalPosition({float(k) * 3.0f, 0, 0});
+            part->AddComponent<BoxCollider>()->size = {2.5f, 1, i == 3 ? 300.0f : 1.5f};
+            colliders.push_back(part->GetComponent<Collider>());
+        }
+        movers.push_back(body);
+    }
+    auto shapeOf = [](const Collider& c) {
+        return c.kind() == Collider::Kind::Box ? static_cast<const BoxCollider&>(c).WorldBox()
+                                               : Obb{};
+    };
+    auto shouldTouch = [&](const Collider& a, const Collider& b) {
+        if (!a.isActiveAndEnabled() || !b.isActiveAndEnabled()) {
+            return false;
+        }
+        const Rigidbody* ra = a.attachedRigidbody();
+        const Rigidbody* rb = b.attachedRigidbody();
+        if ((ra == nullptr && rb == nullptr) || ra == rb) {
+            return false;
+        }
+        const bool aBox = a.kind() == Collider::Kind::Box;
+        const bool bBox = b.kind() == Collider::Kind::Box;
+        auto sphere = [](const Collider& c) {
+            return static_cast<const SphereCollider&>(c).WorldSphere();
+        };
+        if (aBox && bBox) {
+            return Overlaps(shapeOf(a), shapeOf(b));
+        }
+        if (aBox != bBox) {
+            return aBox ? Overlaps(sphere(b), shapeOf(a)) : Overlaps(sphere(a), shapeOf(b));
+        }
+        return Overlaps(sphere(a), sphere(b));
+    };
+    int touching = 0;
+    for (int step = 0; step < 60; ++step) {
+        for (size_t m = 0; m < movers.size(); ++m) {
+            Transform& t = movers[m]->transform();
+            t.SetPosition({float((step * 4 + int(m) * 30) % 250), 0, 2.0f + float(m) * 2.0f});
+            t.Rotate({0, 5, 0});
+        }
+        // Scripted changes to the scenery between steps.
+        GameObject* stop = stops[size_t(step) % stops.size()];
+        Collider* some = colliders[size_t(step * 7) % 120];
+        switch (step % 6) {
+            case 0:
+                stop->transform().SetPosition(stop->transform().position() + glm::vec3(3, 0, 1));
+                (void)stop->GetChild(0)->transform().position();  // read before the step
+                break;
+            case 1:
+                stop->transform().Rotate({0, 40, 0});
+                break;
+            case 2:
+                if (auto* box = dynamic_cast<BoxCollider*>(some)) {
+                    box->size = {4, 2, 9};
+                } else {
+                    static_cast<SphereCollider*>(some)->radius = 3.0f;
+                }
+                break;
+            case 3:
+                some->SetEnabled(!some->enabled());
+                break;
+            case 4:
+                stop->GetChild(1)->SetParent(stops[(size_t(step) + 5) % stops.size()], false);
+                break;
+            default:
+                if (Rigidbody* rb = stop->GetComponent<Rigidbody>()) {
+                    rb->SetEnabled(!rb->enabled());
+                } else {
+                    stop->AddComponent<Rigidbody>();
+                }
+                break;
+        }
+        engine.Step(kFixed);
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            for (size_t j = i + 1; j < colliders.size(); ++j) {
+                const bool want = shouldTouch(*colliders[i], *colliders[j]);
+                touching += want ? 1 : 0;
+                ASSERT_EQ(world().AreTouching(*colliders[i], *colliders[j]), want)
+                    << "step " << step << ": " << colliders[i]->gameObject().name() << " / "
+                    << colliders[j]->gameObject().name();
+            }
+        }
+    }
+    EXPECT_GT(touching, 200);  // the scene really has overlaps to find
+}
+
 }  // namespace
 }  // namespace cl
