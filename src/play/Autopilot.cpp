@@ -135,6 +135,7 @@ void Autopilot::Resolve(Engine& engine, LevelsUIManager& ui) {
     view_.gameOver = ui.getScreenObject(ScreenName::GameOverScreen);
     view_.timeOffer = ui.getScreenObject(ScreenName::TimeRewardedVideoScreen);
     view_.pause = ui.getScreenObject(ScreenName::PauseScreen);
+    view_.noVideo = ui.getScreenObject(ScreenName::VideoNotAvailableScreen);
     for (Scene* scene : {&engine.ActiveScene(), &engine.PersistentScene()}) {
         for (int i = 0; i < scene->rootCount(); ++i) {
             CollectNamed(*scene->GetRoot(i), content::names::kObjectiveOk, view_.objectiveOk);
@@ -208,12 +209,12 @@ bool Autopilot::OnScreens(Engine& engine, GameController& game, double now) {
         }
         return true;
     }
-    if (Showing(*ui, ScreenName::VideoNotAvailableScreen)) {
+    if (Showing(view_.noVideo)) {
         state_ = "no video";
         if (ready(1.0) && ClickByName(engine, "CloseNoVideo")) {
             acted();
         }
-        return;
+        return true;
     }
     askedVideo_ = false;
     if (Showing(view_.pause)) {

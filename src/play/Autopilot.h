@@ -42,7 +42,8 @@ private:
     // manager names it) instead of by name every frame.
     struct LevelView {
         uint64_t ui = 0;  // instance id of the interface manager it was found for
-        Ref<GameObject> rateUs, lastComplete, complete, timesUp, gameOver, timeOffer, pause;
+        Ref<GameObject> rateUs, lastComplete, complete, timesUp, gameOver, timeOffer, pause,
+            noVideo;
         // Every object named like the objective's button, active or not: while none of them is
         // active, clicking it by name cannot succeed, so the search is skipped.
         std::vector<Ref<GameObject>> objectiveOk;

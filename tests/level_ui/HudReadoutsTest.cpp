@@ -108,7 +108,7 @@ TEST_F(HudReadouts, TheDistanceCountsDownToTheZoneAndAStopCountsWhereItSaysInZon
     BoxCollider* sensor = hud::StopSensor();
     ASSERT_NE(zone, nullptr);
     ASSERT_NE(sensor, nullptr);
-    const float zoneLength = zone->size.z, sensorLength = sensor->size.z;
+    const float zoneLength = zone->size.get().z, sensorLength = sensor->size.get().z;
 
     const std::string first = Shown(names::kStopDistance);
     EXPECT_NE(first.find(" m to the stop"), std::string::npos) << first;
@@ -192,7 +192,7 @@ TEST_F(HudReadouts, InReverseTheDistanceIsMeasuredFromTheTrailingSensor) {
     const BoxCollider* sensor = hud::StopSensor();
     ASSERT_NE(zone, nullptr);
     ASSERT_NE(sensor, nullptr);
-    const float zoneLength = zone->size.z, sensorLength = sensor->size.z;
+    const float zoneLength = zone->size.get().z, sensorLength = sensor->size.get().z;
     SplineFollower& trailing = Follower(0);  // carries the sensor, last in reverse
     SplineFollower& first = Follower(1);
     ASSERT_GT(trailing.GetPosition(), first.GetPosition()) << "the train backs towards 0";

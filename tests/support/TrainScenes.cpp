@@ -155,7 +155,7 @@ TrainWorld FindTrainWorld(LevelScene& level, const TrainSceneSpec& spec) {
 
 float HalfLengthZ(const GameObject& go) {
     const auto* box = go.GetComponent<BoxCollider>();
-    return box != nullptr ? box->size.z * 0.5f : 0.0f;
+    return box != nullptr ? box->size.get().z * 0.5f : 0.0f;
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ TEST_F(StopSensor, ATrainStoppedShortOfTheZoneMustMoveAndStopAgainInsideIt) {
     auto& s = level();
     StepUntilStarted();
     const BoxCollider& zone = *w.stops[0].parkingZone;
-    const float zoneStart = zone.transform().position().z - zone.size.z * 0.5f;
+    const float zoneStart = zone.transform().position().z - zone.size.get().z * 0.5f;
     ASSERT_TRUE(DriveUntilFrontAt(zoneStart - 4.0f));
     ASSERT_TRUE(BrakeToStop());
     EXPECT_LT(w.sensor->transform().position().z, zoneStart - 1.0f);
