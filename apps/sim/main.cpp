@@ -1,6 +1,7 @@
 // commuter-sim: the game without a window.
 //   commuter-sim play [options]     play the real game with the autopilot or an input script
 //   commuter-sim validate [DIR]     check a content folder
+//   commuter-sim monkey [options]   random play that checks the game's rules (MonkeyCommand.cpp)
 
 #include <cstring>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "MonkeyCommand.h"
 #include "content/Content.h"
 #include "play/Simulator.h"
 
@@ -20,7 +22,8 @@ int Usage(std::ostream& os, int code) {
           "                    [--ads complete|fail|close|twice|none] [--seed S]\n"
           "                    [--miss-turn] [--skip-stop] [--idle] [--decline-video]\n"
           "                    [--script FILE] [--record FILE] [--events FILE] [--max-seconds S] "
-          "[--verbose]\n";
+          "[--verbose]\n"
+          "  commuter-sim monkey --seed S --steps N [--data-dir DIR]   (monkey --help)\n";
     return code;
 }
 
@@ -50,6 +53,9 @@ int main(int argc, char** argv) {
     }
     if (command == "--help" || command == "-h" || command == "help") {
         return Usage(std::cout, 0);
+    }
+    if (command == "monkey") {
+        return cl::sim::MonkeyCommand(argc, argv);
     }
     if (command != "play") {
         std::cerr << "unknown command '" << command << "'\n";
