@@ -149,6 +149,12 @@ void SimRun::GiveInput() {
 void SimRun::NoteScene() {
     Engine& engine = run_.engine();
     if (&engine.ActiveScene() != lastScene_) {
+        // The screens of the scene left are gone with it.
+        for (int s = 0; s < kScreens; ++s) {
+            if (shown_[s]) {
+                events_.Write(run_, "screen-hidden", {{"screen", kScreenEvents[s]}});
+            }
+        }
         lastScene_ = &engine.ActiveScene();
         lastTask_ = -2;
         std::fill(std::begin(shown_), std::end(shown_), false);
