@@ -85,7 +85,7 @@ private:
 // ------------------------------------------------------------------------
 
 // What a damaged or hand-edited store can hold: out-of-range counts, foreign indices, floats where
-// ints belong, volumes outside 0..1.
+// ints belong, volumes outside 0..1; and a saved game with money to spend, so the shops are tried.
 const char* const kDamage[] = {"LevelsUnlocked 40",
                                "LevelsUnlocked 0",
                                "LevelsUnlocked -3",
@@ -105,7 +105,11 @@ const char* const kDamage[] = {"LevelsUnlocked 40",
                                "Vehicle1 5",
                                "unlockBike2 -1",
                                "RateUs 0.500",
-                               "UnlockVehicles 2"};
+                               "UnlockVehicles 2",
+                               "PlayerCash 30000",
+                               "playerCash 6000",
+                               "PlayerCash 2147483000",
+                               "playerCash 2000"};
 
 // --- The player
 // -----------------------------------------------------------------------------------

@@ -90,6 +90,16 @@ std::string BlockingScreen(Engine& engine) {
 // --- Setup
 // ----------------------------------------------------------------------------------------
 
+MonkeyChecks::MonkeyChecks(const content::Content& content)
+    : levels_(int(content.levels.size())) {
+    for (const auto& t : content.catalogue.trains) {
+        trainPrices_.push_back(t.price);
+    }
+    for (const auto& b : content.catalogue.bikes) {
+        bikePrices_.push_back(b.price);
+    }
+}
+
 void MonkeyChecks::Attach(Engine& engine) {
     auto& prefs = engine.System<PrefStore>();
     stored_.clear();
@@ -194,20 +204,20 @@ std::optional<std::string> MonkeyChecks::CheckStored(Engine& engine) {
             return std::string(cash) + " is negative: " + std::to_string(prefs.GetInt(cash));
         }
     }
-    const auto& trains = content_.catalogue.trains;
-    const auto& bikes = content_.catalogue.bikes;
+    const auto& trains = trainPrices_;
+    const auto& bikes = bikePrices_;
     for (const Change& c : changes_) {
         std::optional<std::string> broken;
         const int train = KeyNumber(c.key, PrefKeys::VehiclePrefix);
         const int bike = KeyNumber(c.key, PrefKeys::UnlockBikePrefix);
         if (train >= 0 && c.after == 1) {
             broken = train < int(trains.size())
-                         ? CheckPurchase(c, trains[size_t(train)].price, PrefKeys::PlayerCash)
+                         ? CheckPurchase(c, trains[size_t(train)], PrefKeys::PlayerCash)
                          : "train " + std::to_string(train) + " owned, the catalogue has " +
                                std::to_string(trains.size());
         } else if (bike >= 0 && c.after == 1) {
             broken = bike < int(bikes.size())
-                         ? CheckPurchase(c, bikes[size_t(bike)].price, PrefKeys::playerCash)
+                         ? CheckPurchase(c, bikes[size_t(bike)], PrefKeys::playerCash)
                          : "bicycle " + std::to_string(bike) + " owned, the catalogue has " +
                                std::to_string(bikes.size());
         } else {
@@ -242,7 +252,7 @@ std::optional<std::string> MonkeyChecks::CheckPurchase(const Change& c, int pric
 }
 
 std::optional<std::string> MonkeyChecks::CheckLevelPay(const Change& c) {
-    const int levels = int(content_.levels.size());
+    const int levels = levels_;
     const bool inLevel = sceneIndex_ == content::kLevelScene;
     const bool completed = inLevel && IsCompletion(level_.endKind);
     const int timeLevel = KeyNumber(c.key, PrefKeys::LevelTimePrefix);
@@ -316,8 +326,7 @@ std::optional<std::string> MonkeyChecks::CheckLevelPay(const Change& c) {
 // ---------------------------------------------------------------------------------------
 
 int MonkeyChecks::UnlockedLevels() const {
-    return std::clamp(Baseline(std::string(PrefKeys::LevelsUnlocked)), 1,
-                      std::max(1, int(content_.levels.size())));
+    return std::clamp(Baseline(std::string(PrefKeys::LevelsUnlocked)), 1, std::max(1, levels_));
 }
 
 std::optional<std::string> MonkeyChecks::CheckScene(Engine& engine) {
@@ -354,7 +363,7 @@ std::optional<std::string> MonkeyChecks::CheckLevelStart(Engine& engine) {
         return std::nullopt;
     }
     const int level = run->currentLevel;
-    const int levels = int(content_.levels.size());
+    const int levels = levels_;
     level_.level = level;
     if (level < 1 || level > levels) {
         return "level " + std::to_string(level) + " loaded; the content has " +
@@ -367,7 +376,7 @@ std::optional<std::string> MonkeyChecks::CheckLevelStart(Engine& engine) {
     const int train = run->vehicleNumber;
     const bool owned = train == 0 || Baseline(PrefKeys::VehicleKey(train)) == 1 ||
                        Baseline(std::string(PrefKeys::UnlockVehicles)) == 1;
-    if (train < 0 || train >= int(content_.catalogue.trains.size()) || !owned) {
+    if (train < 0 || train >= int(trainPrices_.size()) || !owned) {
         return "train " + std::to_string(train) + " driven without owning it";
     }
     return std::nullopt;

@@ -38,7 +38,8 @@ struct MonkeyTally {
 
 class MonkeyChecks {
 public:
-    explicit MonkeyChecks(const content::Content& content) : content_(content) {}
+    // Keeps what it needs of the content: a restart replaces the session that holds it.
+    explicit MonkeyChecks(const content::Content& content);
 
     // --- Setup ----------------------------------------------------------------------------------
     // A new engine (the first boot or a restart): subscribes to its store, input and ads.
@@ -109,7 +110,9 @@ private:
     [[nodiscard]] std::optional<std::string> CheckOffers(Engine& engine, LevelsUIManager& ui);
     void OnInput(Engine& engine, const GameObject& go, std::string_view kind);
 
-    const content::Content& content_;
+    int levels_ = 0;
+    std::vector<int> trainPrices_;
+    std::vector<int> bikePrices_;
     MonkeyTally tally_;
     std::optional<std::string> pending_;  // a break seen inside the frame (log, input)
     bool inFrame_ = false;
