@@ -57,7 +57,7 @@ const char* kScreenEvents[] = {"PauseScreen",
                                "VideoNotAvailableScreen"};
 constexpr int kScreens = 9;
 
-bool IsEndScreen(ScreenName s) {
+bool EndsTheLevel(ScreenName s) {
     return s == ScreenName::LevelCompleteScreen || s == ScreenName::LastLevelCompleteScreen ||
            s == ScreenName::GameOverScreen || s == ScreenName::TimesUpScreen;
 }
@@ -195,7 +195,7 @@ void SimRun::NoteScreens(LevelsUIManager& ui, LevelsController& seq) {
             }
         }
         events_.Write(run_, "screen", fields);
-        if (IsEndScreen(ScreenName(s))) {
+        if (EndsTheLevel(ScreenName(s))) {
             NoteEnd(ScreenName(s), text, seq);
         }
     }
