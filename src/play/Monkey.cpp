@@ -432,39 +432,62 @@ int WithGame(const MonkeyOptions& options, const std::string& who, std::ostream&
     return r.broken ? 1 : 0;
 }
 
+// The monkey's own run: its input written to the script as it is given.
+MonkeyResult PlayMonkey(const MonkeyOptions& options, std::ostream& out, const Setup& setup,
+                        GameRun& run, MonkeyChecks& checks) {
+    std::ofstream script(setup.scriptPath, std::ios::trunc);
+    script << "# Commuter Line monkey, seed " << options.seed << "\n";
+    ScriptRecorder recorder;
+    recorder.onRecord = [&script, &checks](const ScriptCommand& c) {
+        script << FormatCommand(c) << '\n';
+        checks.NoteCommand(c);
+    };
+    SetRecorder(&recorder);
+    run.SetRecorder(&recorder);
+    CrashReport crash(options.seed, setup.scriptPath);
+    Monkey monkey(options.seed, run);
+    MonkeyRun playing(setup, run, options.keepGoing, out, "seed " + std::to_string(options.seed));
+    MonkeyResult r = playing.Play(checks, [&] {
+        if (run.frames() >= options.steps) {
+            return false;
+        }
+        script.flush();
+        monkey.Act();
+        return true;
+    });
+    SetRecorder(nullptr);
+    run.SetRecorder(nullptr);
+    if (r.broken) {
+        // The replay must reach the frame of the break, however long the player was idle.
+        script << FormatCommand({run.clock(), "wait", {}}) << '\n';
+    }
+    return r;
+}
+
+// A script played to its last command and 5 s more.
+MonkeyResult PlayScript(const std::vector<ScriptCommand>& commands, const MonkeyOptions& options,
+                        std::ostream& out, const Setup& setup, GameRun& run, MonkeyChecks& checks) {
+    ScriptPlayer player(commands);
+    const double end = (commands.empty() ? 0.0 : commands.back().time) + 5.0;
+    MonkeyRun playing(setup, run, options.keepGoing, out, "replay");
+    return playing.Play(checks, [&] {
+        if (run.clock() > end) {
+            return false;
+        }
+        player.Tick(run.clock(), [&run, &checks](const ScriptCommand& c) {
+            checks.NoteCommand(c);
+            run.Apply(c);
+        });
+        return true;
+    });
+}
+
 }  // namespace
 
 int RunMonkey(const MonkeyOptions& options, std::ostream& out, MonkeyResult* result) {
-    const std::string who = "seed " + std::to_string(options.seed);
-    return WithGame(options, who, out, result,
+    return WithGame(options, "seed " + std::to_string(options.seed), out, result,
                     [&](const Setup& setup, GameRun& run, MonkeyChecks& checks) {
-                        std::ofstream script(setup.scriptPath, std::ios::trunc);
-                        script << "# Commuter Line monkey, seed " << options.seed << "\n";
-                        ScriptRecorder recorder;
-                        recorder.onRecord = [&script](const ScriptCommand& c) {
-                            script << FormatCommand(c) << '\n';
-                        };
-                        SetRecorder(&recorder);
-                        run.SetRecorder(&recorder);
-                        CrashReport crash(options.seed, setup.scriptPath);
-                        Monkey monkey(options.seed, run);
-                        MonkeyRun playing(setup, run, options.keepGoing, out, who);
-                        MonkeyResult r = playing.Play(checks, [&] {
-                            if (run.frames() >= options.steps) {
-                                return false;
-                            }
-                            script.flush();
-                            monkey.Act();
-                            return true;
-                        });
-                        SetRecorder(nullptr);
-                        run.SetRecorder(nullptr);
-                        if (r.broken) {
-                            // The replay must reach the frame of the break, however long the player
-                            // was idle.
-                            script << FormatCommand({run.clock(), "wait", {}}) << '\n';
-                        }
-                        return r;
+                        return PlayMonkey(options, out, setup, run, checks);
                     });
 }
 
@@ -472,17 +495,7 @@ int ReplayWithChecks(const std::vector<ScriptCommand>& commands, const MonkeyOpt
                      std::ostream& out, MonkeyResult* result) {
     return WithGame(options, "replay", out, result,
                     [&](const Setup& setup, GameRun& run, MonkeyChecks& checks) {
-                        ScriptPlayer player(commands);
-                        const double end = (commands.empty() ? 0.0 : commands.back().time) + 5.0;
-                        MonkeyRun playing(setup, run, options.keepGoing, out, "replay");
-                        return playing.Play(checks, [&] {
-                            if (run.clock() > end) {
-                                return false;
-                            }
-                            player.Tick(run.clock(),
-                                        [&run](const ScriptCommand& c) { run.Apply(c); });
-                            return true;
-                        });
+                        return PlayScript(commands, options, out, setup, run, checks);
                     });
 }
 

@@ -90,8 +90,7 @@ std::string BlockingScreen(Engine& engine) {
 // --- Setup
 // ----------------------------------------------------------------------------------------
 
-MonkeyChecks::MonkeyChecks(const content::Content& content)
-    : levels_(int(content.levels.size())) {
+MonkeyChecks::MonkeyChecks(const content::Content& content) : levels_(int(content.levels.size())) {
     for (const auto& t : content.catalogue.trains) {
         trainPrices_.push_back(t.price);
     }
@@ -146,8 +145,33 @@ void MonkeyChecks::OnInput(Engine& engine, const GameObject& go, std::string_vie
         return;
     }
     const std::string over = BlockingScreen(engine);
-    if (!over.empty()) {
+    if (over.empty()) {
+        return;
+    }
+    // A key must do nothing behind the screen; the pointer only where the screen covers the
+    // control (the objective card leaves the speed slider free).
+    if (keysThisFrame_.count(name) > 0) {
         pending_ = name + " acted behind the " + over + " (keys must follow the screen)";
+        return;
+    }
+    const auto reachable = ReachableWidgets(engine);
+    const bool covered = std::none_of(reachable.begin(), reachable.end(),
+                                      [&go](const ReachableWidget& w) { return w.object == &go; });
+    if (covered) {
+        pending_ = name + " acted behind the " + over + ", which covers it";
+    }
+}
+
+void MonkeyChecks::NoteCommand(const ScriptCommand& c) {
+    using namespace content::names;
+    static const std::pair<const char*, const char*> kKeys[] = {
+        {"speed", kSpeedSlider},           {"turn", kTurnSlider},
+        {"brake", kBrakeButton},           {"open-doors", kOpenDoorButton},
+        {"close-doors", kCloseDoorButton}, {"camera", kCameraButton}};
+    for (const auto& [verb, control] : kKeys) {
+        if (c.verb == verb) {
+            keysThisFrame_.insert(control);
+        }
     }
 }
 
@@ -172,6 +196,7 @@ std::optional<std::string> MonkeyChecks::EndFrame(Engine& engine) {
         broken = CheckStranded(engine);
     }
     changes_.clear();
+    keysThisFrame_.clear();
     return broken;
 }
 
@@ -474,8 +499,11 @@ std::optional<std::string> MonkeyChecks::CheckTrainStill(Engine& engine, GameCon
         return std::nullopt;
     }
     const glm::vec3 pos = front->transform().position();
-    const float moved = level_.hasTrain ? glm::length(pos - level_.trainPos) : 0.0f;
+    // Setting the train down on its track at a step's start is no drive.
+    const bool started = drive->isStarted() && level_.trainStarted;
+    const float moved = level_.hasTrain && started ? glm::length(pos - level_.trainPos) : 0.0f;
     level_.hasTrain = true;
+    level_.trainStarted = drive->isStarted();
     level_.trainPos = pos;
     const double now = engine.time().unscaledTime;
     if (moved <= 0.01f) {

@@ -18,6 +18,7 @@
 #include "content/Content.h"
 #include "level_ui/ScreenName.h"
 #include "platform/core/Engine.h"
+#include "play/Script.h"
 
 namespace cl {
 class AudioSource;
@@ -49,6 +50,8 @@ public:
     // Store changes between BeginFrame and EndFrame are the game's; others (a script's `store`)
     // are the player's and only move the baseline.
     void BeginFrame() { inFrame_ = true; }
+    // A command given before this frame (the player's keys are told apart from the pointer).
+    void NoteCommand(const ScriptCommand& c);
 
     // --- The frame ------------------------------------------------------------------------------
     // Checks the rules after a frame; the first broken one, or nothing.
@@ -78,6 +81,7 @@ private:
         std::vector<SoundState> soundLastFrame;
         bool leavePressed = false;  // a button leaving the level was pressed this frame
         bool hasTrain = false;
+        bool trainStarted = false;  // placed on its track and driving (not being set down)
         glm::vec3 trainPos{0.0f};
         int offerScreen = -1;  // the offer whose watch button was pressed
         double watchedAt = -1.0;
@@ -118,6 +122,7 @@ private:
     bool inFrame_ = false;
     std::map<std::string, int32_t, std::less<>> stored_;  // the baseline of int values
     std::vector<Change> changes_;
+    std::set<std::string, std::less<>> keysThisFrame_;  // driving controls a key acted on
     const Scene* scene_ = nullptr;
     int sceneIndex_ = -1;
     bool videoRewardAllowed_ = false;  // a video finished moments ago

@@ -163,7 +163,7 @@ TEST(MonkeyChecks, AFaultInsideAFrameIsReportedAsTheRuleItBreaks) {
                                                     7.0f);
            },
            none}},
-         "SpeedSlider acted behind the PauseScreen"},
+         "SpeedSlider acted behind the PauseScreen, which covers it"},
         {"the train moving while paused",
          {{pause, none},
           {none, none},
@@ -226,6 +226,21 @@ TEST(MonkeyChecks, AFaultInsideAFrameIsReportedAsTheRuleItBreaks) {
         ASSERT_TRUE(broken.has_value());
         EXPECT_NE(broken->find(c.rule), std::string::npos) << *broken;
     }
+}
+
+TEST(MonkeyChecks, AKeyBehindTheObjectiveCardBreaksTheRuleThePointerOnTheFreeSliderDoesNot) {
+    Rig rig(1);
+    ASSERT_EQ(rig.Frames(1.0), std::nullopt);
+    Slider* speed = LevelsUIManager::instance->speedSlider.Get();
+    // The card leaves the speed slider uncovered: a drag with the pointer reaches it.
+    EXPECT_EQ(rig.Frame([speed](Engine& e) { e.System<UiSystem>().PostSliderValue(*speed, 3.0f); }),
+              std::nullopt);
+    auto broken = rig.Frame([speed, &rig](Engine& e) {
+        rig.checks().NoteCommand({e.time().unscaledTime, "speed", "4"});
+        e.System<UiSystem>().PostSliderValue(*speed, 4.0f);
+    });
+    ASSERT_TRUE(broken.has_value());
+    EXPECT_EQ(*broken, "SpeedSlider acted behind the objective card (keys must follow the screen)");
 }
 
 TEST(MonkeyChecks, AnOfferLeftWaitingAfterWatchVideoStrandsThePlayer) {
