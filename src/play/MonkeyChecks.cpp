@@ -145,8 +145,8 @@ void MonkeyChecks::OnInput(Engine& engine, const GameObject& go, std::string_vie
         return;
     }
     const std::string over = BlockingScreen(engine);
-    if (over.empty()) {
-        return;
+    if (over.empty() || releasesThisFrame_.count(name) > 0) {
+        return;  // letting go of a held control always goes through, so nothing stays held
     }
     // A key must do nothing behind the screen; the pointer only where the screen covers the
     // control (the objective card leaves the speed slider free).
@@ -168,6 +168,10 @@ void MonkeyChecks::NoteCommand(const ScriptCommand& c) {
         {"speed", kSpeedSlider},           {"turn", kTurnSlider},
         {"brake", kBrakeButton},           {"open-doors", kOpenDoorButton},
         {"close-doors", kCloseDoorButton}, {"camera", kCameraButton}};
+    if (c.verb == "turn" && c.argument == "none") {
+        releasesThisFrame_.insert(kTurnSlider);
+        return;
+    }
     for (const auto& [verb, control] : kKeys) {
         if (c.verb == verb) {
             keysThisFrame_.insert(control);
@@ -197,6 +201,7 @@ std::optional<std::string> MonkeyChecks::EndFrame(Engine& engine) {
     }
     changes_.clear();
     keysThisFrame_.clear();
+    releasesThisFrame_.clear();
     return broken;
 }
 

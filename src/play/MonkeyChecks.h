@@ -122,7 +122,8 @@ private:
     bool inFrame_ = false;
     std::map<std::string, int32_t, std::less<>> stored_;  // the baseline of int values
     std::vector<Change> changes_;
-    std::set<std::string, std::less<>> keysThisFrame_;  // driving controls a key acted on
+    std::set<std::string, std::less<>> keysThisFrame_;      // driving controls a key acted on
+    std::set<std::string, std::less<>> releasesThisFrame_;  // held controls a key let go
     const Scene* scene_ = nullptr;
     int sceneIndex_ = -1;
     bool videoRewardAllowed_ = false;  // a video finished moments ago
