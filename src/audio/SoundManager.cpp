@@ -114,10 +114,22 @@ void SoundManager::TurnOffMusic() {
 }
 
 void SoundManager::MuteSounds(bool shouldMute) {
-    for (SoundConfig& entry : _AudioSources) {
-        if (AudioSource* source = entry.m_AudioSource.Get()) {
-            source->mute = shouldMute;
+    if (shouldMute && mutedBeforePause_.empty()) {
+        // What the scene had muted itself (the traffic of a place without traffic) stays muted
+        // when the pause ends.
+        for (SoundConfig& entry : _AudioSources) {
+            AudioSource* source = entry.m_AudioSource.Get();
+            mutedBeforePause_.push_back(source != nullptr && source->mute);
         }
+    }
+    const bool restoring = !shouldMute && mutedBeforePause_.size() == _AudioSources.size();
+    for (size_t i = 0; i < _AudioSources.size(); ++i) {
+        if (AudioSource* source = _AudioSources[i].m_AudioSource.Get()) {
+            source->mute = shouldMute || (restoring && mutedBeforePause_[i]);
+        }
+    }
+    if (!shouldMute) {
+        mutedBeforePause_.clear();
     }
 }
 

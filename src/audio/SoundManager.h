@@ -30,6 +30,8 @@ public:
     void TurnOffSounds();
     void TurnOnMusic();
     void TurnOffMusic();
+    // Mutes every effect source; unmuting gives each the mute it had before the first of the
+    // mutes, so a source the scene keeps muted stays muted.
     void MuteSounds(bool shouldMute);
     void MuteMusicSounds(bool shouldMute);
     void MuteSound(AudioSource* _source, bool shouldMute);
@@ -65,6 +67,8 @@ private:
     void SetSoundsTo(float value);
     void SetMusicTo(float value);
     void LogEventClip() const;
+
+    std::vector<bool> mutedBeforePause_;  // per _AudioSources entry; empty when not muted
 };
 
 }  // namespace cl

@@ -123,11 +123,8 @@ void BuildMainMenu(Scene& scene, const Content&) {
                Bind(menu, &MainMenuController::Play), 44);
     MakeButton(*main, "SettingsButton", "Settings", {640, 450}, {300, 70}, kBlue,
                Bind(menu, &MainMenuController::Settings, false));
-    MakeButton(*main, "BicyclesButton", "Bicycles", {640, 535}, {300, 70}, kGrey, [] {
-        if (Engine* e = Engine::Current()) {
-            e->LoadScene("BicycleSelection");
-        }
-    });
+    MakeButton(*main, "BicyclesButton", "Bicycles", {640, 535}, {300, 70}, kGrey,
+               Bind(menu, &MainMenuController::Bicycles));
     MakeButton(*main, "ExitButton", "Exit", {640, 620}, {300, 70}, kStop,
                Bind(menu, &MainMenuController::Exit));
     MakeButton(*main, "RateButton", "Rate us", {1150, 640}, {180, 60}, kAccent,
@@ -297,8 +294,9 @@ void BuildVehicleSelection(Scene& scene, const Content& content) {
                Bind(vs, &VehicleSelection::btnEvents, std::string_view("videoCash")), 22);
     MakeButton(*canvas, "BackButton", "Back", {110, 650}, {160, 64}, kGrey,
                Bind(vs, &VehicleSelection::btnEvents, std::string_view("back")));
-    MakeButton(*canvas, names::kVehiclePlay, "PLAY", {1160, 650}, {180, 74}, kGo,
-               Bind(vs, &VehicleSelection::btnEvents, std::string_view("play")), 34);
+    vs->play_button =
+        MakeButton(*canvas, names::kVehiclePlay, "PLAY", {1160, 650}, {180, 74}, kGo,
+                   Bind(vs, &VehicleSelection::btnEvents, std::string_view("play")), 34);
 
     GameObject* previous = MakeGroup(*canvas, "UnlockPreviousPanel");
     MakePanel(*previous, "Card", {640, 330}, {620, 260}, kPanel);

@@ -3,6 +3,7 @@
 #include "ads/PluginsInitialization.h"
 #include "audio/SoundManager.h"
 #include "levels/LevelsController.h"
+#include "levels/ObjectiveManager.h"
 #include "levels/Timer.h"
 #include "platform/ads/AdService.h"
 #include "run/GameConstants.h"
@@ -63,6 +64,15 @@ void LevelsUIManager::Start() {
 // --- Screens ------------------------------------------------------------------------------------
 
 void LevelsUIManager::LockScreens(ScreenName _screenName, bool shouldHideOtherScreens) {
+    if (leaving_) {
+        return;  // the scene is about to be replaced
+    }
+    if (hasLevelEnded() && _screenName != ScreenName::RateUsScreen) {
+        // One end per level: a later game over, time's up, offer or pause does not cover it.
+        Log::Info("LevelsUIManager: the level ended on ", ToLogText(endScreen_), "; ",
+                  ToLogText(_screenName), " is not shown");
+        return;
+    }
     for (size_t i = 0; i < Screens.size(); ++i) {
         const DialogScreen& entry = Screens[i];
         const bool isThisScreen = entry._ScreenName == _screenName;
@@ -76,6 +86,9 @@ void LevelsUIManager::LockScreens(ScreenName _screenName, bool shouldHideOtherSc
             continue;
         }
         screen->SetActive(isThisScreen);
+    }
+    if (IsEndScreen(_screenName)) {
+        EndLevel(_screenName);
     }
     PlayScreenSounds(_screenName);
 }
@@ -101,7 +114,14 @@ void LevelsUIManager::PlayScreenSounds(ScreenName _screenName) {
             return;
     }
     if (Timer* timer = LevelTimer("the level time of an end screen")) {
-        timer->SetLevelCompleteTime();
+        // Only a completion is a time driven; a lost level shows the best time without one.
+        const bool completed = _screenName == ScreenName::LevelCompleteScreen ||
+                               _screenName == ScreenName::LastLevelCompleteScreen;
+        if (completed) {
+            timer->SetLevelCompleteTime();
+        } else {
+            timer->ShowBestTime();
+        }
     }
 }
 
@@ -149,6 +169,44 @@ bool LevelsUIManager::IsScreenShowing(ScreenName screen) const {
     return object->activeInHierarchy();
 }
 
+// --- Level end ----------------------------------------------------------------------------------
+
+void LevelsUIManager::EndLevel(ScreenName screen) {
+    endScreen_ = screen;
+    // The last close of the doors shows OPEN DOORS again just before the level completes.
+    if (GameObject* open = OpenDoorButton.Get()) {
+        open->SetActive(false);
+    }
+    if (GameObject* close = CloseDoorButton.Get()) {
+        close->SetActive(false);
+    }
+}
+
+void LevelsUIManager::ShowOnly(ScreenName screen) {
+    for (const DialogScreen& entry : Screens) {
+        if (GameObject* object = entry.ScreenObject.Get()) {
+            object->SetActive(entry._ScreenName == screen);
+        }
+    }
+}
+
+bool LevelsUIManager::BlocksDrivingInput() const {
+    for (const DialogScreen& entry : Screens) {
+        const GameObject* object = entry.ScreenObject.Get();
+        if (object != nullptr && object->activeInHierarchy()) {
+            return true;
+        }
+    }
+    const Scene* scene = gameObject().scene();
+    for (int i = 0; scene != nullptr && i < scene->rootCount(); ++i) {
+        const ObjectiveManager* objectives = scene->GetRoot(i)->GetComponent<ObjectiveManager>();
+        if (objectives != nullptr && objectives->isObjectiveShowing()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Timer* LevelsUIManager::LevelTimer(const char* forWhat) const {
     Timer* timer = _timerScript.Get();
     if (timer == nullptr) {
@@ -160,7 +218,7 @@ Timer* LevelsUIManager::LevelTimer(const char* forWhat) const {
 // --- Pause --------------------------------------------------------------------------------------
 
 void LevelsUIManager::Pause() {
-    if (pausePress) {
+    if (pausePress || hasLevelEnded() || leaving_) {
         return;
     }
     PauseGameforVideo();
@@ -168,7 +226,8 @@ void LevelsUIManager::Pause() {
 }
 
 void LevelsUIManager::PauseGameforVideo() {
-    if (pausePress) {
+    // A pause after a leave would freeze the scene that is loaded next.
+    if (pausePress || hasLevelEnded() || leaving_) {
         return;
     }
     if (SoundManager* sound = Sounds("muting the pause")) {
@@ -183,8 +242,14 @@ void LevelsUIManager::Resume() {
         return;
     }
     pausePress = false;
-    engine().SetTimeScale(1.0f);
-    LockScreens(ScreenName::none, true);
+    if (hasLevelEnded()) {
+        // The level ended under the pause (a failure screen over an offer): its end stays.
+        engine().SetTimeScale(endScreen_ == ScreenName::GameOverScreen ? 0.0f : 1.0f);
+        ShowOnly(endScreen_);
+    } else {
+        engine().SetTimeScale(1.0f);
+        LockScreens(ScreenName::none, true);
+    }
     if (SoundManager* sound = Sounds("unmuting after the pause")) {
         sound->MuteSounds(false);
     }
@@ -192,7 +257,18 @@ void LevelsUIManager::Resume() {
 
 // --- Leaving the level --------------------------------------------------------------------------
 
+bool LevelsUIManager::BeginLeaving() {
+    if (leaving_) {
+        return false;
+    }
+    leaving_ = true;
+    return true;
+}
+
 void LevelsUIManager::Restart() {
+    if (!BeginLeaving()) {
+        return;
+    }
     engine().SetTimeScale(1.0f);
     if (SceneController* run = Run("Restart")) {
         run->ReloadScene();
@@ -200,6 +276,9 @@ void LevelsUIManager::Restart() {
 }
 
 void LevelsUIManager::GotoMainMenu() {
+    if (!BeginLeaving()) {
+        return;
+    }
     engine().SetTimeScale(1.0f);
     if (SceneController* run = Run("GotoMainMenu")) {
         run->GotoMainMenu();
@@ -207,11 +286,24 @@ void LevelsUIManager::GotoMainMenu() {
 }
 
 void LevelsUIManager::GotoNextLevel() {
-    if (SceneController* run = Run("GotoNextLevel")) {
-        run->currentLevel += 1;
-        // One scene back is the loading scene, which loads the level scene again.
-        run->PreviousScene();
+    if (leaving_) {
+        return;
     }
+    SceneController* run = Run("GotoNextLevel");
+    if (run == nullptr) {
+        return;
+    }
+    GameController* game = GameController::instance.Get();
+    const LevelsController* levels = game != nullptr ? game->m_levelController.Get() : nullptr;
+    if (levels == nullptr || run->currentLevel >= levels->totalLevels()) {
+        Log::Warning("LevelsUIManager: level ", run->currentLevel,
+                     " is the last level there is; no next level");
+        return;
+    }
+    leaving_ = true;
+    run->currentLevel += 1;
+    // One scene back is the loading scene, which loads the level scene again.
+    run->PreviousScene();
 }
 
 // --- Prompts ------------------------------------------------------------------------------------
@@ -293,8 +385,8 @@ void LevelsUIManager::ShowHealthRewardedScreen() {
 }
 
 void LevelsUIManager::ShowRewardedScreen(ScreenName offer) {
-    // Completed meanwhile: the offer ends silently.
-    if (IsScreenShowing(ScreenName::LevelCompleteScreen) ||
+    // Completed (or lost) meanwhile: the offer ends silently.
+    if (hasLevelEnded() || leaving_ || IsScreenShowing(ScreenName::LevelCompleteScreen) ||
         IsScreenShowing(ScreenName::LastLevelCompleteScreen)) {
         return;
     }
@@ -312,15 +404,29 @@ void LevelsUIManager::WatchHealthVideo() {
 
 void LevelsUIManager::RequestVideo(RewardedVideoType type) {
     SimulatedAdService& ads = Ads(engine());
-    if (!ads.InstanceExists()) {
+    const int64_t frame = engine().time().frameCount;
+    if (hasLevelEnded() || leaving_ || lastVideoRequestFrame_ == frame) {
+        return;  // one request per press: a second press in the same frame does nothing
+    }
+    lastVideoRequestFrame_ = frame;
+    if (!ads.InstanceExists() || !PluginsInitialization::isPluginInitialized) {
+        // No video can come: say so instead of leaving the player on an offer that never pays.
+        Log::Info("LevelsUIManager: no rewarded video is available");
+        if (ads.InstanceExists()) {
+            PluginsInitialization::isRewarded = false;
+        }
+        LockScreens(ScreenName::VideoNotAvailableScreen, true);
         return;
     }
-    if (PluginsInitialization::isPluginInitialized) {
-        RewardedVideoHandler::Instance().m_rewardedVideoType = type;
-        ads.ShowRewardedVideo(kRewardedVideoPlaceholder);
-    }
+    RewardedVideoHandler::Instance().m_rewardedVideoType = type;
+    ads.ShowRewardedVideo(kRewardedVideoPlaceholder);
     // The next completion, from whatever request, is rewarded once.
     PluginsInitialization::isRewarded = false;
+    if (!ads.videoPlaying()) {
+        // The service had no video it could show, and reports nothing more about it.
+        Log::Info("LevelsUIManager: the rewarded video could not be shown");
+        LockScreens(ScreenName::VideoNotAvailableScreen, true);
+    }
 }
 
 void LevelsUIManager::DismissRewardedVideoScreen() {
@@ -361,6 +467,11 @@ void LevelsUIManager::onRewardedVideoCompleted() {
     if (PluginsInitialization::isRewarded) {
         return;
     }
+    if (hasLevelEnded() || leaving_) {
+        // Declined while the video played: the level is over, the video grants nothing.
+        PluginsInitialization::isRewarded = true;
+        return;
+    }
     RewardedVideoComp();
     PluginsInitialization::isRewarded = true;
 }
@@ -381,6 +492,9 @@ void LevelsUIManager::RewardedVideoComp() {
 }
 
 void LevelsUIManager::GetReward() {
+    if (hasLevelEnded()) {
+        return;  // a declined or failed offer is final
+    }
     Log::Warning("LevelsUIManager: time reward granted, ", kTimeReward, " s more");
     GameController* game = GameController::instance.Get();
     LevelsController* levels = game != nullptr ? game->m_levelController.Get() : nullptr;

@@ -4,8 +4,14 @@
 // the leave-the-level buttons, rating and links, and the two rewarded-video offers (extra time when
 // the timer runs out, a continue after a video).
 //
-// Sections: lifecycle, screens, pause, leaving, prompts, train and camera, rating and links,
-// rewarded-video offers, scene data.
+// A level ends once, on the first end screen shown (level complete, last level complete, time's up,
+// game over). From then on that screen stays until one of its buttons leaves the level: no other
+// screen but the rate-us prompt is shown, pause does nothing, the door buttons are gone and no
+// offer or reward changes the outcome. Once a button has asked to leave the level (restart, menu,
+// next level), the scene is about to be replaced and no further button does anything.
+//
+// Sections: lifecycle, screens, level end, pause, leaving, prompts, train and camera, rating and
+// links, rewarded-video offers, scene data.
 //
 // OpenTrainDoor, CloseTrainDoor and ChangeCamera are the train's door and camera calls; they are
 // defined in LevelsUIManagerTrain.cpp, next to the train they drive.
@@ -40,10 +46,13 @@ public:
 
     // --- Screens --------------------------------------------------------------------------------
     // Shows every entry named _screenName; with shouldHideOtherScreens every other entry is
-    // hidden, otherwise left as it is. Then PlayScreenSounds(_screenName).
+    // hidden, otherwise left as it is. Then PlayScreenSounds(_screenName). An end screen ends the
+    // level. After the level has ended only the rate-us prompt is still shown; after a button
+    // asked to leave the level nothing is.
     void LockScreens(ScreenName _screenName, bool shouldHideOtherScreens);
-    // Level complete: its sound and the level time; time's up: the fail sound and the level time;
-    // game over: time scale 0, the fail sound and the level time; others: nothing.
+    // Level complete: its sound and the level time recorded; time's up: the fail sound; game
+    // over: time scale 0 and the fail sound; others: nothing. Every end screen shows the level's
+    // best time; only a completion records one.
     void PlayScreenSounds(ScreenName _screenName);
     // Hides every entry of that screen; no sound, no change of time scale.
     void DeactiveScreen(ScreenName _screenName);
@@ -53,20 +62,34 @@ public:
     // finished-video subscription until it is active again).
     void EnableCanvases(bool shouldEnable);
 
+    // --- Level end ------------------------------------------------------------------------------
+    // The end screen the level ended on, or none while it is played.
+    [[nodiscard]] ScreenName endScreen() const { return endScreen_; }
+    [[nodiscard]] bool hasLevelEnded() const { return endScreen_ != ScreenName::none; }
+    // Whether a button has asked to leave the level (restart, main menu, next level).
+    [[nodiscard]] bool isLeaving() const { return leaving_; }
+    // Whether a screen that takes the whole interface is up: a dialog screen or the level's
+    // objective card. The driving and camera keys act only when none is.
+    [[nodiscard]] bool BlocksDrivingInput() const;
+
     // --- Pause ----------------------------------------------------------------------------------
-    // Mutes effects, sets pausePress, time scale 0, shows the pause screen alone. Once only.
+    // Mutes effects, sets pausePress, time scale 0, shows the pause screen alone. Once only; does
+    // nothing once the level has ended or a button asked to leave it.
     void Pause();
-    // Unpauses a pause of this manager: time scale 1, every screen hidden, effects unmuted.
+    // Unpauses a pause of this manager: time scale 1, every screen hidden, effects unmuted. When
+    // the level ended during the pause, its end screen is given back and a game over stays
+    // frozen.
     void Resume();
-    // Pause without a screen (the rewarded-video offers).
+    // Pause without a screen (the rewarded-video offers); the same conditions as Pause.
     void PauseGameforVideo();
     // Whether the game is paused by this manager (pause button or an offer).
     [[nodiscard]] bool isPausePressed() const { return pausePress; }
 
     // --- Leaving the level ----------------------------------------------------------------------
+    // Each acts once per level scene: the first of them to be pressed wins.
     void Restart();
     void GotoMainMenu();
-    // currentLevel + 1, then back one scene to the loading scene.
+    // currentLevel + 1, then back one scene to the loading scene; nothing on the last level.
     void GotoNextLevel();
 
     // --- Prompts --------------------------------------------------------------------------------
@@ -101,10 +124,14 @@ public:
     // Schedule the time offer (0.5 s) or the continue offer (1.0 s).
     void ShowTimeRewardedVideoScreen();
     void ShowHealthRewardedVideoScreen();
-    // Unless a level-complete screen is showing: pause and show the offer.
+    // Unless the level has ended (a completion meanwhile ends the offer silently): pause and show
+    // the offer.
     void ShowTimeRewardedScreen();
     void ShowHealthRewardedScreen();
-    // Watch buttons: request the video of the level's placeholder for the offer's purpose.
+    // Watch buttons: request the video of the level's placeholder for the offer's purpose, once
+    // per frame. With no video to show (the ads never started, their object is gone, or the
+    // service could not start one) the no-video screen replaces the offer, the game still
+    // paused; its button declines.
     void WatchVideo();
     void WatchHealthVideo();
     // Decline buttons: resume under the time's-up screen.
@@ -118,7 +145,8 @@ public:
     // The finished-video report: grants once per request (isRewarded).
     void onRewardedVideoCompleted();
     void RewardedVideoComp();
-    // 75 s more from now, re-arming the timer's running-out test, then Resume.
+    // 75 s more from now, re-arming the timer's running-out test, then Resume. Nothing once the
+    // level has ended: a declined offer is final.
     void GetReward();
     void GetHealthReward();
 
@@ -147,9 +175,18 @@ private:
     [[nodiscard]] bool IsScreenShowing(ScreenName screen) const;
     void ShowRewardedScreen(ScreenName offer);
     void RequestVideo(RewardedVideoType type);
+    // The level ends on `screen`: the door buttons go and the screen stays.
+    void EndLevel(ScreenName screen);
+    // Shows that screen's entries and hides the others, with no sound or other effect.
+    void ShowOnly(ScreenName screen);
+    // Marks the level as being left; false when a button already did.
+    bool BeginLeaving();
 
     bool pausePress = false;
     SubscriptionId rewardSubscription_ = 0;
+    ScreenName endScreen_ = ScreenName::none;
+    bool leaving_ = false;
+    int64_t lastVideoRequestFrame_ = -1;
 };
 
 }  // namespace cl

@@ -29,6 +29,11 @@ TrainInputController* PlayerTrain(const char* forWhat) {
 }  // namespace
 
 void LevelsUIManager::OpenTrainDoor() {
+    // The doors are the driving controls' too: nothing under a pause or an offer, or once the
+    // level has ended (the last close of the doors would complete a level that was lost).
+    if (pausePress || hasLevelEnded() || leaving_) {
+        return;
+    }
     if (GameObject* button = OpenDoorButton.Get()) {
         button->SetActive(false);
     }
@@ -38,6 +43,9 @@ void LevelsUIManager::OpenTrainDoor() {
 }
 
 void LevelsUIManager::CloseTrainDoor() {
+    if (pausePress || hasLevelEnded() || leaving_) {
+        return;
+    }
     if (GameObject* button = CloseDoorButton.Get()) {
         button->SetActive(false);
     }

@@ -28,4 +28,9 @@ const char* ToLogText(ScreenName name) {
     return "none";
 }
 
+bool IsEndScreen(ScreenName name) {
+    return name == ScreenName::LevelCompleteScreen || name == ScreenName::LastLevelCompleteScreen ||
+           name == ScreenName::TimesUpScreen || name == ScreenName::GameOverScreen;
+}
+
 }  // namespace cl

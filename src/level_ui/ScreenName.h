@@ -22,6 +22,9 @@ enum class ScreenName : int32_t {
 
 [[nodiscard]] const char* ToLogText(ScreenName name);
 
+// The screens a level ends on: level complete, last level complete, time's up and game over.
+[[nodiscard]] bool IsEndScreen(ScreenName name);
+
 // A plain record filled in the scene. Several entries may carry the same name: showing and hiding
 // act on all of them.
 struct DialogScreen {

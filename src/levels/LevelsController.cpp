@@ -90,6 +90,13 @@ void LevelsController::SetTasks(GameObject* currentLevelObject) {
 }
 
 void LevelsController::ChangeTask() {
+    LevelsUIManager* endedUi = LevelsUIManager::instance.Get();
+    if (endedUi != nullptr && endedUi->hasLevelEnded() && !m_level.areAllTasksComplete()) {
+        // Lost (game over, time's up): no stop or door reached afterwards completes the level.
+        Log::Info("LevelsController: level ", currentLevel, " has ended on ",
+                  ToLogText(endedUi->endScreen()), "; the step change is ignored");
+        return;
+    }
     if (m_level.areAllTasksComplete()) {
         Log::Warning("LevelsController: ChangeTask after level ", currentLevel,
                      " was completed; ignored");

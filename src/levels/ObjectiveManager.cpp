@@ -29,6 +29,11 @@ void ObjectiveManager::LockObjects(GameObject* objectUI, int levelNo) {
     }
 }
 
+bool ObjectiveManager::isObjectiveShowing() const {
+    const GameObject* card = ObjectiveUI.Get();
+    return card != nullptr && card->activeInHierarchy();
+}
+
 void ObjectiveManager::ok() {
     GameObject* loading = LoadingScreenUI.Get();
     if (loading == nullptr) {

@@ -16,6 +16,8 @@ public:
     void LockObjects(GameObject* objectUI, int levelNo);
     // LockObjects(LoadingScreenUI, r), r uniform from 1 to its child count.
     void ok();
+    // Whether the objective card is still up (the level's start, before its button is pressed).
+    [[nodiscard]] bool isObjectiveShowing() const;
 
     Ref<GameObject> LoadingScreenUI;  // scene data: alternative loading panels
     Ref<GameObject> ObjectiveUI;      // scene data: child N - 1 is level N's objective

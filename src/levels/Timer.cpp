@@ -79,6 +79,12 @@ void Timer::SetLevelCompleteTime() {
     if (!prefs.HasKey(key) || prefs.GetInt(key) > t) {
         prefs.SetInt(key, t);
     }
+    ShowBestTime();
+}
+
+void Timer::ShowBestTime() {
+    PrefStore& prefs = engine().System<PrefStore>();
+    const std::string key = PrefKeys::LevelTimeKey(RunLevel("Timer"));
     for (size_t i = 0; i < LevelCompletelevelTime.size(); ++i) {
         Log::Info("WISHSUSISHS");
         GameObject* holder = LevelCompletelevelTime[i].Get();

@@ -21,8 +21,10 @@ public:
     // Writes _time seconds as minutes:seconds without leading zeros (75 -> "1:15", -65 -> "-1:-5").
     void SetTime(Text* timeText, int _time);
     // Stores the time since the level loaded under "levelTimeValue<N>" when it is the best so far,
-    // then shows the stored best on every end-screen time text.
+    // then shows the stored best on every end-screen time text. For completions only.
     void SetLevelCompleteTime();
+    // Shows the stored best on every end-screen time text and stores nothing (a lost level).
+    void ShowBestTime();
 
     std::vector<Ref<GameObject>> LevelCompletelevelTime;  // end-screen objects with a time text
     int _timeMinutes = 0;

@@ -1,8 +1,12 @@
 #include "menus/BicycleSelection.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "menus/MenuHelpers.h"
 #include "platform/prefs/PrefStore.h"
 #include "run/PrefKeys.h"
+#include "run/StoredValues.h"
 
 namespace cl {
 
@@ -21,7 +25,15 @@ int BicycleSelection::StoredPlayer() {
 
 void BicycleSelection::Start() {
     current_player = 0;
-    engine().System<PrefStore>().SetInt(PrefKeys::UnlockBikeKey(0), 1);
+    auto& prefs = engine().System<PrefStore>();
+    prefs.SetInt(PrefKeys::UnlockBikeKey(0), 1);
+    (void)stored::ReadInt(prefs, PrefKeys::playerCash, 0, INT32_MAX);  // a negative balance is 0
+    const int bikeCount = std::min(kBikeCount, int(bikes.size()));
+    if (const int player = StoredPlayer(); player < 0 || player >= bikeCount) {
+        // A bike the screen does not have: open on the first one, which is always owned.
+        stored::LogDamaged(PrefKeys::currentPlayer, player, 0, bikeCount - 1, 0);
+        prefs.SetInt(PrefKeys::currentPlayer, 0);
+    }
     vehicleSetting();
     selectedBikeSprite(StoredPlayer());
     cashSetting();
@@ -34,10 +46,23 @@ void BicycleSelection::vehicleSetting() {
     for (int i = 0; i < int(bikes.size()); ++i) {
         if (prefs.GetInt(PrefKeys::UnlockBikeKey(i)) == 1) {
             SetObjectAt(lock_bikes, i, false, "lock_bikes");
-            SetObjectAt(btns, 0, true, "btns");
         }
     }
     activatingBike(StoredPlayer());
+    ShowControls(StoredPlayer());
+}
+
+bool BicycleSelection::IsOwned(int val) {
+    return IsBikeIndex(val) &&
+           engine().System<PrefStore>().GetInt(PrefKeys::UnlockBikeKey(val)) == 1;
+}
+
+void BicycleSelection::ShowControls(int val) {
+    // Ride for an owned bike, buy for a locked one, never both: a locked bike cannot be ridden and
+    // an owned one cannot be bought again.
+    const bool owned = IsOwned(val);
+    SetObjectAt(btns, 0, owned, "btns");
+    SetObjectAt(btns, 1, !owned, "btns");
 }
 
 void BicycleSelection::cashSetting() {
@@ -121,7 +146,7 @@ void BicycleSelection::unlockBikeEvents(int val) {
 }
 
 void BicycleSelection::lockBikeFunction(int val) {
-    SetObjectAt(btns, 1, true, "btns");  // the owned-state control is left as it was
+    ShowControls(val);
     if (const int* price = menus::At(bike_prices, val, TypeName(), "bike_prices")) {
         SetTextAt(1, *price);
     }
@@ -130,8 +155,7 @@ void BicycleSelection::lockBikeFunction(int val) {
 }
 
 void BicycleSelection::unlockBikeFunction(int val) {
-    SetObjectAt(btns, 0, true, "btns");
-    SetObjectAt(btns, 1, false, "btns");
+    ShowControls(val);
     if (const int* price = menus::At(bike_prices, val, TypeName(), "bike_prices")) {
         SetTextAt(1, *price);
     }
@@ -143,18 +167,27 @@ void BicycleSelection::unlockBikeFunction(int val) {
 void BicycleSelection::btnEvent(std::string_view name) {
     Click();
     if (name == "buy") {
-        Buy();
+        if (gate_.open()) {
+            Buy();
+        }
     } else if (name == "play") {
         for (int i = 0; i < int(bikes.size()); ++i) {
-            if (bikes[size_t(i)] && bikes[size_t(i)]->activeSelf()) {
+            // Only an owned bike is ridden.
+            if (bikes[size_t(i)] && bikes[size_t(i)]->activeSelf() && IsOwned(i) &&
+                gate_.Take(menus::PressGate::Move, engine().time().frameCount)) {
                 current_player = i;
                 engine().System<PrefStore>().SetInt(PrefKeys::currentPlayer, i);
                 // A name missing from the build list is logged by the engine; the screen stays.
-                engine().LoadScene(kModeSelectionScene);
+                if (engine().LoadScene(kModeSelectionScene)) {
+                    gate_.Close();
+                }
             }
         }
     } else if (name == "back") {
-        engine().LoadScene(kMainMenuScene);
+        if (gate_.Take(menus::PressGate::Move, engine().time().frameCount) &&
+            engine().LoadScene(kMainMenuScene)) {
+            gate_.Close();
+        }
     } else if (name == "ok") {
         menus::SetActiveField(cash_not_enough, false, TypeName(), "cash_not_enough");
     }
@@ -166,12 +199,15 @@ void BicycleSelection::Buy() {
             active_index = i;
         }
     }
+    if (IsOwned(active_index)) {
+        return;  // owned already: nothing to buy
+    }
     const int* price = menus::At(bike_prices, active_index, TypeName(), "bike_prices");
     if (price == nullptr) {
         return;
     }
     auto& prefs = engine().System<PrefStore>();
-    const int cash = prefs.GetInt(PrefKeys::playerCash);
+    const int cash = stored::ReadInt(prefs, PrefKeys::playerCash, 0, INT32_MAX);
     // Strictly more than the price: cash equal to it is not enough on this screen.
     if (*price < cash) {
         const int balance = menus::SaturatingSubtract(cash, *price);

@@ -5,11 +5,16 @@
 //
 // Bicycles are identified by index; the selection operations handle indices 0 to 3 only. An index
 // that an array of the scene has no entry for is logged with the array's name and skipped.
+//
+// The shown bike's controls follow what it is: ride for an owned bike, buy for a locked one. A
+// locked bike is never ridden, an owned one never bought again, and once play or back has asked
+// for a scene load the screen takes no more presses.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "menus/MenuHelpers.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Ui.h"
@@ -35,7 +40,7 @@ public:
     std::vector<Ref<GameObject>> bikes;            // models; a selection leaves one active
     std::vector<Ref<GameObject>> bike_properties;  // specification bars, each with an Image
     std::vector<Ref<GameObject>> lock_bikes;       // lock overlays
-    std::vector<Ref<GameObject>> btns;      // 0: control for an owned bike, 1: for a locked one
+    std::vector<Ref<GameObject>> btns;      // 0: ride, for an owned bike; 1: buy, for a locked one
     std::vector<Ref<Image>> vehicle_image;  // thumbnails
     std::vector<std::string> pressed_sprite;
     std::vector<std::string> unpressed_sprite;
@@ -65,9 +70,13 @@ private:
                      std::string_view field);
     void FocusBike(int index);
     [[nodiscard]] int StoredPlayer();
+    [[nodiscard]] bool IsOwned(int val);
+    // btns[0] (ride) exactly when bike val is owned, btns[1] (buy) exactly when it is not.
+    void ShowControls(int val);
 
     float fill_amount_value = 0.0f;
     int active_index = 0;
+    menus::PressGate gate_;
 };
 
 }  // namespace cl

@@ -1,5 +1,6 @@
 #include "menus/LevelMenuController.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ads/PluginsInitialization.h"
@@ -8,6 +9,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
+#include "run/StoredValues.h"
 
 namespace cl {
 
@@ -37,13 +39,6 @@ void LevelMenuController::UnRegisterRewardCallBack() {
 
 void LevelMenuController::Start() {
     CloseVideoNotAvailableScreen();
-    auto& prefs = engine().System<PrefStore>();
-    if (!prefs.HasKey(PrefKeys::LevelsUnlocked)) {
-        prefs.SetInt(PrefKeys::LevelsUnlocked, 1);
-    }
-    Log::Info("LevelsUnlocked: ", prefs.GetInt(PrefKeys::LevelsUnlocked));
-    levelsUnlocked = prefs.GetInt(PrefKeys::LevelsUnlocked);
-    selected = levelsUnlocked;
     Levels.clear();
     if (GameObject* content = Content.Get()) {
         Levels.reserve(size_t(content->childCount()));
@@ -53,7 +48,24 @@ void LevelMenuController::Start() {
     } else {
         Log::Error(TypeName(), ": Content is not set; assign the parent of the level items");
     }
+    auto& prefs = engine().System<PrefStore>();
+    if (!prefs.HasKey(PrefKeys::LevelsUnlocked)) {
+        prefs.SetInt(PrefKeys::LevelsUnlocked, 1);
+    }
+    levelsUnlocked = ReadLevelsUnlocked();
+    Log::Info("LevelsUnlocked: ", levelsUnlocked);
+    selected = levelsUnlocked;
     BuildStrip();
+}
+
+int LevelMenuController::ReadLevelsUnlocked() {
+    // Level 1 is always open, and no stored count opens a level the strip does not have.
+    return stored::ReadInt(engine().System<PrefStore>(), PrefKeys::LevelsUnlocked, 1,
+                           std::max(1, int(Levels.size())));
+}
+
+bool LevelMenuController::IsPlayable(int levelNo) const {
+    return levelNo >= 1 && levelNo <= levelsUnlocked && levelNo <= int(Levels.size());
 }
 
 void LevelMenuController::BuildStrip() {
@@ -89,11 +101,12 @@ void LevelMenuController::LockView() {
         SetItemPart(i, button_index, i + 1 != selected);
     }
     // Also when the selected level is locked: the play button decides whether it can be played.
-    if (SceneController* run = menus::RunState(TypeName(), "LockView")) {
+    // Once play has been pressed the level on its way is not changed any more.
+    if (SceneController* run = menus::RunState(TypeName(), "LockView"); run && gate_.open()) {
         run->currentLevel = selected;
     }
     menus::SetActiveField(SelectLevelButton, false, TypeName(), "SelectLevelButton");
-    if (selected <= levelsUnlocked) {
+    if (IsPlayable(selected)) {
         menus::SetActiveField(SelectLevelButton, true, TypeName(), "SelectLevelButton");
     }
     if (levelsUnlocked >= 0 && levelsUnlocked < int(Levels.size())) {
@@ -103,25 +116,44 @@ void LevelMenuController::LockView() {
 }
 
 void LevelMenuController::SelectLevel(int levelNo) {
+    if (!gate_.open()) {
+        return;  // play was pressed: the level on its way stays the one played
+    }
     Log::Info("level", levelNo);
     selected = levelNo;
     LockView();
 }
 
 void LevelMenuController::NextScene() {
+    // The play button is hidden for a locked level; a press that still arrives (queued before
+    // the selection changed) must not start a level that is locked or not in the strip.
+    if (!IsPlayable(selected) || !gate_.Take(menus::PressGate::Move, engine().time().frameCount)) {
+        return;
+    }
     if (SceneController* run = menus::RunState(TypeName(), "NextScene")) {
-        run->NextScene();
+        run->currentLevel = selected;
+        if (run->NextScene()) {
+            gate_.Close();
+        }
     }
 }
 
 void LevelMenuController::PreviousScene() {
+    if (!gate_.Take(menus::PressGate::Move, engine().time().frameCount)) {
+        return;
+    }
     // Back leads to the main menu, not one build index back.
     if (SceneController* run = menus::RunState(TypeName(), "PreviousScene")) {
-        run->GotoMainMenu();
+        if (run->GotoMainMenu()) {
+            gate_.Close();
+        }
     }
 }
 
 void LevelMenuController::WatchVideo() {
+    if (!gate_.Take(menus::PressGate::Video, engine().time().frameCount)) {
+        return;
+    }
     auto& ads = Ads(engine());
     if (!ads.InstanceExists()) {
         NoRewardForUser();
@@ -152,11 +184,12 @@ void LevelMenuController::onRewardedVideoCompleted() {
 void LevelMenuController::GetReward() {
     Log::Warning("LevelMenuController: rewarded video watched, opening one more level");
     auto& prefs = engine().System<PrefStore>();
-    if (levelsUnlocked <= kLastLevelBeforeVideoLimit &&
+    // Never past the last level of the strip either, whatever the video limit says.
+    if (levelsUnlocked <= kLastLevelBeforeVideoLimit && levelsUnlocked < int(Levels.size()) &&
         prefs.GetInt(PrefKeys::LevelsUnlocked) < levelsUnlocked + 1) {
         prefs.SetInt(PrefKeys::LevelsUnlocked, levelsUnlocked + 1);
     }
-    levelsUnlocked = prefs.GetInt(PrefKeys::LevelsUnlocked);
+    levelsUnlocked = ReadLevelsUnlocked();
     selected = levelsUnlocked;
     BuildStrip();
 }

@@ -4,11 +4,16 @@
 // lock, and a rewarded video watched to the end opens it. The selected level goes on to the level
 // scene through SceneController::currentLevel.
 //
+// Only a level that is open and in the strip can be played: a stored "LevelsUnlocked" outside
+// 1..number of items reads as the nearest of them (see run/StoredValues.h), and play refuses a
+// locked selection. Once play or back has asked for a scene load the screen takes no more presses.
+//
 // Every level item is a child of Content (child 0 is level 1) and has four children of its own:
 // 0 normal button, 1 selected look, 2 lock, 3 video badge.
 
 #include <vector>
 
+#include "menus/MenuHelpers.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Ui.h"
 
@@ -55,6 +60,10 @@ private:
     // Child `part` of level item i, or nullptr (logged).
     GameObject* ItemPart(int i, int part);
     void SetItemPart(int i, int part, bool active);
+    // "LevelsUnlocked" within 1..number of items (a damaged value is logged and repaired).
+    [[nodiscard]] int ReadLevelsUnlocked();
+    // Open and present in the strip.
+    [[nodiscard]] bool IsPlayable(int levelNo) const;
 
     int button_index = 0;
     int selected_index = 1;
@@ -63,6 +72,7 @@ private:
     int levelsUnlocked = 0;
     int selected = 1;
     SubscriptionId rewardSubscription_ = 0;
+    menus::PressGate gate_;
 };
 
 }  // namespace cl

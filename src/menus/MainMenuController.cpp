@@ -21,8 +21,20 @@ void MainMenuController::Start() {
 }
 
 void MainMenuController::Play() {
+    if (!gate_.Take(menus::PressGate::Move, engine().time().frameCount)) {
+        return;
+    }
     if (SceneController* run = menus::RunState(TypeName(), "Play")) {
-        run->NextScene();
+        if (run->NextScene()) {
+            gate_.Close();
+        }
+    }
+}
+
+void MainMenuController::Bicycles() {
+    if (gate_.Take(menus::PressGate::Move, engine().time().frameCount) &&
+        engine().LoadScene(kBicycleScene)) {
+        gate_.Close();
     }
 }
 

@@ -46,4 +46,12 @@ SceneController* RunState(std::string_view owner, std::string_view operation) {
     return run;
 }
 
+bool PressGate::Take(Operation operation, int64_t frame) {
+    if (closed_ || lastFrame_[operation] == frame) {
+        return false;
+    }
+    lastFrame_[operation] = frame;
+    return true;
+}
+
 }  // namespace cl::menus

@@ -50,5 +50,27 @@ template <class T>
 // The run singleton, or nullptr (logged with the operation that needed it).
 [[nodiscard]] SceneController* RunState(std::string_view owner, std::string_view operation);
 
+// One operation per press for a screen's buttons that store, show a video or load a scene (a
+// purchase needs no gate: once made, the item is owned and cannot be bought again). A press acts
+// only when Take says so: not twice for the same operation in one frame (a double tap, a click
+// queued twice), and never once the screen is closed, which it is from the moment it asks for a
+// scene load (a press then would act on a screen the player is leaving). The gate lives as long as
+// its screen, so the next visit starts with a fresh one.
+class PressGate {
+public:
+    enum Operation { Store, Video, Move, kOperations };
+
+    // Whether a press of `operation` in `frame` may act; a yes marks the frame for it.
+    [[nodiscard]] bool Take(Operation operation, int64_t frame);
+    // Whether the screen still takes presses at all (selections check this).
+    [[nodiscard]] bool open() const { return !closed_; }
+    // The screen's job is done (a scene load was requested): every later press does nothing.
+    void Close() { closed_ = true; }
+
+private:
+    int64_t lastFrame_[kOperations] = {-1, -1, -1};
+    bool closed_ = false;
+};
+
 }  // namespace menus
 }  // namespace cl

@@ -23,6 +23,11 @@ void UserConsent::Start() {
 }
 
 void UserConsent::Ok() {
+    // Agreeing happens once: a second press must not initialise the ads or start the splash again.
+    if (!gate_.Take(menus::PressGate::Store, engine().time().frameCount)) {
+        return;
+    }
+    gate_.Close();
     menus::SetActiveField(splash_controller, true, TypeName(), "splash_controller");
     PluginsInitialization::isConsent = true;
     Ads(engine()).Initialize(true);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "menus/MenuHelpers.h"
 #include "platform/core/Engine.h"
 
 namespace cl {
@@ -14,13 +15,17 @@ public:
     std::string_view TypeName() const override { return "UserConsent"; }
     void Start() override;
 
-    // The agree button: records consent and goes on.
+    // The agree button: records consent and goes on; a second press on the same screen does
+    // nothing.
     void Ok();
     // Opens the privacy-policy page; the screen stays.
     void PrivacyPolicy();
 
     Ref<GameObject> splash_controller;  // inactive in the scene until consent is on record
     std::string policy = "https://commuterline.example/privacy";
+
+private:
+    menus::PressGate gate_;
 };
 
 }  // namespace cl

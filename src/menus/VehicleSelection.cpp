@@ -1,6 +1,7 @@
 #include "menus/VehicleSelection.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include <glm/geometric.hpp>
@@ -11,6 +12,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
+#include "run/StoredValues.h"
 
 namespace cl {
 
@@ -73,12 +75,14 @@ void VehicleSelection::Start() {
     if (!prefs.HasKey(PrefKeys::PlayerCash)) {
         prefs.SetInt(PrefKeys::PlayerCash, 0);
     }
+    (void)stored::ReadInt(prefs, PrefKeys::PlayerCash, 0, INT32_MAX);  // a negative balance is 0
     prefs.SetInt(PrefKeys::VehicleKey(0), 1);
     lockingUnlocking();
     settingPlayerCash();
-    if (!menus::InRange(size_t(vehicleCount()), current_vehicle, TypeName(),
-                        "vehicles_images (stored \"currentVehicle\")")) {
-        current_vehicle = 0;  // a stored train the scene no longer has: open on the first one
+    if (current_vehicle < 0 || current_vehicle >= vehicleCount()) {
+        // A stored train the scene does not have: open on the first one, which is always owned.
+        stored::LogDamaged(PrefKeys::currentVehicle, current_vehicle, 0, vehicleCount() - 1, 0);
+        current_vehicle = 0;
     }
     vehicleBtnAction(current_vehicle);
     CloseVideoNotAvailableScreen();
@@ -198,19 +202,33 @@ void VehicleSelection::detectVehiclePurchased(int val) {
     const bool owned = IsOwned(val);
     SetChildActive(slider.Get(), 1, !owned, "slider");
     SetChildActive(slider.Get(), 2, owned, "slider");
+    ShowPlayable();
+}
+
+void VehicleSelection::ShowPlayable() {
+    // A locked train can be looked at, not driven: its play button does not take presses.
+    if (Button* play = play_button.Get()) {
+        play->interactable = IsOwned(current_selected_vehicle);
+    }
 }
 
 void VehicleSelection::unlockVehicle(int val) {
+    if (!gate_.open()) {
+        return;  // play or back was pressed: the screen is on its way out
+    }
     auto& prefs = engine().System<PrefStore>();
     // Strictly in order: the previous train must be owned. Train 0 is never bought, and an index
     // past the row has nothing to buy.
     const bool attempt = val >= 1 && val < vehicleCount() && IsOwned(val - 1);
+    if (attempt && IsOwned(val)) {
+        return;  // owned already (a second press): nothing to buy, nothing to say
+    }
     if (attempt) {
         const int* priceEntry =
             menus::At(set_vehicle_cash, current_selected_vehicle, TypeName(), "set_vehicle_cash");
         if (priceEntry != nullptr) {
             const int price = *priceEntry;
-            const int cash = prefs.GetInt(PrefKeys::PlayerCash);
+            const int cash = stored::ReadInt(prefs, PrefKeys::PlayerCash, 0, INT32_MAX);
             if (cash < price) {
                 menus::SetActiveField(NotEnoughCashScreen, true, TypeName(), "NotEnoughCashScreen");
             } else {
@@ -219,6 +237,7 @@ void VehicleSelection::unlockVehicle(int val) {
                 prefs.SetInt(PrefKeys::PlayerCash, menus::SaturatingSubtract(cash, price));
                 settingPlayerCash();
                 lockingUnlocking();
+                ShowPlayable();
             }
         }
     }
@@ -234,11 +253,20 @@ void VehicleSelection::btnEvents(std::string_view name) {
     if (GameObject* focused = engine().System<UiSystem>().currentSelectedGameObject()) {
         Log::Info(*focused);
     }
+    const int64_t frame = engine().time().frameCount;
     if (name == "back") {
+        if (!gate_.Take(menus::PressGate::Move, frame)) {
+            return;
+        }
         if (SceneController* run = menus::RunState(TypeName(), "btnEvents(\"back\")")) {
-            run->PreviousScene();
+            if (run->PreviousScene()) {
+                gate_.Close();
+            }
         }
     } else if (name == "videoCash") {
+        if (!gate_.Take(menus::PressGate::Video, frame)) {
+            return;
+        }
         // The ad service's object is not tested here, unlike on the level selection screen.
         Log::Warning("VideoCash");
         if (PluginsInitialization::isPluginInitialized) {
@@ -253,10 +281,17 @@ void VehicleSelection::btnEvents(std::string_view name) {
     } else if (name == "cross") {
         menus::SetActiveField(unlock_previous_panel, false, TypeName(), "unlock_previous_panel");
     } else if (name == "play") {
+        // Only an owned train is driven. Its button is not interactable for a locked one; this
+        // catches a press queued before the selection moved to a locked train.
+        if (!IsOwned(current_selected_vehicle) || !gate_.Take(menus::PressGate::Move, frame)) {
+            return;
+        }
         engine().System<PrefStore>().SetInt(PrefKeys::currentVehicle, current_selected_vehicle);
         if (SceneController* run = menus::RunState(TypeName(), "btnEvents(\"play\")")) {
             run->vehicleNumber = current_selected_vehicle;
-            run->NextScene();
+            if (run->NextScene()) {
+                gate_.Close();
+            }
         }
     }
 }

@@ -9,12 +9,17 @@
 // for each. The panel (`slider`) has three children: 0 holds the price label (a Text inside it),
 // 1 is shown while the selected train is locked, 2 while it is owned. Each thumbnail's child 0 is
 // hidden at every refresh and its child 1 is the lock mark.
+//
+// A train is bought only when it is not owned and the cash covers it; only an owned train can be
+// played, so `play_button` takes presses only while the selected train is owned. Once play or
+// back has asked for a scene load the screen takes no more presses.
 
 #include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
+#include "menus/MenuHelpers.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Ui.h"
 
@@ -48,7 +53,8 @@ public:
     // Commands: "back", "videoCash", "videoVehicle", "buy", "cross", "play"; others do nothing.
     void btnEvents(std::string_view name);
     void watchVideoToUnlockVehicle(int val);
-    // Buys train val for the selected train's price, only when train val - 1 is owned.
+    // Buys train val for the selected train's price, only when train val - 1 is owned and train
+    // val is not.
     void unlockVehicle(int val);
     void lockingUnlocking();
     void settingPlayerCash();
@@ -79,9 +85,11 @@ public:
     std::vector<Ref<GameObject>> vehicles3d;
     Ref<GameObject> VideoNotAvailableScreen;
     Ref<GameObject> NotEnoughCashScreen;
+    Ref<Button> play_button;  // interactable exactly while the selected train is owned
 
 private:
     void detectVehiclePurchased(int val);
+    void ShowPlayable();
     void RegisterRewardCallBack();
     void UnRegisterRewardCallBack();
     void onRewardedVideoCompleted();
@@ -98,6 +106,7 @@ private:
     bool actedOnUnlockVehicles_ = false;  // "UnlockVehicles" refreshes the marks once per visit
     bool cameraTargetErrorLogged_ = false;
     SubscriptionId rewardSubscription_ = 0;
+    menus::PressGate gate_;
 };
 
 }  // namespace cl

@@ -178,6 +178,13 @@ void Autopilot::DriveLevel(Engine& engine) {
         }
         return;
     }
+    if (Showing(*ui, ScreenName::VideoNotAvailableScreen)) {
+        state_ = "no video";
+        if (ready(1.0) && ClickByName(engine, "CloseNoVideo")) {
+            acted();
+        }
+        return;
+    }
     askedVideo_ = false;
     if (Showing(*ui, ScreenName::PauseScreen)) {
         if (ready(0.5) && ClickByName(engine, content::names::kResumeButton)) {

@@ -68,6 +68,13 @@ Button* ActiveButton(Engine& engine, std::string_view name) {
     return go ? go->GetComponent<Button>() : nullptr;
 }
 
+// Keys follow the screen: while a dialog screen or the objective card is up, the driving and
+// camera keys do nothing. Releasing a held key always goes through, so nothing stays pressed.
+bool DrivingBlocked() {
+    const LevelsUIManager* ui = LevelsUIManager::instance.Get();
+    return ui != nullptr && ui->BlocksDrivingInput();
+}
+
 Slider* ActiveSlider(const Ref<Slider>& s) {
     Slider* slider = s.Get();
     return slider && slider->gameObject().activeInHierarchy() ? slider : nullptr;
@@ -81,7 +88,7 @@ void SetRecorder(ScriptRecorder* recorder) {
 
 bool SetSpeed(Engine& engine, float value) {
     LevelsUIManager* ui = LevelsUIManager::instance.Get();
-    Slider* s = ui ? ActiveSlider(ui->speedSlider) : nullptr;
+    Slider* s = ui && !DrivingBlocked() ? ActiveSlider(ui->speedSlider) : nullptr;
     if (s == nullptr) {
         return false;
     }
@@ -101,6 +108,9 @@ bool NudgeSpeed(Engine& engine, float delta) {
 }
 
 bool SetBrake(Engine& engine, bool pressed) {
+    if (pressed && DrivingBlocked()) {
+        return false;
+    }
     Button* b = ActiveButton(engine, content::names::kBrakeButton);
     if (b == nullptr) {
         return false;
@@ -116,7 +126,8 @@ bool SetBrake(Engine& engine, bool pressed) {
 
 bool SetTurn(Engine& engine, int direction) {
     LevelsUIManager* ui = LevelsUIManager::instance.Get();
-    Slider* s = ui ? ActiveSlider(ui->turnSlider) : nullptr;
+    const bool blocked = direction != 0 && DrivingBlocked();
+    Slider* s = ui && !blocked ? ActiveSlider(ui->turnSlider) : nullptr;
     if (s == nullptr) {
         return false;
     }
@@ -128,20 +139,24 @@ bool SetTurn(Engine& engine, int direction) {
 }
 
 bool OpenDoors(Engine& engine) {
-    return Click(engine, content::names::kOpenDoorButton) && (Record(engine, "open-doors"), true);
+    return !DrivingBlocked() && Click(engine, content::names::kOpenDoorButton) &&
+           (Record(engine, "open-doors"), true);
 }
 
 bool CloseDoors(Engine& engine) {
-    return Click(engine, content::names::kCloseDoorButton) && (Record(engine, "close-doors"), true);
+    return !DrivingBlocked() && Click(engine, content::names::kCloseDoorButton) &&
+           (Record(engine, "close-doors"), true);
 }
 
 bool ChangeCamera(Engine& engine) {
-    return Click(engine, content::names::kCameraButton) && (Record(engine, "camera"), true);
+    return !DrivingBlocked() && Click(engine, content::names::kCameraButton) &&
+           (Record(engine, "camera"), true);
 }
 
 bool TogglePause(Engine& engine) {
-    const bool ok =
-        Click(engine, content::names::kResumeButton) || Click(engine, content::names::kPauseButton);
+    // On the pause screen the key resumes; over any other screen it belongs to that screen.
+    const bool ok = Click(engine, content::names::kResumeButton) ||
+                    (!DrivingBlocked() && Click(engine, content::names::kPauseButton));
     if (ok) {
         Record(engine, "pause");
     }

@@ -2,6 +2,11 @@
 // The player's controls as the window's keys and the scripts name them, mapped onto the widgets
 // a player would touch: the speed slider, the brake button, the turn slider, the door buttons, the
 // camera button and pause. Every action is queued through UiSystem, exactly like a click.
+//
+// Keys follow the screen: while a dialog screen (pause, an offer, an end screen) or the level's
+// objective card is up, the driving controls, the camera and pause answer false and do nothing;
+// releasing the brake or centring the turn always goes through, and on the pause screen pause
+// resumes.
 
 #include <optional>
 #include <string>

@@ -10,39 +10,41 @@ int32_t SceneController::getSceneNumber() const {
     return engine().ActiveSceneIndex();
 }
 
-void SceneController::ReloadScene() {
-    Load("ReloadScene", getSceneNumber());
+bool SceneController::ReloadScene() {
+    return Load("ReloadScene", getSceneNumber());
 }
 
-void SceneController::NextScene() {
-    Load("NextScene", getSceneNumber() + 1);
+bool SceneController::NextScene() {
+    return Load("NextScene", getSceneNumber() + 1);
 }
 
-void SceneController::PreviousScene() {
+bool SceneController::PreviousScene() {
     const int32_t active = getSceneNumber();
     Log::Info("Here I am again", active);
-    Load("PreviousScene", active - 1);
+    return Load("PreviousScene", active - 1);
 }
 
-void SceneController::GotoMainMenu() {
-    Load("GotoMainMenu", MainMenuSceneNo);
+bool SceneController::GotoMainMenu() {
+    return Load("GotoMainMenu", MainMenuSceneNo);
 }
 
-void SceneController::GotoScene(int32_t _SceneNumber) {
-    Load("GotoScene", _SceneNumber);
+bool SceneController::GotoScene(int32_t _SceneNumber) {
+    return Load("GotoScene", _SceneNumber);
 }
 
-void SceneController::Load(std::string_view move, int32_t buildIndex) {
+bool SceneController::Load(std::string_view move, int32_t buildIndex) {
     const int count = engine().sceneCountInBuildList();
     if (buildIndex < 0 || buildIndex >= count) {
         Log::Error("SceneController.", move, ": build index ", buildIndex,
                    " is outside the build list (", count, " scenes); staying on scene ",
                    getSceneNumber());
-        return;
+        return false;
     }
-    if (engine().LoadScene(buildIndex)) {
-        SceneNumber = buildIndex;
+    if (!engine().LoadScene(buildIndex)) {
+        return false;
     }
+    SceneNumber = buildIndex;
+    return true;
 }
 
 }  // namespace cl

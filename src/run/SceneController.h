@@ -8,7 +8,8 @@
 //
 // A move to an index outside the build list (PreviousScene from the start-up scene, say) logs an
 // error naming the move and the index and changes nothing: no load is requested and SceneNumber
-// keeps the index of the last move that was carried out.
+// keeps the index of the last move that was carried out. Every move says whether its load was
+// requested, so a screen can refuse further presses once it is on its way out.
 
 #include <cstdint>
 #include <string_view>
@@ -38,22 +39,22 @@ public:
     // Build index of the active scene.
     [[nodiscard]] int32_t getSceneNumber() const;
     // Loads the active scene again.
-    void ReloadScene();
+    bool ReloadScene();
     // Loads the next build index.
-    void NextScene();
+    bool NextScene();
     // Logs "Here I am again" followed by the active index, then loads the previous build index.
-    void PreviousScene();
+    bool PreviousScene();
     // Loads MainMenuSceneNo.
-    void GotoMainMenu();
+    bool GotoMainMenu();
     // Loads the given build index.
-    void GotoScene(int32_t _SceneNumber);
+    bool GotoScene(int32_t _SceneNumber);
 
     [[nodiscard]] std::string_view TypeName() const override { return "SceneController"; }
 
 private:
     // Requests the load and records it in SceneNumber, or logs and refuses an index outside the
     // build list.
-    void Load(std::string_view move, int32_t buildIndex);
+    bool Load(std::string_view move, int32_t buildIndex);
 };
 
 }  // namespace cl

@@ -168,7 +168,8 @@ Routine PassengersController::MoveIn(int index) {
         Move(index);
         if (passengersInCount >= count) {
             isInside = true;
-            if (LevelsUIManager* ui = LevelsUIManager::instance.Get()) {
+            LevelsUIManager* ui = LevelsUIManager::instance.Get();
+            if (ui != nullptr && !ui->hasLevelEnded()) {
                 if (GameObject* button = ui->CloseDoorButton.Get()) {
                     button->SetActive(true);
                 }

@@ -130,6 +130,11 @@ void TrainInputController::TakeFollowerParts() {
 }
 
 void TrainInputController::Update() {
+    const LevelsUIManager* ui = LevelsUIManager::instance.Get();
+    if (ui != nullptr && ui->hasLevelEnded()) {
+        StandStill();
+        return;
+    }
     Slider* slider = speedSlider.Get();
     if (slider == nullptr || !slider->gameObject().activeInHierarchy()) {
         return;
@@ -163,6 +168,18 @@ void TrainInputController::Update() {
     }
     UpdateFollowers();
     UpdateReadOut();
+}
+
+// Once the level has ended the train stops where it is and takes no more input: under the
+// time's-up screen the game runs on, and a train rolling on could reach a stop or a turn check.
+void TrainInputController::StandStill() {
+    for (const Ref<SplineFollower>& ref : m_SplineControllers) {
+        if (SplineFollower* f = ref.Get()) {
+            f->Pause();
+        }
+    }
+    hasTrainStopped = true;
+    isBrakePressed = false;
 }
 
 // --- Operations ---------------------------------------------------------------------------------

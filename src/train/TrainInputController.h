@@ -50,7 +50,8 @@ public:
     // sliders, read-out, animator and sound manager are taken. Until then Update does nothing.
     void Start() override;
     Routine StartRoutine();
-    // The per-frame step; does nothing while the speed slider is missing or hidden.
+    // The per-frame step; does nothing while the speed slider is missing or hidden, and keeps the
+    // train standing once the level has ended.
     void Update() override;
 
     // --- Operations -----------------------------------------------------------------------------
@@ -95,6 +96,7 @@ public:
 
 private:
     void SampleSlider(float value);
+    void StandStill();
     struct FollowerParts {
         Ref<SplineFollower> follower;
         Ref<JunctionController> junction;

@@ -12,6 +12,9 @@ void ShowGameOver(std::string_view reason, std::string_view reporter) {
         Log::Error(reporter, ": no LevelsUIManager.instance to show the game over ", reason);
         return;
     }
+    if (ui->hasLevelEnded()) {
+        return;  // the level already ended; its screen and message stand
+    }
     ui->LockScreens(ScreenName::GameOverScreen, false);
     ui->SetGameOverText(std::string(reason));
 }

@@ -24,10 +24,11 @@ TEST_F(Screens, LockScreensLaysAScreenOverOthersOrShowsItAlone) {
     EXPECT_TRUE(s.Showing(ScreenName::RateUsScreen));
     EXPECT_TRUE(s.Showing(ScreenName::LevelCompleteScreen));
 
+    // The level has ended on the first end screen: a second one does not replace it.
     s.ui->LockScreens(ScreenName::LastLevelCompleteScreen, true);
-    EXPECT_FALSE(s.Showing(ScreenName::RateUsScreen));
-    EXPECT_FALSE(s.Showing(ScreenName::LevelCompleteScreen));
-    EXPECT_TRUE(s.Showing(ScreenName::LastLevelCompleteScreen));
+    EXPECT_TRUE(s.Showing(ScreenName::RateUsScreen));
+    EXPECT_TRUE(s.Showing(ScreenName::LevelCompleteScreen));
+    EXPECT_FALSE(s.Showing(ScreenName::LastLevelCompleteScreen));
 }
 
 TEST_F(Screens, LockScreensNoneHidesEverythingAndPlaysNothing) {

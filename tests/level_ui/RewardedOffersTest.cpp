@@ -119,6 +119,7 @@ TEST_F(Offers, ATimeVideoThenAContinueVideoGrantsTheContinue) {
     RunOutOfTime();
     const float levelTime = s.timer->LevelTime;
     s.ui->WatchVideo();
+    StepFrames(1);  // a second press in the same frame does nothing
     s.ui->WatchHealthVideo();
     EXPECT_EQ(RewardedVideoHandler::Instance().m_rewardedVideoType,
               RewardedVideoType::HealthReward);
@@ -185,7 +186,7 @@ TEST_F(Offers, WatchDoesNothingWithoutTheAdObjectAndRequestsNothingBeforeStartUp
     s.ui->WatchHealthVideo();
     EXPECT_EQ(ads().CountCalls("show-video"), 0);
     EXPECT_FALSE(PluginsInitialization::isRewarded) << "cleared whether or not a video was asked";
-    EXPECT_TRUE(s.Showing(ScreenName::TimeRewardedVideoScreen));
+    EXPECT_TRUE(s.Showing(ScreenName::VideoNotAvailableScreen)) << "the player is told";
     EXPECT_EQ(engine.time().timeScale, 0.0f);
 }
 
@@ -211,10 +212,11 @@ TEST_F(Offers, TheContinueOffer) {
     EXPECT_TRUE(s.Showing(ScreenName::TimesUpScreen));
     EXPECT_FALSE(s.Showing(ScreenName::GameOverScreen));
     ExpectRunning();
+    // The level has ended on time's up; the failure screen does not end it a second time.
     s.ui->NoHealthRewardForUser();
-    EXPECT_TRUE(s.Showing(ScreenName::GameOverScreen));
-    EXPECT_FALSE(s.Showing(ScreenName::TimesUpScreen));
-    EXPECT_EQ(engine.time().timeScale, 0.0f);
+    EXPECT_FALSE(s.Showing(ScreenName::GameOverScreen));
+    EXPECT_TRUE(s.Showing(ScreenName::TimesUpScreen));
+    EXPECT_EQ(engine.time().timeScale, 1.0f);
 }
 
 TEST_F(Offers, AMissingLevelCompleteEntryIsLoggedAndTheOfferStillComes) {

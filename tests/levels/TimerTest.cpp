@@ -68,25 +68,25 @@ TEST_F(LevelTimer, TheBestTimeIsKeptAcrossRunsAndShownOnTheEndScreens) {
     ASSERT_TRUE(s.Showing(ScreenName::TimeRewardedVideoScreen));
     EXPECT_NEAR(engine.time().timeSinceLevelLoad, 95.7f, 0.02f);
     s.ui->DismissRewardedVideoScreen();
-    EXPECT_EQ(prefs().GetInt("levelTimeValue4"), 95);
-    EXPECT_EQ(s.endScreenTimeTexts[2]->text, "1:35");  // the time's-up screen
+    EXPECT_EQ(prefs().GetInt("levelTimeValue4"), 0) << "time's up is no time driven";
+    EXPECT_EQ(s.endScreenTimeTexts[2]->text, "0:0");  // the time's-up screen
 
-    // Run 2: completed at 120 s (after a reward); the better 95 stays and is shown.
+    // Run 2: completed at 120 s (after a reward): the first driven time is stored and shown.
     LevelScene& again = ReloadLevel();
     again.timer->LevelTime = 1000.0f;
     StepUntilLevelTime(120.2f, 0.1f);
     again.levels->ChangeTask();
-    EXPECT_EQ(prefs().GetInt("levelTimeValue4"), 95);
-    EXPECT_EQ(again.endScreenTimeTexts[0]->text, "1:35");  // the level-complete screen
-    EXPECT_EQ(log.Count("WHY YOU DOING THIS"), 3) << "once for time's up, twice at completion";
+    EXPECT_EQ(prefs().GetInt("levelTimeValue4"), 120);
+    EXPECT_EQ(again.endScreenTimeTexts[0]->text, "2:0");  // the level-complete screen
+    EXPECT_EQ(log.Count("WHY YOU DOING THIS"), 2) << "twice at completion, never for time's up";
 }
 
-TEST_F(LevelTimer, AGameOverRecordsItsTimeToo) {
+TEST_F(LevelTimer, AGameOverRecordsNoTime) {
     LevelScene& s = LoadLevel(TimedLevel(100.0f, 2));
     StepUntilLevelTime(40.3f, 0.1f);
     s.ui->LockScreens(ScreenName::GameOverScreen, false);
-    EXPECT_EQ(prefs().GetInt("levelTimeValue2"), 40);
-    EXPECT_EQ(s.endScreenTimeTexts[3]->text, "0:40");
+    EXPECT_EQ(prefs().GetInt("levelTimeValue2"), 0);
+    EXPECT_EQ(s.endScreenTimeTexts[3]->text, "0:0");
 }
 
 TEST_F(LevelTimer, AFasterRunReplacesTheRecordedTime) {

@@ -111,9 +111,10 @@ TEST_F(BicycleSelectionTest, FirstRunOwnsBikeZeroAndShowsItsState) {
     ExpectBars(Bars(), 0.2f);
     EXPECT_EQ(focused(), &screen->bike_selection_btns[0]->gameObject());
 
-    // No balance yet: even the free bike is refused, since the cash must exceed the price.
+    // The free bike is owned: buying it again does nothing.
     screen->btnEvent("buy");
-    EXPECT_TRUE(screen->cash_not_enough->activeSelf());
+    EXPECT_FALSE(screen->cash_not_enough->activeSelf());
+    EXPECT_EQ(cash(), 0);
     screen->btnEvent("ok");
     EXPECT_FALSE(screen->cash_not_enough->activeSelf());
 }
@@ -183,7 +184,7 @@ TEST_F(BicycleSelectionTest, SelectionOutsideTheFourBikesChangesOnlyTheSprites) 
     EXPECT_EQ(clicks(), clicksBefore + 1);
 }
 
-TEST_F(BicycleSelectionTest, LockedSelectionLeavesTheOwnedControlAndFocusFollowsTheStoredBike) {
+TEST_F(BicycleSelectionTest, LockedSelectionShowsOnlyTheBuyControlAndFocusFollowsTheStoredBike) {
     prefs().SetInt(PrefKeys::currentPlayer, 2);
     Open();
     EXPECT_EQ(ActiveBike(), 2);
@@ -192,19 +193,20 @@ TEST_F(BicycleSelectionTest, LockedSelectionLeavesTheOwnedControlAndFocusFollows
 
     screen->bikeSelectionEvents(3);
     EXPECT_TRUE(screen->btns[1]->activeSelf());
-    EXPECT_TRUE(screen->btns[0]->activeSelf()) << "left as it was";
+    EXPECT_FALSE(screen->btns[0]->activeSelf()) << "a locked bike cannot be ridden";
     EXPECT_EQ(screen->texts[1]->text, "2000");
     ExpectBars(Bars(), 0.9f);
     EXPECT_EQ(focused(), &screen->bike_selection_btns[2]->gameObject());
 
     screen->unlockBikeEvents(1);
-    EXPECT_TRUE(screen->btns[0]->activeSelf());
-    EXPECT_FALSE(screen->btns[1]->activeSelf());
+    EXPECT_FALSE(screen->btns[0]->activeSelf()) << "bike 1 is still locked";
+    EXPECT_TRUE(screen->btns[1]->activeSelf());
     ExpectBars(Bars(), 0.3f);
     EXPECT_EQ(focused(), &screen->bike_selection_btns[1]->gameObject());
 }
 
 TEST_F(BicycleSelectionTest, PlayLoadsModeSelectionByNameAndBackTheMainMenu) {
+    prefs().SetInt(UnlockBikeKey(1), 1);  // only an owned bike is ridden
     Open();
     screen->unlockBikeEvents(1);
     screen->btnEvent("play");

@@ -228,7 +228,7 @@ TEST_F(VehicleSelectionTest, IndexPastTheArraysIsLoggedAndTheSelectionStays) {
     prefs().SetInt(PrefKeys::currentVehicle, 9);  // a train this scene does not have
     LoadAndSettle(kVehicleSelection);
     EXPECT_EQ(screen->currentSelectedVehicle(), 0);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "vehicles_images"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "currentVehicle"));
 
     screen->vehicleBtnAction(1);
     screen->set_vehicle_cash.resize(1);
