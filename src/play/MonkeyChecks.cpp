@@ -136,6 +136,7 @@ void MonkeyChecks::OnInput(Engine& engine, const GameObject& go, std::string_vie
                                  ? int(ScreenName::TimeRewardedVideoScreen)
                                  : int(ScreenName::BulletRewardedVideoScreen);
         level_.watchedAt = now;
+        level_.videoShown = false;
     }
     if (name == "RestartButton" || name == "MenuButton" ||
         name == content::names::kNextLevelButton) {
@@ -551,11 +552,16 @@ std::optional<std::string> MonkeyChecks::CheckSound(Engine& engine, bool paused)
 
 std::optional<std::string> MonkeyChecks::CheckOffers(Engine& engine, LevelsUIManager& ui) {
     const double now = engine.time().unscaledTime;
-    if (level_.watchedAt < 0 || now - level_.watchedAt < 10.0) {
+    if (level_.watchedAt < 0) {
+        return std::nullopt;
+    }
+    level_.videoShown = level_.videoShown || Ads(engine).videoPlaying();
+    if (now - level_.watchedAt < 10.0) {
         return std::nullopt;
     }
     level_.watchedAt = -1.0;
-    if (Showing(ui, ScreenName(level_.offerScreen)) && !Ads(engine).videoPlaying()) {
+    // A video closed early may leave the offer up with its buttons; no video at all must not.
+    if (!level_.videoShown && Showing(ui, ScreenName(level_.offerScreen))) {
         return "Watch video leaves the player waiting on the " + ScreenText(level_.offerScreen);
     }
     return std::nullopt;

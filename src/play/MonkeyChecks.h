@@ -85,6 +85,7 @@ private:
         glm::vec3 trainPos{0.0f};
         int offerScreen = -1;  // the offer whose watch button was pressed
         double watchedAt = -1.0;
+        bool videoShown = false;  // a video played after that press (closing it early is allowed)
     };
 
     // --- Stored values --------------------------------------------------------------------------
