@@ -16,7 +16,7 @@ int Usage(std::ostream& os, int code) {
     os << "usage:\n"
           "  commuter-sim monkey --seed S --steps N [--data-dir DIR] [--content DIR]\n"
           "                      [--script-out FILE] [--keep-going]\n"
-          "  commuter-sim monkey --replay FILE [--data-dir DIR] [--content DIR]\n"
+          "  commuter-sim monkey --replay FILE [--steps N] [--data-dir DIR] [--content DIR]\n"
           "The data folder must be new or empty (default: one under the temporary folder).\n"
           "--keep-going goes on after a break and prints the first break of every kind.\n";
     return code;

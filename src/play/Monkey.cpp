@@ -471,7 +471,7 @@ MonkeyResult PlayScript(const std::vector<ScriptCommand>& commands, const Monkey
     const double end = (commands.empty() ? 0.0 : commands.back().time) + 5.0;
     MonkeyRun playing(setup, run, options.keepGoing, out, "replay");
     return playing.Play(checks, [&] {
-        if (run.clock() > end) {
+        if (run.clock() > end || (options.steps > 0 && run.frames() >= options.steps)) {
             return false;
         }
         player.Tick(run.clock(), [&run, &checks](const ScriptCommand& c) {

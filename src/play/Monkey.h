@@ -18,7 +18,7 @@ namespace cl::play {
 
 struct MonkeyOptions {
     uint64_t seed = 1;
-    int64_t steps = 10000;   // frames of 1/60 s
+    int64_t steps = 0;       // frames of 1/60 s; a replay with 0 plays the whole script
     std::string dataDir;     // a fresh folder; empty: one is made under the temporary folder
     std::string contentDir;  // empty: the shipped content
     std::string scriptPath;  // where the run's script is written; empty: next to the data folder
@@ -44,7 +44,7 @@ struct MonkeyResult {
 int RunMonkey(const MonkeyOptions& options, std::ostream& out, MonkeyResult* result = nullptr);
 
 // Plays a script (a monkey's, or any other) with the same checks, to its last command and 5 s
-// more; prints one line like RunMonkey.
+// more (or options.steps frames when that is set); prints one line like RunMonkey.
 int ReplayWithChecks(const std::vector<ScriptCommand>& script, const MonkeyOptions& options,
                      std::ostream& out, MonkeyResult* result = nullptr);
 

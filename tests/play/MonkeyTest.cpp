@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/prefs/PrefStore.h"
 #include "play/Monkey.h"
 #include "support/EngineFixture.h"
 
@@ -69,27 +70,41 @@ TEST(Monkey, TheSameSeedPlaysTheSameRun) {
 
 TEST(Monkey, ItsScriptReplaysTheRunFromAFreshDataFolder) {
     MonkeyDirs dirs;
-    // A seed that restarts the game, damages a stored value and leaves the menus.
-    MonkeyOptions o = dirs.Options(9, 40000, "run");
+    // A seed that restarts the game, stores edited values, changes the ads and plays levels.
+    MonkeyOptions o = dirs.Options(10, 20000, "run");
     MonkeyResult played;
     std::ostringstream out;
     RunMonkey(o, out, &played);
-    ASSERT_GT(played.tally.sceneLoads, 3) << out.str();
+    ASSERT_GE(played.restarts, 1) << out.str();
+    ASSERT_GE(played.tally.levelsCompleted + played.tally.levelsFailed, 1) << out.str();
 
     ScriptParseError err{};
     auto commands = ParseScript(ReadText(o.scriptPath), err);
     ASSERT_TRUE(commands.has_value()) << "line " << err.line << ": " << err.message;
+    MonkeyOptions again = dirs.Options(10, played.frames, "replay");
     MonkeyResult replayed;
     std::ostringstream replayOut;
-    ReplayWithChecks(*commands, dirs.Options(9, 0, "replay"), replayOut, &replayed);
+    ReplayWithChecks(*commands, again, replayOut, &replayed);
     EXPECT_EQ(replayed.broken, played.broken) << out.str() << replayOut.str();
     EXPECT_EQ(replayed.rule, played.rule);
-    if (played.broken) {
-        EXPECT_EQ(replayed.frame, played.frame);
-    }
+    EXPECT_EQ(replayed.frame, played.frame);
     EXPECT_EQ(replayed.restarts, played.restarts);
-    EXPECT_EQ(replayed.tally.purchases, played.tally.purchases);
+    EXPECT_EQ(replayed.tally.sceneLoads, played.tally.sceneLoads);
     EXPECT_EQ(replayed.tally.levelsCompleted, played.tally.levelsCompleted);
+    EXPECT_EQ(replayed.tally.levelsFailed, played.tally.levelsFailed);
+    EXPECT_EQ(replayed.tally.purchases, played.tally.purchases);
+
+    // Both data folders hold the same stored values.
+    EngineConfig a, b;
+    a.dataDir = o.dataDir;
+    b.dataDir = again.dataDir;
+    Engine ea(a), eb(b);
+    auto& pa = ea.System<PrefStore>();
+    auto& pb = eb.System<PrefStore>();
+    EXPECT_EQ(pa.Keys(), pb.Keys());
+    for (const auto& key : pa.Keys()) {
+        EXPECT_EQ(pa.Get(key), pb.Get(key)) << key;
+    }
 }
 
 TEST(Monkey, RefusesADataFolderThatIsNotFresh) {
