@@ -376,7 +376,7 @@ std::optional<std::string> MonkeyChecks::CheckScene(Engine& engine) {
     tally_.scenesVisited.insert(scene_->name());
     level_ = {};
     if (sceneIndex_ == content::kLevelScene) {
-        return CheckLevelStart(engine);
+        return CheckLevelStart();
     }
     if (scene_->name() == "ModeSelection" && from == engine.BuildIndexOf("BicycleSelection")) {
         const int bike = Baseline(std::string(PrefKeys::currentPlayer));
@@ -387,8 +387,7 @@ std::optional<std::string> MonkeyChecks::CheckScene(Engine& engine) {
     return std::nullopt;
 }
 
-std::optional<std::string> MonkeyChecks::CheckLevelStart(Engine& engine) {
-    (void)engine;
+std::optional<std::string> MonkeyChecks::CheckLevelStart() {
     SceneController* run = SceneController::instance.Get();
     if (run == nullptr) {
         return std::nullopt;

@@ -98,7 +98,7 @@ private:
 
     // --- Scenes ---------------------------------------------------------------------------------
     [[nodiscard]] std::optional<std::string> CheckScene(Engine& engine);
-    [[nodiscard]] std::optional<std::string> CheckLevelStart(Engine& engine);
+    [[nodiscard]] std::optional<std::string> CheckLevelStart();
     [[nodiscard]] std::optional<std::string> CheckStranded(Engine& engine);
     [[nodiscard]] int UnlockedLevels() const;
     [[nodiscard]] int32_t Baseline(std::string_view key) const {
