@@ -1,6 +1,7 @@
 // commuter-sim: the game without a window.
 //   commuter-sim play [options]     play the real game with the autopilot or an input script
 //   commuter-sim validate [DIR]     check a content folder
+//   commuter-sim monkey [options]   random play that checks the game's rules (MonkeyCommand.cpp)
 
 #include <charconv>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "MonkeyCommand.h"
 #include "content/Content.h"
 #include "play/Simulator.h"
 
@@ -25,6 +27,7 @@ int Usage(std::ostream& os, int code) {
           "                    [--miss-turn] [--skip-stop] [--idle] [--decline-video]\n"
           "                    [--script FILE] [--record FILE] [--events FILE] [--max-seconds S] "
           "[--verbose]\n"
+          "  commuter-sim monkey --seed S --steps N [--data-dir DIR]   (monkey --help)\n"
           "exit status of play: 0 every level played was completed, 1 otherwise, 2 a bad command\n"
           "line or content, or the data folder is in use by another game, 3 progress could not\n"
           "be saved\n";
@@ -89,6 +92,9 @@ int main(int argc, char** argv) {
     }
     if (command == "--help" || command == "-h" || command == "help") {
         return Usage(std::cout, 0);
+    }
+    if (command == "monkey") {
+        return cl::sim::MonkeyCommand(argc, argv);
     }
     if (command != "play") {
         std::cerr << "unknown command '" << command << "'\n";

@@ -1,10 +1,13 @@
 #include "play/Controls.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "content/SceneBuilders.h"
 #include "level_ui/DrivingHints.h"
 #include "level_ui/LevelsUIManager.h"
+#include "platform/ads/AdService.h"
 #include "platform/ui/Ui.h"
 #include "play/Script.h"
 
@@ -173,6 +176,86 @@ bool ClickByName(Engine& engine, std::string_view objectName) {
         return false;
     }
     Record(engine, "click", std::string(objectName));
+    return true;
+}
+
+bool SlideByName(Engine& engine, std::string_view objectName, float value) {
+    GameObject* go = FindActive(engine, objectName);
+    Slider* s = go ? go->GetComponent<Slider>() : nullptr;
+    if (s == nullptr || !s->interactable) {
+        return false;
+    }
+    engine.System<UiSystem>().PostSliderValue(*s, value);
+    Record(engine, "slide", std::string(objectName) + " " + NumberText(value));
+    return true;
+}
+
+bool SetAdBehaviour(Engine& engine, std::string_view kind) {
+    AdScript& script = Ads(engine).script;
+    using V = AdScript::Video;
+    if (kind == "none") {
+        script.init = AdScript::Init::Never;
+    } else if (kind == "complete" || kind == "fail" || kind == "close" || kind == "twice") {
+        script.video = kind == "complete" ? V::Complete
+                       : kind == "fail"   ? V::Fail
+                       : kind == "close"  ? V::Close
+                                          : V::Twice;
+    } else {
+        return false;
+    }
+    Record(engine, "ads", std::string(kind));
+    return true;
+}
+
+std::optional<StoredValue> ParseStored(std::string_view text) {
+    const auto space = text.find(' ');
+    if (space == 0 || space == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view key = text.substr(0, space);
+    std::string_view number = text.substr(space + 1);
+    while (!number.empty() && number.front() == ' ') {
+        number.remove_prefix(1);
+    }
+    const char* first = number.data();
+    const char* last = first + number.size();
+    if (number.find_first_of(".eE") == std::string_view::npos) {
+        int32_t i = 0;
+        const auto r = std::from_chars(first, last, i);
+        if (r.ec != std::errc() || r.ptr != last) {
+            return std::nullopt;
+        }
+        return StoredValue{std::string(key), i};
+    }
+    float f = 0.0f;
+    const auto r = std::from_chars(first, last, f);
+    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(f)) {
+        return std::nullopt;
+    }
+    return StoredValue{std::string(key), f};
+}
+
+std::string FormatStored(const StoredValue& v) {
+    if (const auto* i = std::get_if<int32_t>(&v.value)) {
+        return v.key + " " + std::to_string(*i);
+    }
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.3f", double(std::get<float>(v.value)));
+    return v.key + " " + buf;
+}
+
+bool StoreValue(Engine& engine, std::string_view text) {
+    const auto v = ParseStored(text);
+    if (!v) {
+        return false;
+    }
+    auto& prefs = engine.System<PrefStore>();
+    if (const auto* i = std::get_if<int32_t>(&v->value)) {
+        prefs.SetInt(v->key, *i);
+    } else {
+        prefs.SetFloat(v->key, std::get<float>(v->value));
+    }
+    Record(engine, "store", FormatStored(*v));
     return true;
 }
 

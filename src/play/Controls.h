@@ -8,10 +8,12 @@
 // releasing the brake or centring the turn always goes through, and on the pause screen pause
 // resumes.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/core/Engine.h"
+#include "platform/prefs/PrefStore.h"
 
 namespace cl::play {
 
@@ -38,5 +40,23 @@ bool TogglePause(Engine& engine);
 // Clicks the active button whose object has this name (first found, pre-order over the active
 // scene and the persistent one). False when there is none.
 bool ClickByName(Engine& engine, std::string_view objectName);
+
+// Sets the active, interactable slider whose object has this name (found as ClickByName finds
+// buttons). False when there is none.
+bool SlideByName(Engine& engine, std::string_view objectName, float value);
+
+// How the advertising service behaves from now on: complete, fail, close, twice (the rewarded
+// videos) or none (initialisation never succeeds). False for another word.
+bool SetAdBehaviour(Engine& engine, std::string_view kind);
+
+// "<key> <number>": a number with a decimal point or exponent is a float, otherwise an int.
+struct StoredValue {
+    std::string key;
+    PrefValue value;
+};
+[[nodiscard]] std::optional<StoredValue> ParseStored(std::string_view text);
+[[nodiscard]] std::string FormatStored(const StoredValue& v);
+// Writes a stored value, as a damaged or edited preference file would hold it.
+bool StoreValue(Engine& engine, std::string_view text);
 
 }  // namespace cl::play

@@ -11,8 +11,26 @@
 namespace cl::play {
 
 namespace {
-const std::set<std::string> kVerbs{"speed",       "brake",  "turn",  "open-doors",
-                                   "close-doors", "camera", "pause", "click"};
+const std::set<std::string> kVerbs{"speed",  "brake",   "turn",  "open-doors", "close-doors",
+                                   "camera", "pause",   "click", "slide",      "ads",
+                                   "store",  "restart", "wait"};
+const std::set<std::string> kAdKinds{"complete", "fail", "close", "twice", "none"};
+
+// "<object name> <number>".
+std::optional<std::pair<std::string, float>> ParseSlide(const std::string& argument) {
+    const auto space = argument.rfind(' ');
+    if (space == 0 || space == std::string::npos) {
+        return std::nullopt;
+    }
+    float v = 0.0f;
+    const char* first = argument.data() + space + 1;
+    const char* last = argument.data() + argument.size();
+    const auto r = std::from_chars(first, last, v);
+    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(v)) {
+        return std::nullopt;
+    }
+    return std::pair{argument.substr(0, space), v};
+}
 
 // The whole argument as a finite float. One parser for checking and applying, so a value the
 // check accepts (a subnormal such as 1e-40) cannot fail later.
@@ -67,8 +85,9 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text,
             error = {number, "unknown command '" + verb + "'"};
             return std::nullopt;
         }
-        const bool needsArgument =
-            verb == "speed" || verb == "brake" || verb == "turn" || verb == "click";
+        const bool needsArgument = verb == "speed" || verb == "brake" || verb == "turn" ||
+                                   verb == "click" || verb == "slide" || verb == "ads" ||
+                                   verb == "store";
         if (needsArgument && argument.empty()) {
             error = {number, "'" + verb + "' needs an argument"};
             return std::nullopt;
@@ -79,6 +98,18 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text,
         }
         if (verb == "turn" && argument != "left" && argument != "right" && argument != "none") {
             error = {number, "turn takes left, right or none"};
+            return std::nullopt;
+        }
+        if (verb == "ads" && !kAdKinds.count(argument)) {
+            error = {number, "ads takes complete, fail, close, twice or none"};
+            return std::nullopt;
+        }
+        if (verb == "slide" && !ParseSlide(argument)) {
+            error = {number, "slide takes an object name and a number"};
+            return std::nullopt;
+        }
+        if (verb == "store" && !ParseStored(argument)) {
+            error = {number, "store takes a key and a number"};
             return std::nullopt;
         }
         if (verb == "speed" && !ParseSpeed(argument)) {
@@ -122,6 +153,15 @@ bool ApplyCommand(Engine& engine, const ScriptCommand& c) {
         ok = TogglePause(engine);
     } else if (c.verb == "click") {
         ok = ClickByName(engine, c.argument);
+    } else if (c.verb == "slide") {
+        const auto slide = ParseSlide(c.argument);
+        ok = slide && SlideByName(engine, slide->first, slide->second);
+    } else if (c.verb == "wait") {
+        ok = true;
+    } else if (c.verb == "ads") {
+        ok = SetAdBehaviour(engine, c.argument);
+    } else if (c.verb == "store") {
+        ok = StoreValue(engine, c.argument);
     }
     if (!ok) {
         Log::Warning("Script: '", FormatCommand(c), "' found nothing to act on");
@@ -130,15 +170,22 @@ bool ApplyCommand(Engine& engine, const ScriptCommand& c) {
 }
 
 void ScriptPlayer::Tick(Engine& engine, double now) {
+    Tick(now, [&engine](const ScriptCommand& c) { ApplyCommand(engine, c); });
+}
+
+void ScriptPlayer::Tick(double now, const std::function<void(const ScriptCommand&)>& apply) {
     // Recorded times are rounded; half a millisecond is far below a frame.
     while (next_ < commands_.size() && commands_[next_].time <= now + 5e-4) {
-        ApplyCommand(engine, commands_[next_]);
+        apply(commands_[next_]);
         ++next_;
     }
 }
 
 void ScriptRecorder::Record(double time, std::string verb, std::string argument) {
-    commands_.push_back({time, std::move(verb), std::move(argument)});
+    commands_.push_back({time + timeOffset, std::move(verb), std::move(argument)});
+    if (onRecord) {
+        onRecord(commands_.back());
+    }
 }
 
 std::string ScriptRecorder::Text() const {

@@ -11,8 +11,14 @@
 //   21.0 camera
 //   22.0 pause
 //   30.0 click <object name>
-// Blank lines and lines starting with # are ignored.
+//   31.0 ads complete|fail|close|twice|none    how the advertising service behaves from now on
+//   32.0 store <key> <number>                  a stored value (a number with a point is a float)
+//   33.0 restart                               the game started again on the same data folder
+//   34.0 slide <object name> <number>          any slider (the settings' volumes)
+//   35.0 wait                                  nothing: the script lasts at least until here
+// Blank lines and lines starting with # are ignored. Only the simulator can restart the game.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +49,8 @@ public:
     explicit ScriptPlayer(std::vector<ScriptCommand> commands) : commands_(std::move(commands)) {}
     // Applies due commands; `now` is unscaled seconds since the session started.
     void Tick(Engine& engine, double now);
+    // Hands each due command to `apply` instead (a host that can restart the game).
+    void Tick(double now, const std::function<void(const ScriptCommand&)>& apply);
     [[nodiscard]] bool finished() const { return next_ >= commands_.size(); }
 
 private:
@@ -56,7 +64,11 @@ bool ApplyCommand(Engine& engine, const ScriptCommand& c);
 // Collects commands as the player gives them, for --record.
 class ScriptRecorder {
 public:
+    // `time` is the engine's clock; timeOffset is added (the run's clock across restarts).
     void Record(double time, std::string verb, std::string argument = {});
+    double timeOffset = 0.0;
+    // Called with every command as it is recorded (a tool writing the script as it goes).
+    std::function<void(const ScriptCommand&)> onRecord;
     [[nodiscard]] std::string Text() const;
     [[nodiscard]] bool Save(const std::string& path) const;
 

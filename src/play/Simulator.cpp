@@ -13,14 +13,13 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Ui.h"
 #include "play/Controls.h"
+#include "play/GameRun.h"
 #include "run/GameController.h"
 #include "run/PrefKeys.h"
 
 namespace cl::play {
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 class EventLog {
 public:
@@ -32,12 +31,11 @@ public:
             }
         }
     }
-    void Write(const Engine& e, const std::string& event, nlohmann::json fields = {}) {
+    void Write(GameRun& run, const std::string& event, nlohmann::json fields = {}) {
         if (!file_) {
             return;
         }
-        nlohmann::json j = {
-            {"t", e.time().unscaledTime}, {"frame", e.time().frameCount}, {"event", event}};
+        nlohmann::json j = {{"t", run.clock()}, {"frame", run.frames()}, {"event", event}};
         for (auto& [k, v] : fields.items()) {
             j[k] = v;
         }
@@ -57,189 +55,274 @@ const char* kScreenEvents[] = {"PauseScreen",
                                "TimeRewardedVideoScreen",
                                "BulletRewardedVideoScreen",
                                "VideoNotAvailableScreen"};
+constexpr int kScreens = 9;
 
-}  // namespace
+bool EndsTheLevel(ScreenName s) {
+    return s == ScreenName::LevelCompleteScreen || s == ScreenName::LastLevelCompleteScreen ||
+           s == ScreenName::GameOverScreen || s == ScreenName::TimesUpScreen;
+}
 
-int RunSimulation(const SimOptions& options, std::ostream& out, SimSummary* summaryOut) {
-    Log::SetQuiet(options.quiet);
-    Log::SetVerbose(options.verbose);
-    play::Session session(options.session);
-    std::string error;
-    if (!session.Boot(error)) {
-        out << error << '\n';
-        return 2;
-    }
-    Engine& engine = session.engine();
-    EventLog events(options.eventsPath);
+// The state of one simulator run, its sections in the order a frame visits them.
+class SimRun {
+public:
+    SimRun(const SimOptions& options, std::ostream& out)
+        : options_(options),
+          out_(out),
+          run_(options.session),
+          events_(options.eventsPath),
+          autopilot_(options.autopilot) {}
+
+    int Run(SimSummary* summaryOut);
+
+private:
+    void Subscribe(Engine& engine);
+    [[nodiscard]] double TimeLimit() const;
+    void GiveInput();
+    void NoteScene();
+    void NoteScreens(LevelsUIManager& ui, LevelsController& seq);
+    void NoteEnd(ScreenName s, const std::string& gameOverText, LevelsController& seq);
+    [[nodiscard]] bool ShouldStop() const;
+    int Report(SimSummary* summaryOut, double wallSeconds);
+
+    const SimOptions& options_;
+    std::ostream& out_;
+    GameRun run_;
+    EventLog events_;
+    Autopilot autopilot_;
+    ScriptRecorder recorder_;
+    std::optional<ScriptPlayer> script_;
+    SimSummary summary_;
+    size_t adCalls_ = 0;
+    const Scene* lastScene_ = nullptr;
+    int lastTask_ = -2;
+    bool shown_[kScreens] = {};
+    double endAt_ = -1.0;
+    double scriptDoneAt_ = -1.0;
+};
+
+void SimRun::Subscribe(Engine& engine) {
+    adCalls_ = 0;
+    lastScene_ = nullptr;
     auto& prefs = engine.System<PrefStore>();
-    if (prefs.folder() == PrefStore::Folder::InUse) {
-        out << prefs.notice() << '\n';
-        return 2;
-    }
-    prefs.OnChanged.Subscribe([&](const std::string& key) {
+    prefs.OnChanged.Subscribe([this, &prefs](const std::string& key) {
         nlohmann::json value;
         if (auto v = prefs.Get(key)) {
             value = std::holds_alternative<int32_t>(*v) ? nlohmann::json(std::get<int32_t>(*v))
                                                         : nlohmann::json(std::get<float>(*v));
         }
-        events.Write(engine, "stored", {{"key", key}, {"value", value}});
+        events_.Write(run_, "stored", {{"key", key}, {"value", value}});
     });
-    engine.System<UiSystem>().onInput.Subscribe([&](const GameObject& go, std::string_view what) {
-        events.Write(engine, "input", {{"object", go.name()}, {"kind", std::string(what)}});
-    });
+    engine.System<UiSystem>().onInput.Subscribe(
+        [this](const GameObject& go, std::string_view what) {
+            events_.Write(run_, "input", {{"object", go.name()}, {"kind", std::string(what)}});
+        });
+    Ads(engine).onRewardedVideoCompleted.Subscribe([this] { events_.Write(run_, "ad completed"); });
+}
+
+double SimRun::TimeLimit() const {
+    if (options_.maxSeconds > 0.0) {
+        return options_.maxSeconds;
+    }
+    if (options_.script) {
+        // A script plays to its last command, then 5 s more.
+        return (options_.script->empty() ? 0.0 : options_.script->back().time) + 5.5;
+    }
+    double limit = 120.0;
+    for (const auto& l : run_.content().levels) {
+        limit += l.time * 2.5;
+    }
+    return limit;
+}
+
+void SimRun::GiveInput() {
+    const double now = run_.clock();
+    if (!script_) {
+        autopilot_.Tick(run_.engine());
+        return;
+    }
+    script_->Tick(now, [this](const ScriptCommand& c) { run_.Apply(c); });
+    if (script_->finished() && scriptDoneAt_ < 0) {
+        scriptDoneAt_ = now;
+    }
+}
+
+void SimRun::NoteScene() {
+    Engine& engine = run_.engine();
+    if (&engine.ActiveScene() != lastScene_) {
+        // The screens of the scene left are gone with it.
+        for (int s = 0; s < kScreens; ++s) {
+            if (shown_[s]) {
+                events_.Write(run_, "screen-hidden", {{"screen", kScreenEvents[s]}});
+            }
+        }
+        lastScene_ = &engine.ActiveScene();
+        lastTask_ = -2;
+        std::fill(std::begin(shown_), std::end(shown_), false);
+        events_.Write(
+            run_, "scene",
+            {{"index", engine.ActiveSceneIndex()}, {"name", engine.ActiveScene().name()}});
+    }
     SimulatedAdService& ads = Ads(engine);
-    ads.onRewardedVideoCompleted.Subscribe([&] { events.Write(engine, "ad completed"); });
-    size_t adCalls = 0;
-
-    play::Autopilot autopilot(options.autopilot);
-    play::ScriptRecorder recorder;
-    if (!options.recordPath.empty()) {
-        play::SetRecorder(&recorder);
+    for (; adCalls_ < ads.calls().size(); ++adCalls_) {
+        events_.Write(run_, "ad",
+                      {{"call", ads.calls()[adCalls_].what},
+                       {"placeholder", ads.calls()[adCalls_].placeholder}});
     }
-    std::optional<play::ScriptPlayer> script;
-    if (options.script) {
-        script.emplace(*options.script);
+}
+
+void SimRun::NoteScreens(LevelsUIManager& ui, LevelsController& seq) {
+    if (seq.m_level.currentTaskNo != lastTask_) {
+        lastTask_ = seq.m_level.currentTaskNo;
+        events_.Write(run_, "step", {{"level", seq.currentLevel}, {"slot", lastTask_}});
     }
-
-    double limit = options.maxSeconds;
-    if (limit <= 0.0) {
-        limit = 120.0;
-        for (const auto& l : session.content().levels) {
-            limit += l.time * 2.5;
-        }
-    }
-
-    SimSummary summary;
-    const Scene* lastScene = nullptr;
-    int lastTask = -2;
-    bool shown[9] = {};
-    double endAt = -1.0;
-    double scriptDoneAt = -1.0;
-    const auto wallStart = std::chrono::steady_clock::now();
-
-    while (engine.time().unscaledTime < limit && !engine.quitRequested()) {
-        const double now = engine.time().unscaledTime;
-        if (script) {
-            script->Tick(engine, now);
-            if (script->finished() && scriptDoneAt < 0) {
-                scriptDoneAt = now;
-            }
-        } else {
-            autopilot.Tick(engine);
-        }
-        engine.Step(kFrame);
-        if (options.onFrame) {
-            options.onFrame(engine);
-        }
-
-        if (&engine.ActiveScene() != lastScene) {
-            lastScene = &engine.ActiveScene();
-            lastTask = -2;
-            std::fill(std::begin(shown), std::end(shown), false);
-            events.Write(
-                engine, "scene",
-                {{"index", engine.ActiveSceneIndex()}, {"name", engine.ActiveScene().name()}});
-        }
-        for (; adCalls < ads.calls().size(); ++adCalls) {
-            events.Write(engine, "ad",
-                         {{"call", ads.calls()[adCalls].what},
-                          {"placeholder", ads.calls()[adCalls].placeholder}});
-        }
-        LevelsUIManager* ui = LevelsUIManager::instance.Get();
-        GameController* game = GameController::instance.Get();
-        if (ui == nullptr || game == nullptr || !game->m_levelController) {
-            if (scriptDoneAt >= 0 && now - scriptDoneAt > 5.0) {
-                break;
-            }
+    for (int s = 0; s < kScreens; ++s) {
+        GameObject* go = ui.getScreenObject(ScreenName(s));
+        const bool on = go != nullptr && go->activeInHierarchy();
+        if (on == shown_[s]) {
             continue;
         }
-        LevelsController& seq = *game->m_levelController;
-        if (seq.m_level.currentTaskNo != lastTask) {
-            lastTask = seq.m_level.currentTaskNo;
-            events.Write(engine, "step", {{"level", seq.currentLevel}, {"slot", lastTask}});
+        shown_[s] = on;
+        nlohmann::json fields = {{"screen", kScreenEvents[s]}, {"level", seq.currentLevel}};
+        if (!on) {
+            events_.Write(run_, "screen-hidden", fields);
+            continue;
         }
-        for (int s = 0; s < 9; ++s) {
-            GameObject* go = ui->getScreenObject(ScreenName(s));
-            const bool on = go != nullptr && go->activeInHierarchy();
-            if (on && !shown[s]) {
-                nlohmann::json fields = {{"screen", kScreenEvents[s]}, {"level", seq.currentLevel}};
-                std::string text;
-                if (ScreenName(s) == ScreenName::GameOverScreen && ui->GameOverText) {
-                    if (auto* t = ui->GameOverText->GetComponent<Text>()) {
-                        text = t->text;
-                        fields["text"] = text;
-                    }
-                }
-                events.Write(engine, "screen", fields);
-                const bool end = ScreenName(s) == ScreenName::LevelCompleteScreen ||
-                                 ScreenName(s) == ScreenName::LastLevelCompleteScreen ||
-                                 ScreenName(s) == ScreenName::GameOverScreen ||
-                                 ScreenName(s) == ScreenName::TimesUpScreen;
-                if (end) {
-                    LevelResult r;
-                    r.level = seq.currentLevel;
-                    r.seconds = engine.time().timeSinceLevelLoad;
-                    r.result = ScreenName(s) == ScreenName::GameOverScreen  ? "game over: " + text
-                               : ScreenName(s) == ScreenName::TimesUpScreen ? "time's up"
-                                                                            : "complete";
-                    StarController* stars =
-                        game->gameObject().GetComponentInChildren<StarController>(true);
-                    r.stars = stars ? stars->StarCount : 0;
-                    // The level pays after the screen appears; read the cash a frame later.
-                    summary.levels.push_back(r);
-                    const bool lastLevel = ScreenName(s) == ScreenName::LastLevelCompleteScreen;
-                    const bool more = r.result == "complete" && !lastLevel && options.all;
-                    if (!more && endAt < 0) {
-                        endAt = now + 1.0;
-                    }
-                }
+        std::string text;
+        if (ScreenName(s) == ScreenName::GameOverScreen && ui.GameOverText) {
+            if (auto* t = ui.GameOverText->GetComponent<Text>()) {
+                text = t->text;
+                fields["text"] = text;
             }
-            shown[s] = on;
         }
-        if (!summary.levels.empty() && summary.levels.back().cash == 0) {
-            summary.levels.back().cash = prefs.GetInt(PrefKeys::PlayerCash);
-        }
-        if (endAt >= 0 && now >= endAt) {
-            break;
-        }
-        if (scriptDoneAt >= 0 && now - scriptDoneAt > 5.0) {
-            break;
+        events_.Write(run_, "screen", fields);
+        if (EndsTheLevel(ScreenName(s))) {
+            NoteEnd(ScreenName(s), text, seq);
         }
     }
-    if (!options.recordPath.empty()) {
-        play::SetRecorder(nullptr);
-        if (!recorder.Save(options.recordPath)) {
-            out << "could not write the recording to " << options.recordPath << '\n';
+}
+
+void SimRun::NoteEnd(ScreenName s, const std::string& gameOverText, LevelsController& seq) {
+    Engine& engine = run_.engine();
+    LevelResult r;
+    r.level = seq.currentLevel;
+    r.seconds = engine.time().timeSinceLevelLoad;
+    r.result = s == ScreenName::GameOverScreen  ? "game over: " + gameOverText
+               : s == ScreenName::TimesUpScreen ? "time's up"
+                                                : "complete";
+    GameController* game = GameController::instance.Get();
+    StarController* stars =
+        game ? game->gameObject().GetComponentInChildren<StarController>(true) : nullptr;
+    r.stars = stars ? stars->StarCount : 0;
+    // The level pays after the screen appears; the cash is read a frame later.
+    summary_.levels.push_back(r);
+    const bool lastLevel = s == ScreenName::LastLevelCompleteScreen;
+    const bool more = r.result == "complete" && !lastLevel && options_.all;
+    // A script goes on to its last command: it may press what the end screen offers.
+    if (!more && endAt_ < 0 && !script_) {
+        endAt_ = run_.clock() + 1.0;
+    }
+}
+
+bool SimRun::ShouldStop() const {
+    const double now = run_.clock();
+    if (endAt_ >= 0 && now >= endAt_) {
+        return true;
+    }
+    return scriptDoneAt_ >= 0 && now - scriptDoneAt_ > 5.0;
+}
+
+int SimRun::Run(SimSummary* summaryOut) {
+    Log::SetQuiet(options_.quiet);
+    Log::SetVerbose(options_.verbose);
+    run_.onBoot = [this](Engine& engine) { Subscribe(engine); };
+    std::string error;
+    if (!run_.Boot(error)) {
+        out_ << error << '\n';
+        return 2;
+    }
+    if (const auto& prefs = run_.engine().System<PrefStore>();
+        prefs.folder() == PrefStore::Folder::InUse) {
+        out_ << prefs.notice() << '\n';
+        return 2;  // another game has the folder: change nothing
+    }
+    if (!options_.recordPath.empty()) {
+        play::SetRecorder(&recorder_);
+        run_.SetRecorder(&recorder_);
+    }
+    if (options_.script) {
+        script_.emplace(*options_.script);
+    }
+    const double limit = TimeLimit();
+    const auto wallStart = std::chrono::steady_clock::now();
+    while (run_.clock() < limit) {
+        GiveInput();
+        if (run_.engine().quitRequested()) {
+            break;
+        }
+        run_.Step();
+        if (options_.onFrame) {
+            options_.onFrame(run_.engine());
+        }
+        NoteScene();
+        LevelsUIManager* ui = LevelsUIManager::instance.Get();
+        GameController* game = GameController::instance.Get();
+        if (ui != nullptr && game != nullptr && game->m_levelController) {
+            NoteScreens(*ui, *game->m_levelController);
+            if (!summary_.levels.empty() && summary_.levels.back().cash == 0) {
+                summary_.levels.back().cash =
+                    run_.engine().System<PrefStore>().GetInt(PrefKeys::PlayerCash);
+            }
+        }
+        if (ShouldStop()) {
+            break;
         }
     }
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    summary.simulatedSeconds = engine.time().unscaledTime;
-    summary.frames = engine.time().frameCount;
-    summary.finalState = script ? "script" : autopilot.state();
+    return Report(summaryOut, wall);
+}
+
+int SimRun::Report(SimSummary* summaryOut, double wall) {
+    if (!options_.recordPath.empty()) {
+        play::SetRecorder(nullptr);
+        if (!recorder_.Save(options_.recordPath)) {
+            out_ << "could not write the recording to " << options_.recordPath << '\n';
+        }
+    }
+    auto& prefs = run_.engine().System<PrefStore>();
+    summary_.simulatedSeconds = run_.clock();
+    summary_.frames = run_.frames();
+    summary_.finalState = script_ ? "script" : autopilot_.state();
     int complete = 0;
-    for (const auto& r : summary.levels) {
-        out << "level " << r.level << ": " << r.result << " in " << int(r.seconds) << " s, "
-            << r.stars << (r.stars == 1 ? " star" : " stars") << ", cash " << r.cash << '\n';
+    for (const auto& r : summary_.levels) {
+        out_ << "level " << r.level << ": " << r.result << " in " << int(r.seconds) << " s, "
+             << r.stars << (r.stars == 1 ? " star" : " stars") << ", cash " << r.cash << '\n';
         complete += r.result == "complete" ? 1 : 0;
     }
-    out << "summary: " << complete << " of " << summary.levels.size() << " levels complete, cash "
-        << prefs.GetInt(PrefKeys::PlayerCash) << ", open levels "
-        << prefs.GetInt(PrefKeys::LevelsUnlocked) << ", " << summary.frames << " frames, "
-        << int(summary.simulatedSeconds) << " simulated s in " << wall << " s wall";
+    out_ << "summary: " << complete << " of " << summary_.levels.size() << " levels complete, cash "
+         << prefs.GetInt(PrefKeys::PlayerCash) << ", open levels "
+         << prefs.GetInt(PrefKeys::LevelsUnlocked) << ", " << summary_.frames << " frames, "
+         << int(summary_.simulatedSeconds) << " simulated s in " << wall << " s wall";
     if (wall > 0) {
-        out << " (" << int(summary.simulatedSeconds / wall) << "x)";
+        out_ << " (" << int(summary_.simulatedSeconds / wall) << "x)";
     }
-    out << ", ended at " << summary.finalState << '\n';
+    out_ << ", ended at " << summary_.finalState << '\n';
     if (summaryOut) {
-        *summaryOut = summary;
+        *summaryOut = summary_;
     }
     if (prefs.saveFailed()) {
-        out << prefs.notice() << '\n';
+        out_ << prefs.notice() << '\n';
         return 3;
     }
-    const bool allOk = !summary.levels.empty() && complete == int(summary.levels.size());
+    const bool allOk = !summary_.levels.empty() && complete == int(summary_.levels.size());
     return allOk ? 0 : 1;
+}
+
+}  // namespace
+
+int RunSimulation(const SimOptions& options, std::ostream& out, SimSummary* summaryOut) {
+    SimRun run(options, out);
+    return run.Run(summaryOut);
 }
 
 }  // namespace cl::play

@@ -21,7 +21,7 @@ struct SimOptions {
     std::optional<std::vector<play::ScriptCommand>> script;
     std::string eventsPath;
     std::string recordPath;   // writes the input given (by the autopilot) as a script
-    double maxSeconds = 0.0;  // 0: a limit from the levels' allowed times
+    double maxSeconds = 0.0;  // 0: a limit from the levels' allowed times (or the script's end)
     bool quiet = true;
     bool verbose = false;  // the game's debug lines too
     // Called after every frame (tests and tools look at the running game through it).
@@ -43,8 +43,11 @@ struct SimSummary {
     std::string finalState;
 };
 
-// Runs until the autopilot or script has nothing more to do, the line is complete, a level ends
-// in failure, or the time limit. Writes the per-level lines to `out`.
+// With the autopilot: runs until it has nothing more to do, the line is complete, a level ends in
+// failure, or the time limit. With a script: plays it to its last command and 5 s more, end
+// screens included, restarting the game where the script says so. Writes the per-level lines to
+// `out`; the events file tells scenes, steps, stored values, input, ads and screens shown and
+// hidden ("screen", "screen-hidden").
 int RunSimulation(const SimOptions& options, std::ostream& out, SimSummary* summary = nullptr);
 
 }  // namespace cl::play
