@@ -7,8 +7,8 @@
 
 #include "ads/PlacedAds.h"
 #include "audio/SoundManager.h"
-#include "content/LevelSections.h"
 #include "content/HudParts.h"
+#include "content/LevelSections.h"
 #include "content/SceneBuilders.h"
 #include "content/SceneParts.h"
 #include "content/Widgets.h"

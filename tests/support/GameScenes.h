@@ -4,8 +4,8 @@
 // environment 3 without traffic), four 100 s levels, a train with two riders and four trains in
 // the catalogue. A test changes the data, never the scene's make-up.
 //
-//   LevelSceneTest t;  LoadLevel(spec) edits a copy of the content as the description says, loads the
-//   level scene through the build list and runs its first frame; level() holds the built parts.
+//   LevelSceneTest t;  LoadLevel(spec) edits a copy of the content as the description says, loads
+//   the level scene through the build list and runs its first frame; level() holds the built parts.
 //
 // spec.levels lists step names per level: "DrivingTask<n>" and "PickingTask<n>", in the order the
 // builder names them, are a drive to stop 1 (the first step of a level starts the train on "Line"
