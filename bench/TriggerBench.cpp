@@ -3,7 +3,7 @@
 // Reports the time of one physics step for 50, 200, 800, 3,200 and 12,800 zones (zones are
 // scenery kept in a grid, so the step at 12,800 should cost at most 1.5 times the step at 50) and
 // the heap allocations per step, counted by replacing the global operator new; steady state must
-// allocate nothing. bench/compare.py runs it side by side with Godot doing the same work.
+// allocate nothing. bench/compare runs it side by side with Godot doing the same work.
 //
 // Run with the release preset: build/release/TriggerBench
 

@@ -4,7 +4,7 @@
 //   cmake --preset release && cmake --build --preset release && ./build/release/UpdatePhaseBench
 //
 // Counters: per_component_frame (the figure to watch: at 100k components at most 1.5 times the
-// figure at 1k) and allocs_per_frame (must be 0). bench/compare.py runs it side by side with Godot.
+// figure at 1k) and allocs_per_frame (must be 0). bench/compare runs it side by side with Godot.
 
 #include <benchmark/benchmark.h>
 
