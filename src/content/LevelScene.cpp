@@ -478,8 +478,9 @@ Timer* BuildReadouts(GameObject& canvas, LevelsUIManager& ui) {
 void BuildHudButtonsAndPrompts(GameObject& canvas, LevelsUIManager* ui) {
     MakeButton(canvas, names::kPauseButton, "II", {60, 50}, {80, 70}, kGrey,
                Bind(ui, &LevelsUIManager::Pause), 32);
-    MakeButton(canvas, names::kCameraButton, "CAM", {160, 50}, {100, 70}, kGrey,
-               Bind(ui, &LevelsUIManager::ChangeCamera), 26);
+    ui->CameraButton = &MakeButton(canvas, names::kCameraButton, "CAM", {160, 50}, {100, 70}, kGrey,
+                                   Bind(ui, &LevelsUIManager::ChangeCamera), 26)
+                            ->gameObject();
 
     Button* open = MakeButton(canvas, names::kOpenDoorButton, "OPEN DOORS", {640, 630}, {320, 100},
                               kGo, Bind(ui, &LevelsUIManager::OpenTrainDoor), 34);

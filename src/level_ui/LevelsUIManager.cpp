@@ -43,6 +43,9 @@ SceneController* Run(const char* forWhat) {
 
 void LevelsUIManager::Awake() {
     MakeSingleton();
+    // Queued presses are checked again when delivered: one queued in the frame a screen comes up
+    // (pause and camera pressed together) must not drive behind it.
+    engine().System<UiSystem>().SetInputGate(&LevelsUIManager::AdmitsInput);
     if (PluginsInitialization::isPluginInitialized) {
         Ads(engine()).LoadRewardedVideo(kRewardedVideoPlaceholder);
     }
@@ -191,6 +194,9 @@ void LevelsUIManager::ShowOnly(ScreenName screen) {
 }
 
 bool LevelsUIManager::BlocksDrivingInput() const {
+    if (hasLevelEnded() || leaving_) {
+        return true;
+    }
     for (const DialogScreen& entry : Screens) {
         const GameObject* object = entry.ScreenObject.Get();
         if (object != nullptr && object->activeInHierarchy()) {
@@ -205,6 +211,25 @@ bool LevelsUIManager::BlocksDrivingInput() const {
         }
     }
     return false;
+}
+
+bool LevelsUIManager::IsDrivingControl(const GameObject& widget) const {
+    if (&widget == OpenDoorButton.Get() || &widget == CloseDoorButton.Get() ||
+        &widget == CameraButton.Get()) {
+        return true;
+    }
+    const GameObject* controls = PlayerUI.Get();
+    for (const GameObject* go = &widget; controls != nullptr && go != nullptr; go = go->parent()) {
+        if (go == controls) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LevelsUIManager::AdmitsInput(const Component& widget) {
+    const LevelsUIManager* ui = instance.Get();
+    return ui == nullptr || !ui->IsDrivingControl(widget.gameObject()) || !ui->BlocksDrivingInput();
 }
 
 Timer* LevelsUIManager::LevelTimer(const char* forWhat) const {

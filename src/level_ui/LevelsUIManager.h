@@ -68,9 +68,16 @@ public:
     [[nodiscard]] bool hasLevelEnded() const { return endScreen_ != ScreenName::none; }
     // Whether a button has asked to leave the level (restart, main menu, next level).
     [[nodiscard]] bool isLeaving() const { return leaving_; }
-    // Whether a screen that takes the whole interface is up: a dialog screen or the level's
-    // objective card. The driving and camera keys act only when none is.
+    // Whether a screen that takes the whole interface is up (a dialog screen or the level's
+    // objective card) or the level has ended or is being left. The driving and camera controls
+    // act only when none of these holds, by key or by pointer.
     [[nodiscard]] bool BlocksDrivingInput() const;
+    // Whether the widget is one of the driving controls: under PlayerUI (speed, brake, turn),
+    // the door buttons or the camera button.
+    [[nodiscard]] bool IsDrivingControl(const GameObject& widget) const;
+    // The interface's input gate: queued input reaches a driving control only while
+    // BlocksDrivingInput() is false when it is delivered.
+    static bool AdmitsInput(const Component& widget);
 
     // --- Pause ----------------------------------------------------------------------------------
     // Mutes effects, sets pausePress, time scale 0, shows the pause screen alone. Once only; does
@@ -160,6 +167,7 @@ public:
     Ref<GameObject> PlayerUI;           // the driving controls
     Ref<GameObject> OpenDoorButton;
     Ref<GameObject> CloseDoorButton;
+    Ref<GameObject> CameraButton;
     Ref<GameObject> TurnAheadUI;
     Ref<GameObject> LeftTurnImage;
     Ref<GameObject> RightTurnImage;

@@ -132,9 +132,11 @@ bool SetTurn(Engine& engine, int direction) {
     if (s == nullptr) {
         return false;
     }
-    engine.System<UiSystem>().PostSliderValue(*s, float(direction < 0   ? -1
-                                                        : direction > 0 ? 1
-                                                                        : 0));
+    engine.System<UiSystem>().PostSliderValue(*s,
+                                              float(direction < 0   ? -1
+                                                    : direction > 0 ? 1
+                                                                    : 0),
+                                              direction == 0);
     Record(engine, "turn", direction < 0 ? "left" : direction > 0 ? "right" : "none");
     return true;
 }

@@ -159,6 +159,8 @@ TEST(MonkeyChecks, AFaultInsideAFrameIsReportedAsTheRuleItBreaks) {
         {"a key behind the pause screen",
          {{pause, none},
           {[](Engine& e) {
+               // A game whose interface lets the press through to the covered slider.
+               e.System<UiSystem>().SetInputGate(nullptr);
                e.System<UiSystem>().PostSliderValue(*LevelsUIManager::instance->speedSlider.Get(),
                                                     7.0f);
            },
@@ -231,6 +233,8 @@ TEST(MonkeyChecks, AFaultInsideAFrameIsReportedAsTheRuleItBreaks) {
 TEST(MonkeyChecks, AKeyBehindTheObjectiveCardBreaksTheRuleThePointerOnTheFreeSliderDoesNot) {
     Rig rig(1);
     ASSERT_EQ(rig.Frames(1.0), std::nullopt);
+    // The game holds both back under the card; the checks are tried on one that lets them pass.
+    rig.engine().System<UiSystem>().SetInputGate(nullptr);
     Slider* speed = LevelsUIManager::instance->speedSlider.Get();
     // The card leaves the speed slider uncovered: a drag with the pointer reaches it.
     EXPECT_EQ(rig.Frame([speed](Engine& e) { e.System<UiSystem>().PostSliderValue(*speed, 3.0f); }),

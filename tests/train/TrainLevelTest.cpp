@@ -2,6 +2,8 @@
 // doors, the riders get off and the waiting passengers board, close the doors, drive on to the
 // second stop and stop there; the level completes with its cash and stored progress.
 
+#include "content/SceneBuilders.h"
+#include "play/Controls.h"
 #include "support/TrainScenes.h"
 
 namespace cl {
@@ -14,6 +16,9 @@ TEST_F(TrainLevel, DriveStopSwapPassengersAndDriveOnCompletesTheLevel) {
     auto& w = LoadTrainLevel();
     auto& s = level();
     StepUntilStarted();
+    // The objective card goes first, as for the player: no driving control acts under it.
+    ASSERT_TRUE(play::ClickByName(engine, content::names::kObjectiveOk));
+    StepFrames(1);
     EXPECT_NEAR(w.rear->GetPosition(), 50.0f, 1e-4f);
     EXPECT_NEAR(w.front->GetPosition(), 75.0f, 1e-4f);
     EXPECT_TRUE(s.ui->PlayerUI->activeInHierarchy());

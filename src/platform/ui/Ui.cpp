@@ -87,7 +87,7 @@ float Slider::normalizedValue() const {
 void UiSystem::PostClick(Button& button) {
     Ref<Button> ref(&button);
     engine_.Post([this, ref] {
-        if (Button* b = ref.Get(); b && b->interactable && IsLiveWidget(*b)) {
+        if (Button* b = ref.Get(); b && b->interactable && IsLiveWidget(*b) && Admits(*b)) {
             onInput.Invoke(b->gameObject(), "click");
             b->Click();
         }
@@ -97,7 +97,7 @@ void UiSystem::PostClick(Button& button) {
 void UiSystem::PostPointerDown(Button& button) {
     Ref<Button> ref(&button);
     engine_.Post([this, ref] {
-        if (Button* b = ref.Get(); b && b->interactable && IsLiveWidget(*b)) {
+        if (Button* b = ref.Get(); b && b->interactable && IsLiveWidget(*b) && Admits(*b)) {
             onInput.Invoke(b->gameObject(), "down");
             b->PointerDown();
         }
@@ -114,10 +114,11 @@ void UiSystem::PostPointerUp(Button& button) {
     });
 }
 
-void UiSystem::PostSliderValue(Slider& slider, float value) {
+void UiSystem::PostSliderValue(Slider& slider, float value, bool release) {
     Ref<Slider> ref(&slider);
-    engine_.Post([this, ref, value] {
-        if (Slider* s = ref.Get(); s && s->interactable && IsLiveWidget(*s)) {
+    engine_.Post([this, ref, value, release] {
+        if (Slider* s = ref.Get();
+            s && s->interactable && IsLiveWidget(*s) && (release || Admits(*s))) {
             onInput.Invoke(s->gameObject(), "slider");
             s->SetValue(value);
         }

@@ -139,14 +139,27 @@ public:
     void PostClick(Button& button);
     void PostPointerDown(Button& button);
     void PostPointerUp(Button& button);
-    void PostSliderValue(Slider& slider, float value);
+    // `release` marks a held slider let go (a turn key lifted): it goes through like a pointer
+    // release.
+    void PostSliderValue(Slider& slider, float value, bool release = false);
+
+    // Asked at delivery whether a queued click, press or slider move still reaches the widget, so
+    // that a press queued in the frame a screen comes up over it does not act behind that screen.
+    // Releases always go through. With no gate, every press does.
+    using InputGate = bool (*)(const Component& widget);
+    void SetInputGate(InputGate gate) { gate_ = gate; }
 
     // Every event delivered so far, for replays and the simulator's event log.
     Event<const GameObject&, std::string_view> onInput;
 
 private:
+    [[nodiscard]] bool Admits(const Component& widget) const {
+        return gate_ == nullptr || gate_(widget);
+    }
+
     Engine& engine_;
     Ref<GameObject> selected_;
+    InputGate gate_ = nullptr;
 };
 
 }  // namespace cl
