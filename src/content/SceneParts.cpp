@@ -176,27 +176,7 @@ void CarriageAlignment::LateUpdate() {
     if (f == nullptr || !f->spline || !f->initialised()) {
         return;  // not on a track yet: the body keeps its built place
     }
-    // A body whose ends and parent have not moved keeps its pose: most frames at a stop.
     const glm::vec3 head = f->transform().position();
-    Placed now;
-    now.head = head;
-    const SplineFollower* r = rear.Get();
-    now.rearFollower = r != nullptr && r->spline && r->initialised();
-    if (now.rearFollower) {
-        now.rear = r->transform().position();
-    } else {
-        now.spline = f->spline.Get();
-        now.at = f->GetPosition();
-        now.heading = f->heading();
-        now.chord = chord;
-    }
-    const GameObject* parent = gameObject().parent();
-    now.parent = parent != nullptr ? parent->transform().localToWorldMatrix() : glm::mat4(1.0f);
-    if (placed_ && now == last_) {
-        return;
-    }
-    placed_ = true;
-    last_ = now;
     const glm::vec3 along = head - RearPoint();
     if (glm::length(along) < 1e-3f) {
         return;

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -13,9 +12,8 @@
 #include "platform/render/Renderer.h"
 
 namespace cl {
-class Spline;
 class SplineFollower;
-}  // namespace cl
+}
 
 namespace cl::content {
 
@@ -82,22 +80,6 @@ public:
     Ref<SplineFollower> front;  // the follower the carriage hangs from
     Ref<SplineFollower> rear;   // the next follower back; empty: measured along the front's track
     float chord = 25.0f;        // the follower spacing
-
-private:
-    // What the pose was last laid from.
-    struct Placed {
-        glm::vec3 head{0.0f};
-        bool rearFollower = false;
-        glm::vec3 rear{0.0f};            // the rear follower's place
-        const Spline* spline = nullptr;  // else the front's track, place and heading
-        float at = 0.0f;
-        int heading = 0;
-        float chord = 0.0f;
-        glm::mat4 parent{1.0f};  // the body's parent's world matrix
-        bool operator==(const Placed&) const = default;
-    };
-    bool placed_ = false;
-    Placed last_;
 };
 
 // Turns its object about its own z axis at a steady rate of game time (windmill sails), so it
