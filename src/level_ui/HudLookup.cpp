@@ -56,20 +56,58 @@ GameObject* RunningStep() {
     return step != nullptr && step->activeInHierarchy() ? step : nullptr;
 }
 
+namespace {
+
+// The controllers of a step, found once per step: several read-outs ask every frame, and a
+// component look-up is a type test per component. A step's components are added when the level
+// is built, so an answer holds until the step changes or a found controller is gone.
+struct StepParts {
+    Ref<GameObject> step;
+    Ref<DrivingTaskController> drive;
+    Ref<PickingTaskController> stop;
+    bool hadDrive = false;
+    bool hadStop = false;
+};
+
+const StepParts& PartsOfStep(GameObject* step) {
+    static StepParts parts;
+    if (step != parts.step.Get() || (parts.hadDrive && !parts.drive) ||
+        (parts.hadStop && !parts.stop)) {
+        parts.step = step;
+        parts.drive = step != nullptr ? step->GetComponent<DrivingTaskController>() : nullptr;
+        parts.stop = step != nullptr ? step->GetComponent<PickingTaskController>() : nullptr;
+        parts.hadDrive = bool(parts.drive);
+        parts.hadStop = bool(parts.stop);
+    }
+    return parts;
+}
+
+}  // namespace
+
 DrivingTaskController* RunningDrive() {
     GameObject* step = RunningStep();
-    return step != nullptr ? step->GetComponent<DrivingTaskController>() : nullptr;
+    return step != nullptr ? PartsOfStep(step).drive.Get() : nullptr;
 }
 
 PickingTaskController* RunningStop() {
     GameObject* step = RunningStep();
-    return step != nullptr ? step->GetComponent<PickingTaskController>() : nullptr;
+    return step != nullptr ? PartsOfStep(step).stop.Get() : nullptr;
 }
 
 TrainInputController* Train() {
+    // Found once per player: asked many times a frame.
+    static Ref<PlayerController> player;
+    static Ref<TrainInputController> train;
     GameController* game = Hub();
-    PlayerController* player = game != nullptr ? game->m_playerController.Get() : nullptr;
-    return player != nullptr ? player->gameObject().GetComponent<TrainInputController>() : nullptr;
+    PlayerController* now = game != nullptr ? game->m_playerController.Get() : nullptr;
+    if (now == nullptr) {
+        return nullptr;
+    }
+    if (now != player.Get() || !train) {
+        player = now;
+        train = now->gameObject().GetComponent<TrainInputController>();
+    }
+    return train.Get();
 }
 
 BoxCollider* StopSensor() {
@@ -102,8 +140,15 @@ PassengersController* RidingGroup() {
 }
 
 GameObject* CurrentBusStop() {
+    // Found once per environment.
+    static Ref<GameObject> shown;
+    static Ref<BusStopManager> manager;
     GameObject* env = ShownEnvironment();
-    BusStopManager* stops = env != nullptr ? env->GetComponent<BusStopManager>() : nullptr;
+    if (env != shown.Get() || (env != nullptr && !manager)) {
+        shown = env;
+        manager = env != nullptr ? env->GetComponent<BusStopManager>() : nullptr;
+    }
+    BusStopManager* stops = env != nullptr ? manager.Get() : nullptr;
     if (stops == nullptr || stops->busStopnumber < 1 ||
         stops->busStopnumber > int(stops->busStops.size())) {
         return nullptr;
@@ -142,7 +187,13 @@ BoxCollider* ParkingZone() {
     for (int i = 0; i < marker->gameObject().childCount(); ++i) {
         GameObject* child = marker->gameObject().GetChild(i);
         if (child->activeInHierarchy() && child->CompareTag("Parking")) {
-            return child->GetComponent<BoxCollider>();
+            static Ref<GameObject> zone;
+            static Ref<BoxCollider> box;
+            if (child != zone.Get() || !box) {
+                zone = child;
+                box = child->GetComponent<BoxCollider>();
+            }
+            return box.Get();
         }
     }
     return nullptr;

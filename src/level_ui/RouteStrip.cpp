@@ -269,7 +269,7 @@ std::string RouteStrip::RouteText() {
 
 void RouteStrip::LateUpdate() {
     GameObject* step = hud::RunningStep();
-    const bool driving = step != nullptr && step->GetComponent<DrivingTaskController>() != nullptr;
+    const bool driving = step != nullptr && hud::RunningDrive() != nullptr;
     if (driving) {
         float travel = 1.0f;
         const SplineFollower* leader = Leader(travel);
@@ -295,16 +295,16 @@ void RouteStrip::LateUpdate() {
     if (GameObject* ui = RouteUI.Get(); ui != nullptr && ui->activeSelf() != (step != nullptr)) {
         ui->SetActive(step != nullptr);
     }
-    UpdateProgress(step);
+    UpdateProgress(step, driving);
 }
 
-void RouteStrip::UpdateProgress(GameObject* step) {
+void RouteStrip::UpdateProgress(GameObject* step, bool driving) {
     Image* fill = ProgressFill.Get();
     if (fill == nullptr || step == nullptr) {
         return;
     }
     const StopDistanceReadout* distance = distance_.Get();
-    if (step->GetComponent<DrivingTaskController>() == nullptr || distance == nullptr) {
+    if (!driving || distance == nullptr) {
         fill->fillAmount = 1.0f;  // at a stop: this part of the way is done
         return;
     }

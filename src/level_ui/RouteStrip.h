@@ -62,7 +62,8 @@ private:
     void PlaceTurns(GameObject& step);
     // How many of turns_ are still ahead of the train (no allocation: asked every frame).
     [[nodiscard]] int TurnsAhead();
-    void UpdateProgress(GameObject* step);
+    // `driving`: the step is a driving step.
+    void UpdateProgress(GameObject* step, bool driving);
 
     Ref<StopDistanceReadout> distance_;  // on the same object, when there
     Ref<GameObject> builtFor_;           // the step the text was built for

@@ -1,5 +1,6 @@
 #include "level_ui/StopDistanceReadout.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -52,6 +53,19 @@ std::string StopDistanceReadout::DistanceText(const Measure& m) {
     return buf;
 }
 
+StopDistanceReadout::TextKey StopDistanceReadout::KeyOf(const Measure& m) {
+    TextKey key;
+    key.inZone = m.inZone;
+    if (m.inZone) {
+        return key;
+    }
+    key.alongTrack = m.alongTrack;
+    key.tenths = m.toZone < kTenthsBelow;
+    // Whole metres show as rounded; tenths by the value itself (equal values, equal text).
+    key.value = key.tenths ? std::bit_cast<int32_t>(m.toZone) : std::lround(m.toZone);
+    return key;
+}
+
 std::string StopDistanceReadout::AccuracyText(float fromMark) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%.1f m from the mark", double(fromMark));
@@ -86,7 +100,11 @@ StopDistanceReadout::Measure StopDistanceReadout::MeasureNow(BoxCollider& sensor
     const float sensorHalf = sensorBox.halfExtents.z;
     const float zoneHalf = zoneBox.halfExtents.z;
 
-    SplineFollower* follower = sensor.gameObject().GetComponentInParent<SplineFollower>();
+    if (&sensor != followedSensor_.Get() || !follower_) {
+        followedSensor_ = &sensor;
+        follower_ = sensor.gameObject().GetComponentInParent<SplineFollower>();
+    }
+    SplineFollower* follower = follower_.Get();
     Spline* spline = follower != nullptr ? follower->spline.Get() : nullptr;
     float zoneAt = 0.0f;
     if (spline != nullptr && ZoneOnSpline(zone, *spline, zoneAt)) {
@@ -140,7 +158,13 @@ void StopDistanceReadout::LateUpdate() {
         lastInZone_ = measure_.inZone;
         lastFromMark_ = measure_.fromMark;
         if (Text* t = DistanceLabel.Get()) {
-            t->text = DistanceText(measure_);
+            // The text is rebuilt only when it would read differently.
+            const TextKey key = KeyOf(measure_);
+            if (t != shownLabel_.Get() || key != shownKey_) {
+                shownLabel_ = t;
+                shownKey_ = key;
+                t->text = DistanceText(measure_);
+            }
             t->color = measure_.inZone ? zoneColor : approachColor;
         }
     }

@@ -25,6 +25,7 @@ namespace cl {
 
 class BoxCollider;
 class Spline;
+class SplineFollower;
 class Text;
 
 class StopDistanceReadout : public Component {
@@ -61,6 +62,15 @@ public:
     glm::vec4 approachColor{1.0f, 1.0f, 1.0f, 1.0f};
 
 private:
+    // What decides the distance text: equal keys, equal texts.
+    struct TextKey {
+        bool inZone = false;
+        bool alongTrack = false;
+        bool tenths = false;
+        long value = 0;
+        bool operator==(const TextKey&) const = default;
+    };
+    [[nodiscard]] static TextKey KeyOf(const Measure& m);
     Measure MeasureNow(BoxCollider& sensor, BoxCollider& zone);
     // The zone centre's distance along `spline`, when the zone lies on it (cached per pair).
     bool ZoneOnSpline(BoxCollider& zone, Spline& spline, float& distance);
@@ -74,6 +84,11 @@ private:
     bool lastInZone_ = false;
     float lastFromMark_ = 0.0f;
     float accuracyUntil_ = -1.0f;
+
+    Ref<BoxCollider> followedSensor_;  // the sensor follower_ carries
+    Ref<SplineFollower> follower_;
+    Ref<Text> shownLabel_;  // the label shownKey_ was written to
+    TextKey shownKey_;
 
     Ref<BoxCollider> cachedZone_;
     Ref<Spline> cachedSpline_;

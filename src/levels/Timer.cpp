@@ -45,12 +45,25 @@ void Timer::OnGUI() {
     // Truncated toward zero, so the last fraction of a second already reads 0.
     const int remaining = int(LevelTime - engine().time().timeSinceLevelLoad);
     GameObject* textObject = gameObject().childCount() > 0 ? gameObject().GetChild(0) : nullptr;
-    Text* text = textObject != nullptr ? textObject->GetComponent<Text>() : nullptr;
+    if (textObject != textObject_.Get() || !text_) {
+        textObject_ = textObject;
+        text_ = textObject != nullptr ? textObject->GetComponent<Text>() : nullptr;
+    }
+    Text* text = text_.Get();
     if (text == nullptr && !reportedMissingText_) {
         Log::Error("Timer: child 0 of '", name(), "' has no Text for the countdown");
         reportedMissingText_ = true;
     }
-    SetTime(text, remaining);
+    // The same whole second on a text still reading what was written: nothing to rebuild.
+    if (shown_ && text != nullptr && remaining == shownTime_ && text->text == shownText_) {
+        _timeSeconds = remaining % 60;
+        _timeMinutes = remaining / 60;
+    } else {
+        SetTime(text, remaining);
+        shown_ = text != nullptr;
+        shownTime_ = remaining;
+        shownText_ = text != nullptr ? text->text : std::string();
+    }
     if (remaining <= 0 && !TimesUp) {
         TimesUp = true;  // once per running out; the time reward clears it
         if (LevelsUIManager* ui = LevelsUIManager::instance.Get()) {

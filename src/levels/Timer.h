@@ -2,6 +2,7 @@
 // The level's countdown: shows the time left (text widget on child 0), asks for the extra-time
 // offer once per running out, and records and shows the best time of the level on the end screens.
 
+#include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -34,6 +35,13 @@ public:
 
 private:
     bool reportedMissingText_ = false;  // the interface pass logs a missing countdown text once
+    // The countdown's text, found once per child object (the interface pass runs every frame),
+    // and what was written to it last, so an unchanged clock is not rebuilt.
+    Ref<GameObject> textObject_;
+    Ref<Text> text_;
+    int shownTime_ = 0;
+    std::string shownText_;
+    bool shown_ = false;
 };
 
 }  // namespace cl

@@ -118,6 +118,25 @@ TEST_F(ShippedScenery, CarriagesSitOnTheRailsAndMeetAtTheGangway) {
     }
 }
 
+TEST_F(ShippedScenery, CarriagesFollowTheTrainAfterStanding) {
+    // Bodies keep their pose while their followers stand; moved elsewhere (here onto the
+    // curves), they are laid along the rails again.
+    Build(2);
+    PlaceTrain("Shore", 60);
+    StepFrames(3);
+    PlaceTrain("Pier", 150);
+    for (int k = 0; k < 2; ++k) {
+        const auto [front, rear] = Ends(k);
+        EXPECT_LT(OffTrack(front), 0.1f) << "carriage " << k << " front";
+        EXPECT_LT(OffTrack(rear), 0.1f) << "carriage " << k << " rear";
+    }
+    // Any track would do for the ends above; the leading body also lies between its followers.
+    const glm::vec3 body = Part(0, "Body")->transform().position();
+    const glm::vec3 mid =
+        (Follower(0)->transform().position() + Follower(1)->transform().position()) * 0.5f;
+    EXPECT_LT(glm::length(glm::vec2(body.x - mid.x, body.z - mid.z)), 0.1f);
+}
+
 TEST_F(ShippedScenery, TheCoastHasASeaAboveTheSandUnderTheFerry) {
     Build(2);
     const Renderer* ground = env.root->FindChild("Ground")->GetComponent<Renderer>();

@@ -33,6 +33,21 @@ TEST_F(LevelTimer, SetTimeWritesMinutesAndSecondsWithoutLeadingZeros) {
     }
 }
 
+TEST_F(LevelTimer, TheCountdownIsRewrittenWhenSomethingElseWroteItsText) {
+    // The clock skips rebuilding an unchanged second; a text changed behind its back still
+    // reads the countdown again on the next frame.
+    LevelScene& s = LoadLevel(TimedLevel(120.0f));
+    StepUntilLevelTime(0.4f);
+    ASSERT_EQ(s.countdownText->text, "1:59");
+    s.countdownText->text = "stale";
+    StepFrames(1);
+    EXPECT_EQ(s.countdownText->text, "1:59");
+    EXPECT_EQ(s.timer->_timeMinutes, 1);
+    EXPECT_EQ(s.timer->_timeSeconds, 59);
+    StepUntilLevelTime(1.4f);
+    EXPECT_EQ(s.countdownText->text, "1:58");
+}
+
 TEST_F(LevelTimer, CountsDownAndAsksForTheOfferOncePerRunningOut) {
     LevelScene& s = LoadLevel(TimedLevel(120.0f));
     EXPECT_FLOAT_EQ(s.timer->LevelTime, 120.0f);
