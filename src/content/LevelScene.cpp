@@ -500,9 +500,12 @@ void BuildHudButtonsAndPrompts(GameObject& canvas, LevelsUIManager* ui) {
         &MakePanel(*turnAhead, "RightArrow", {640, 215}, {90, 50}, kAccent, "arrow_right")
              ->gameObject();
     ui->TurnAheadUI = turnAhead;
-    GameObject* slow = MakeGroup(canvas, "SlowDownUI", {640, 290}, {400, 70});
-    MakePanel(*slow, "Back", {640, 290}, {400, 70}, {0.8f, 0.2f, 0.18f, 0.9f});
-    MakeLabel(*slow, "Text", "SLOW DOWN - STOP AHEAD", {640, 290}, {390, 60}, 28);
+    // Right of the centre, where the track ahead and the stop come into view, and clear of the
+    // turn prompt, the speed read-out and the speed slider.
+    const glm::vec2 slowAt{984, 200}, slowSize{300, 56};
+    GameObject* slow = MakeGroup(canvas, "SlowDownUI", slowAt, slowSize);
+    MakePanel(*slow, "Back", slowAt, slowSize, {0.8f, 0.2f, 0.18f, 0.9f});
+    MakeLabel(*slow, "Text", "SLOW DOWN - STOP AHEAD", slowAt, slowSize - glm::vec2(8, 8), 22);
     slow->SetActive(false);
     ui->SlowDownUI = slow;
 }

@@ -1,0 +1,89 @@
+// What lies over what on the shipped first level: the slow-down warning keeps clear of the view
+// ahead and of the other widgets.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ShippedLevel.h"
+#include "level_ui/LevelsUIManager.h"
+#include "platform/ui/Ui.h"
+
+namespace cl {
+namespace {
+
+using testing::ShippedLevel;
+
+struct Box {
+    glm::vec2 min, max;
+    [[nodiscard]] bool Overlaps(const Box& o) const {
+        return std::min(max.x, o.max.x) > std::max(min.x, o.min.x) &&
+               std::min(max.y, o.max.y) > std::max(min.y, o.min.y);
+    }
+};
+
+Box BoxOf(const GameObject& go) {
+    const UiRect* r = go.GetComponent<UiRect>();
+    EXPECT_NE(r, nullptr) << go.name();
+    if (r == nullptr) {
+        return {};
+    }
+    const glm::vec2 c = r->ScreenCentre();
+    return {c - r->size * 0.5f, c + r->size * 0.5f};
+}
+
+// The first object of that name anywhere in the scene, depth first.
+GameObject* Named(GameObject& go, std::string_view name) {
+    if (go.name() == name) {
+        return &go;
+    }
+    for (int i = 0; i < go.childCount(); ++i) {
+        if (GameObject* found = Named(*go.GetChild(i), name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+GameObject* Named(Scene& scene, std::string_view name) {
+    for (int i = 0; i < scene.rootCount(); ++i) {
+        if (GameObject* found = Named(*scene.GetRoot(i), name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+TEST(LevelOverlays, TheSlowDownWarningCoversNeitherTheViewAheadNorAWidget) {
+    ShippedLevel level(1);
+    level.StartDriving();
+    ASSERT_TRUE(level.DriveUntil({.skipStop = true}, [&] {
+        return level.ui()->SlowDownUI->activeInHierarchy();
+    })) << "the warning comes up on the way to the first stop";
+    const Box warning = BoxOf(*level.ui()->SlowDownUI);
+    // The track ahead, and the stop on it, run to the horizon in the middle of the view.
+    EXPECT_FALSE(warning.Overlaps({{450, 140}, {830, 720}}))
+        << warning.min.x << "," << warning.min.y << " .. " << warning.max.x << "," << warning.max.y;
+    Scene& scene = level.engine().ActiveScene();
+    // Shown or not, each of these has its place; the warning may come up beside any of them.
+    for (const char* name : {"Timer", "PauseButton", "CameraButton", "YourSpeedUI", "TurnAheadUI",
+                             "OpenDoorButton", "CloseDoorButton", "SpeedBack", "BrakeButton",
+                             "TurnBack", "StopDistanceUI", "StopAccuracyUI", "BoardingUI",
+                             "NextStarUI", "DrivingHintUI", "RouteUI", "Tip1", "Tip2", "Tip3"}) {
+        const GameObject* other = Named(scene, name);
+        ASSERT_NE(other, nullptr) << name;
+        EXPECT_FALSE(warning.Overlaps(BoxOf(*other))) << "the warning covers " << name;
+    }
+    // The text fits its banner.
+    const GameObject* text = level.ui()->SlowDownUI->GetChild(1);
+    ASSERT_NE(text, nullptr);
+    const Text* label = text->GetComponent<Text>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, "SLOW DOWN - STOP AHEAD");
+    EXPECT_LE(0.6f * label->fontSize * float(label->text.size()), warning.max.x - warning.min.x);
+}
+
+}  // namespace
+}  // namespace cl
