@@ -686,8 +686,8 @@ void BuildObjectiveCards(GameObject& objectiveUi, ObjectiveManager* objectives,
     }
 }
 
-GameObject* BuildTips(GameObject& objectiveCanvas) {
-    GameObject* tips = MakeGroup(objectiveCanvas, "LoadingScreenUI");
+GameObject* BuildTips(GameObject& tipCanvas) {
+    GameObject* tips = MakeGroup(tipCanvas, "LoadingScreenUI");
     const char* tipTexts[] = {"Tip: lower the speed slider early; the train needs room to stop.",
                               "Tip: hold the turn slider before every turn marker.",
                               "Tip: the stars fall as the clock runs; a quick run earns three."};
@@ -828,7 +828,10 @@ void BuildObjectives(Scene& scene, const Content& content) {
     GameObject* objectiveUi = MakeGroup(*objectiveCanvas, "ObjectiveUI");
     BuildObjectiveCards(*objectiveUi, objectives, content);
     objectives->ObjectiveUI = objectiveUi;
-    objectives->LoadingScreenUI = BuildTips(*objectiveCanvas);
+    // The tips have a canvas of their own under the level's canvas, so a pause or end screen
+    // covers them and their close button while it is up.
+    GameObject* tipCanvas = MakeCanvas(scene, "TipCanvas", kTipCanvasOrder);
+    objectives->LoadingScreenUI = BuildTips(*tipCanvas);
 }
 
 SoundManager* BuildSound(Scene& scene, const TrainDef& train) {

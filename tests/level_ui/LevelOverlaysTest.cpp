@@ -1,5 +1,5 @@
 // What lies over what on the shipped first level: the slow-down warning keeps clear of the view
-// ahead and of the other widgets.
+// ahead and of the other widgets, and a pause screen covers the tip and its close button.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "ShippedLevel.h"
 #include "level_ui/LevelsUIManager.h"
 #include "platform/ui/Ui.h"
+#include "play/MonkeyWidgets.h"
 
 namespace cl {
 namespace {
@@ -56,6 +57,12 @@ GameObject* Named(Scene& scene, std::string_view name) {
     return nullptr;
 }
 
+bool Reachable(Engine& engine, std::string_view name) {
+    const std::vector<play::ReachableWidget> widgets = play::ReachableWidgets(engine);
+    return std::any_of(widgets.begin(), widgets.end(),
+                       [&](const play::ReachableWidget& w) { return w.object->name() == name; });
+}
+
 TEST(LevelOverlays, TheSlowDownWarningCoversNeitherTheViewAheadNorAWidget) {
     ShippedLevel level(1);
     level.StartDriving();
@@ -83,6 +90,27 @@ TEST(LevelOverlays, TheSlowDownWarningCoversNeitherTheViewAheadNorAWidget) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text, "SLOW DOWN - STOP AHEAD");
     EXPECT_LE(0.6f * label->fontSize * float(label->text.size()), warning.max.x - warning.min.x);
+}
+
+TEST(LevelOverlays, APauseScreenCoversTheTipAndItsCloseButton) {
+    ShippedLevel level(1);
+    level.StartDriving();
+    level.Frames(2);
+    const GameObject* tips = Named(level.engine().ActiveScene(), "LoadingScreenUI");
+    ASSERT_NE(tips, nullptr);
+    ASSERT_TRUE(tips->activeSelf()) << "a tip shows as the drive starts";
+    EXPECT_TRUE(Reachable(level.engine(), "CloseTip"));
+
+    ASSERT_TRUE(level.Click("PauseButton"));
+    level.Frames(2);
+    ASSERT_TRUE(level.Showing(ScreenName::PauseScreen));
+    EXPECT_FALSE(Reachable(level.engine(), "CloseTip"))
+        << "the tip's x is pressed through the pause";
+    EXPECT_TRUE(Reachable(level.engine(), "ResumeButton"));
+
+    ASSERT_TRUE(level.Click("ResumeButton"));
+    level.Frames(2);
+    EXPECT_TRUE(Reachable(level.engine(), "CloseTip")) << "the tip is back in play after the pause";
 }
 
 }  // namespace
