@@ -1,5 +1,6 @@
 // What lies over what on the shipped first level: the slow-down warning keeps clear of the view
-// ahead and of the other widgets, and a pause screen covers the tip and its close button.
+// ahead and of the other widgets, a pause screen covers the tip and its close button, and the
+// game-over screen shows its reason without the quote marks the reason is stored in.
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ bool Reachable(Engine& engine, std::string_view name) {
                        [&](const play::ReachableWidget& w) { return w.object->name() == name; });
 }
 
-TEST(LevelOverlays, TheSlowDownWarningCoversNeitherTheViewAheadNorAWidget) {
+TEST(LevelOverlays, TheSlowDownWarningCoversNeitherTheViewAheadNorAWidgetThenTheReasonIsUnquoted) {
     ShippedLevel level(1);
     level.StartDriving();
     ASSERT_TRUE(level.DriveUntil({.skipStop = true}, [&] {
@@ -90,6 +91,13 @@ TEST(LevelOverlays, TheSlowDownWarningCoversNeitherTheViewAheadNorAWidget) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text, "SLOW DOWN - STOP AHEAD");
     EXPECT_LE(0.6f * label->fontSize * float(label->text.size()), warning.max.x - warning.min.x);
+
+    ASSERT_TRUE(level.DriveUntil({.skipStop = true},
+                                 [&] { return level.Showing(ScreenName::GameOverScreen); }));
+    const Text* reason = level.ui()->GameOverText->GetComponent<Text>();
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->text, "YOU DID NOT STOP AT THE BUS STOP");
+    EXPECT_EQ(level.ui()->GameOverReason(), "\"YOU DID NOT STOP AT THE BUS STOP\"");
 }
 
 TEST(LevelOverlays, APauseScreenCoversTheTipAndItsCloseButton) {
