@@ -53,6 +53,9 @@ using namespace palette;
 namespace {
 
 constexpr float kParkingLength = 24.0f;
+// The parking gate's posts stand clear of the carriages' sides and its bar clear of their roofs.
+constexpr float kGatePostX = 2.6f;
+constexpr float kGateHeight = 6.0f;
 constexpr float kAlertDistance = 80.0f;
 constexpr float kPlatformOffset = 5.5f;
 
@@ -155,6 +158,24 @@ void BuildPlatform(GameObject& stop, glm::vec3 pos, glm::vec3 side) {
                                                glm::vec3(0, 5.0f, 0));
 }
 
+// Yellow posts at both ends of the parking zone and a bar over the track at its front end, tall
+// enough to be seen from the approach, which the flat stripe is not. Shapes only: nothing here
+// touches the train.
+void BuildParkingGate(GameObject& marker) {
+    const glm::vec4 yellow{1.0f, 0.84f, 0.1f, 1};
+    const float half = kParkingLength * 0.5f;
+    for (float end : {-half, half}) {
+        for (float x : {-kGatePostX, kGatePostX}) {
+            AddShape(marker, end > 0 ? "FrontPost" : "BackPost", Shape::Box,
+                     {x, kGateHeight * 0.5f, end}, {0.3f, kGateHeight, 0.3f}, yellow);
+            AddShape(marker, end > 0 ? "FrontLamp" : "BackLamp", Shape::Sphere,
+                     {x, kGateHeight + 0.3f, end}, glm::vec3(0.7f), yellow);
+        }
+    }
+    AddShape(marker, "FrontBar", Shape::Box, {0, kGateHeight - 0.3f, half},
+             {2 * kGatePostX + 0.3f, 0.5f, 0.3f}, yellow);
+}
+
 // The parking marker faces the direction of travel; its zone disappears after a stop.
 void BuildParkingMarker(GameObject& stop, glm::vec3 pos) {
     GameObject* marker = stop.AddChild("ParkingMarker");
@@ -164,6 +185,7 @@ void BuildParkingMarker(GameObject& stop, glm::vec3 pos) {
              {0.98f, 0.82f, 0.15f, 0.8f});
     AddShape(*marker, "Arrow", Shape::Cone, {0, 0.3f, kParkingLength * 0.5f}, {1.2f, 0.3f, 1.8f},
              {0.98f, 0.82f, 0.15f, 1});
+    BuildParkingGate(*marker);
     GameObject* zone = marker->AddChild("ParkingZone");
     zone->SetTag("Parking");
     zone->transform().SetLocalPosition({0, 2, 0});
