@@ -789,8 +789,8 @@ void BuildLevelCamera(Scene& scene, const TrainBuild& train, GameController& gam
     cameraGo->AddComponent<Camera>();
     auto* vcam = cameraGo->AddComponent<VehicleCamera>();
     vcam->viewIndex = -1;
-    vcam->distance = 52.0f;
-    vcam->height = 15.0f;
+    vcam->distance = CameraShotDef{}.distance;
+    vcam->height = CameraShotDef{}.height;
     vcam->target = train.root;
     game.m_playerController = train.player;
     game.m_VehicleCameraController = vcam;
@@ -899,6 +899,12 @@ void BuildLevel(Scene& scene, const Content& content) {
 
     const TrainBuild train = BuildTrain(scene, content);
     BuildLevelCamera(scene, train, *game);
+    for (size_t i = 0; i < envs.size(); ++i) {
+        auto* shot = envs[i].root->AddComponent<EnvironmentShot>();
+        shot->camera = game->m_VehicleCameraController;
+        shot->distance = content.environments[i].camera.distance;
+        shot->height = content.environments[i].camera.height;
+    }
     const HudBuild hud = BuildHud(scene, content.train, train.drive);
     GameObject* starRow = BuildScreens(hud);
     BuildSequencer(*hub, content, envs, hud.timer);
