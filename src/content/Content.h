@@ -93,6 +93,12 @@ struct AssemblyDef {
     std::vector<SceneryDef> parts;  // the parts that are turned
 };
 
+// How the level's camera frames the train while an environment shows: behind and above it.
+struct CameraShotDef {
+    float distance = 52.0f;
+    float height = 15.0f;
+};
+
 struct EnvironmentDef {
     std::string file;
     std::string name;
@@ -102,6 +108,7 @@ struct EnvironmentDef {
     glm::vec4 fogColor{0.8f, 0.85f, 0.9f, 1.0f};
     float groundSize = 3000.0f;
     bool traffic = true;
+    CameraShotDef camera;
     std::vector<SplineDef> splines;
     std::vector<ConnectionDef> connections;
     std::vector<StopDef> stops;

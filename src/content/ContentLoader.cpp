@@ -402,6 +402,10 @@ EnvironmentDef ReadEnvironment(Reader& r, const json& j) {
     e.fogColor = r.Color(j, "", "fog", false, e.skyHorizon);
     e.groundSize = r.Number(j, "", "groundSize", false, e.groundSize);
     e.traffic = r.Bool(j, "", "traffic", true);
+    if (const json* camera = r.Get(j, "", "camera", false)) {
+        e.camera.distance = r.Number(*camera, "/camera", "distance", false, e.camera.distance);
+        e.camera.height = r.Number(*camera, "/camera", "height", false, e.camera.height);
+    }
     ReadSplines(r, j, e);
     ReadConnections(r, j, e);
     ReadStops(r, j, e);

@@ -14,6 +14,7 @@ namespace {
 // above what the shipped environments place (about 100 objects each) and far below what would
 // stall loading a level.
 constexpr float kMaxLevelSeconds = 86400.0f;
+constexpr float kMaxCameraDistance = 500.0f;
 constexpr double kMaxRowItems = 2000.0;
 constexpr double kMaxSceneryItems = 10000.0;
 
@@ -309,11 +310,26 @@ void ValidateTrainAndCatalogue(const Content& content, std::vector<ContentError>
     }
 }
 
+// A shot from in front of the train or from under the ground shows nothing of the drive.
+void ValidateCameraShot(const EnvironmentDef& env, std::vector<ContentError>& errors) {
+    if (!(env.camera.distance > 0.0f && env.camera.distance <= kMaxCameraDistance)) {
+        errors.push_back(
+            {env.file, "/camera/distance",
+             "must be above 0 and at most " + std::to_string(int(kMaxCameraDistance)) + " metres"});
+    }
+    if (!(env.camera.height > 0.0f && env.camera.height <= kMaxCameraDistance)) {
+        errors.push_back(
+            {env.file, "/camera/height",
+             "must be above 0 and at most " + std::to_string(int(kMaxCameraDistance)) + " metres"});
+    }
+}
+
 }  // namespace
 
 void ValidateContent(const Content& content, std::vector<ContentError>& errors) {
     for (const auto& env : content.environments) {
         ValidateEnvironment(env, errors);
+        ValidateCameraShot(env, errors);
     }
     ValidateLevels(content, errors);
     ValidateTrainAndCatalogue(content, errors);

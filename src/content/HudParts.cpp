@@ -15,8 +15,9 @@ using namespace palette;
 
 namespace {
 
-// Below the in-level interface's canvas (order 0), so its screens and controls paint over these.
-constexpr int kHudCanvasOrder = -1;
+// Below the in-level interface's canvas (order 0) and the tips' canvas, so the screens, the
+// controls and a tip paint over these.
+constexpr int kHudCanvasOrder = kTipCanvasOrder - 1;
 
 // The free places of the 1280x720 canvas, clear of the level's own widgets: the column under the
 // pause and camera buttons (x 20..360, below the level's tips), the band under the camera button

@@ -20,6 +20,10 @@ inline constexpr const char* kNextStar = "NextStarText";
 inline constexpr const char* kRoute = "RouteText";
 }  // namespace hudnames
 
+// The level's tips paint over the read-outs and under the in-level interface (order 0), whose
+// pause and end screens cover them.
+inline constexpr int kTipCanvasOrder = -1;
+
 // Adds the read-outs to a level scene. Call after the in-level interface is built: the read-out
 // canvas joins LevelsUIManager's canvases, so it is shown and hidden with them.
 void BuildHudParts(Scene& scene, const Content& content);

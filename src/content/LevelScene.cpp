@@ -53,6 +53,9 @@ using namespace palette;
 namespace {
 
 constexpr float kParkingLength = 24.0f;
+// The parking gate's posts stand clear of the carriages' sides and its bar clear of their roofs.
+constexpr float kGatePostX = 2.6f;
+constexpr float kGateHeight = 6.0f;
 constexpr float kAlertDistance = 80.0f;
 constexpr float kPlatformOffset = 5.5f;
 
@@ -155,6 +158,24 @@ void BuildPlatform(GameObject& stop, glm::vec3 pos, glm::vec3 side) {
                                                glm::vec3(0, 5.0f, 0));
 }
 
+// Yellow posts at both ends of the parking zone and a bar over the track at its front end, tall
+// enough to be seen from the approach, which the flat stripe is not. Shapes only: nothing here
+// touches the train.
+void BuildParkingGate(GameObject& marker) {
+    const glm::vec4 yellow{1.0f, 0.84f, 0.1f, 1};
+    const float half = kParkingLength * 0.5f;
+    for (float end : {-half, half}) {
+        for (float x : {-kGatePostX, kGatePostX}) {
+            AddShape(marker, end > 0 ? "FrontPost" : "BackPost", Shape::Box,
+                     {x, kGateHeight * 0.5f, end}, {0.3f, kGateHeight, 0.3f}, yellow);
+            AddShape(marker, end > 0 ? "FrontLamp" : "BackLamp", Shape::Sphere,
+                     {x, kGateHeight + 0.3f, end}, glm::vec3(0.7f), yellow);
+        }
+    }
+    AddShape(marker, "FrontBar", Shape::Box, {0, kGateHeight - 0.3f, half},
+             {2 * kGatePostX + 0.3f, 0.5f, 0.3f}, yellow);
+}
+
 // The parking marker faces the direction of travel; its zone disappears after a stop.
 void BuildParkingMarker(GameObject& stop, glm::vec3 pos) {
     GameObject* marker = stop.AddChild("ParkingMarker");
@@ -164,6 +185,7 @@ void BuildParkingMarker(GameObject& stop, glm::vec3 pos) {
              {0.98f, 0.82f, 0.15f, 0.8f});
     AddShape(*marker, "Arrow", Shape::Cone, {0, 0.3f, kParkingLength * 0.5f}, {1.2f, 0.3f, 1.8f},
              {0.98f, 0.82f, 0.15f, 1});
+    BuildParkingGate(*marker);
     GameObject* zone = marker->AddChild("ParkingZone");
     zone->SetTag("Parking");
     zone->transform().SetLocalPosition({0, 2, 0});
@@ -501,9 +523,12 @@ void BuildHudButtonsAndPrompts(GameObject& canvas, LevelsUIManager* ui) {
         &MakePanel(*turnAhead, "RightArrow", {640, 215}, {90, 50}, kAccent, "arrow_right")
              ->gameObject();
     ui->TurnAheadUI = turnAhead;
-    GameObject* slow = MakeGroup(canvas, "SlowDownUI", {640, 290}, {400, 70});
-    MakePanel(*slow, "Back", {640, 290}, {400, 70}, {0.8f, 0.2f, 0.18f, 0.9f});
-    MakeLabel(*slow, "Text", "SLOW DOWN - STOP AHEAD", {640, 290}, {390, 60}, 28);
+    // Right of the centre, where the track ahead and the stop come into view, and clear of the
+    // turn prompt, the speed read-out and the speed slider.
+    const glm::vec2 slowAt{984, 200}, slowSize{300, 56};
+    GameObject* slow = MakeGroup(canvas, "SlowDownUI", slowAt, slowSize);
+    MakePanel(*slow, "Back", slowAt, slowSize, {0.8f, 0.2f, 0.18f, 0.9f});
+    MakeLabel(*slow, "Text", "SLOW DOWN - STOP AHEAD", slowAt, slowSize - glm::vec2(8, 8), 22);
     slow->SetActive(false);
     ui->SlowDownUI = slow;
 }
@@ -684,8 +709,8 @@ void BuildObjectiveCards(GameObject& objectiveUi, ObjectiveManager* objectives,
     }
 }
 
-GameObject* BuildTips(GameObject& objectiveCanvas) {
-    GameObject* tips = MakeGroup(objectiveCanvas, "LoadingScreenUI");
+GameObject* BuildTips(GameObject& tipCanvas) {
+    GameObject* tips = MakeGroup(tipCanvas, "LoadingScreenUI");
     const char* tipTexts[] = {"Tip: lower the speed slider early; the train needs room to stop.",
                               "Tip: hold the turn slider before every turn marker.",
                               "Tip: the stars fall as the clock runs; a quick run earns three."};
@@ -765,8 +790,8 @@ void BuildLevelCamera(Scene& scene, const TrainBuild& train, GameController& gam
     cameraGo->AddComponent<Camera>();
     auto* vcam = cameraGo->AddComponent<VehicleCamera>();
     vcam->viewIndex = -1;
-    vcam->distance = 52.0f;
-    vcam->height = 15.0f;
+    vcam->distance = CameraShotDef{}.distance;
+    vcam->height = CameraShotDef{}.height;
     vcam->target = train.root;
     game.m_playerController = train.player;
     game.m_VehicleCameraController = vcam;
@@ -826,7 +851,10 @@ void BuildObjectives(Scene& scene, const Content& content) {
     GameObject* objectiveUi = MakeGroup(*objectiveCanvas, "ObjectiveUI");
     BuildObjectiveCards(*objectiveUi, objectives, content);
     objectives->ObjectiveUI = objectiveUi;
-    objectives->LoadingScreenUI = BuildTips(*objectiveCanvas);
+    // The tips have a canvas of their own under the level's canvas, so a pause or end screen
+    // covers them and their close button while it is up.
+    GameObject* tipCanvas = MakeCanvas(scene, "TipCanvas", kTipCanvasOrder);
+    objectives->LoadingScreenUI = BuildTips(*tipCanvas);
 }
 
 SoundManager* BuildSound(Scene& scene, const TrainDef& train) {
@@ -872,6 +900,12 @@ void BuildLevel(Scene& scene, const Content& content) {
 
     const TrainBuild train = BuildTrain(scene, content);
     BuildLevelCamera(scene, train, *game);
+    for (size_t i = 0; i < envs.size(); ++i) {
+        auto* shot = envs[i].root->AddComponent<EnvironmentShot>();
+        shot->camera = game->m_VehicleCameraController;
+        shot->distance = content.environments[i].camera.distance;
+        shot->height = content.environments[i].camera.height;
+    }
     const HudBuild hud = BuildHud(scene, content.train, train.drive);
     GameObject* starRow = BuildScreens(hud);
     BuildSequencer(*hub, content, envs, hud.timer);

@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/camera/VehicleCamera.h"
 #include "platform/spline/Spline.h"
 #include "platform/spline/SplineFollower.h"
 
@@ -188,6 +189,13 @@ void CarriageAlignment::LateUpdate() {
     }
     transform().SetPosition(head - along * 0.5f);
     transform().SetRotation(glm::quatLookAtLH(dir, up));
+}
+
+void EnvironmentShot::OnEnable() {
+    if (VehicleCamera* c = camera.Get()) {
+        c->distance = distance;
+        c->height = height;
+    }
 }
 
 void Spin::Update() {

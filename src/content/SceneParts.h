@@ -13,7 +13,8 @@
 
 namespace cl {
 class SplineFollower;
-}
+class VehicleCamera;
+}  // namespace cl
 
 namespace cl::content {
 
@@ -89,6 +90,17 @@ public:
     std::string_view TypeName() const override { return "Spin"; }
     void Update() override;
     float degreesPerSecond = 30.0f;
+};
+
+// Gives the level camera its environment's framing whenever the environment comes on, so each
+// environment has its own shot of the train.
+class EnvironmentShot : public Component {
+public:
+    std::string_view TypeName() const override { return "EnvironmentShot"; }
+    void OnEnable() override;
+    Ref<VehicleCamera> camera;
+    float distance = 52.0f;
+    float height = 15.0f;
 };
 
 }  // namespace cl::content

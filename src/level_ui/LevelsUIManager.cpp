@@ -344,13 +344,16 @@ void LevelsUIManager::HideTurnAheadUI() {
 }
 
 void LevelsUIManager::SetGameOverText(const std::string& gameoverText) {
+    gameOverReason_ = gameoverText;
     GameObject* holder = GameOverText.Get();
     Text* text = holder != nullptr ? holder->GetComponent<Text>() : nullptr;
     if (text == nullptr) {
         Log::Error("LevelsUIManager: GameOverText has no Text for '", gameoverText, "'");
         return;
     }
-    text->text = gameoverText;
+    const bool quoted =
+        gameoverText.size() >= 2 && gameoverText.front() == '"' && gameoverText.back() == '"';
+    text->text = quoted ? gameoverText.substr(1, gameoverText.size() - 2) : gameoverText;
 }
 
 // --- Rating and links ---------------------------------------------------------------------------

@@ -102,7 +102,10 @@ public:
     // --- Prompts --------------------------------------------------------------------------------
     void ShowTurnAheadUI(bool shouldTurnLeft);
     void HideTurnAheadUI();
+    // Shows the reason on the game-over screen without the quote marks it is stored in; the
+    // reason itself, quotes and all, is kept for the run's reports.
     void SetGameOverText(const std::string& gameoverText);
+    [[nodiscard]] const std::string& GameOverReason() const { return gameOverReason_; }
 
     // --- Train and camera (LevelsUIManagerTrain.cpp) --------------------------------------------
     // Hides the open-door button, then opens the train's doors.
@@ -193,6 +196,7 @@ private:
     bool pausePress = false;
     SubscriptionId rewardSubscription_ = 0;
     ScreenName endScreen_ = ScreenName::none;
+    std::string gameOverReason_;
     bool leaving_ = false;
     int64_t lastVideoRequestFrame_ = -1;
 };

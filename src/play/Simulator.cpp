@@ -189,8 +189,8 @@ void SimRun::NoteScreens(LevelsUIManager& ui, LevelsController& seq) {
         }
         std::string text;
         if (ScreenName(s) == ScreenName::GameOverScreen && ui.GameOverText) {
-            if (auto* t = ui.GameOverText->GetComponent<Text>()) {
-                text = t->text;
+            if (ui.GameOverText->GetComponent<Text>() != nullptr) {
+                text = ui.GameOverReason();  // as stored, quotes and all
                 fields["text"] = text;
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 // What the train's track checks tell the in-level interface: the game-over reasons (stored with a
-// double quote at each end, so the screen shows them in quotes) and the one way they are shown.
+// double quote at each end, as the run reports them; the screen shows them without) and the one
+// way they are shown.
 
 #include <string_view>
 

@@ -109,6 +109,14 @@ TEST_F(BrokenContent, EachFaultIsNamedWithFileAndPath) {
              j["rows"] = json::array({row, row, row, row, row, row, row});
          },
          "environments/city.json", "/rows"},
+        {"camera shot from in front of the train", "environments/coast.json",
+         [](json& j) { j["camera"]["distance"] = -10; }, "environments/coast.json",
+         "/camera/distance"},
+        {"camera shot from under the ground", "environments/countryside.json",
+         [](json& j) {
+             j["camera"] = {{"height", 0}};
+         },
+         "environments/countryside.json", "/camera/height"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,10 @@
 // The level scene as the level builder makes it from the content.
 
+#include <utility>
+#include <vector>
+
+#include "platform/camera/VehicleCamera.h"
+#include "run/GameController.h"
 #include "support/GameScenes.h"
 
 namespace cl {
@@ -28,6 +33,39 @@ TEST_F(LevelBuild, AnEnvironmentWithoutTrafficKeepsTheAmbienceMuted) {
         EXPECT_EQ(s.trafficSource->mute, c.muted);
         StepSeconds(1.0f);
         EXPECT_EQ(s.trafficSource->mute, c.muted) << "nothing unmutes it while the level runs";
+    }
+}
+
+TEST_F(LevelBuild, EachEnvironmentFramesTheTrainWithItsOwnShot) {
+    // The shipped environments each have their own shot...
+    const content::Content shipped = testing::LoadContentOrFail(content::DefaultContentDir());
+    ASSERT_EQ(shipped.environments.size(), 3u);
+    std::vector<std::pair<float, float>> shots;
+    for (const auto& env : shipped.environments) {
+        shots.emplace_back(env.camera.distance, env.camera.height);
+    }
+    EXPECT_NE(shots[0], shots[1]) << "the city and the coast are framed alike";
+    EXPECT_NE(shots[1], shots[2]) << "the coast and the countryside are framed alike";
+    EXPECT_NE(shots[0], shots[2]) << "the city and the countryside are framed alike";
+    // ...and the level's camera takes the shot of the environment its level runs in.
+    for (int level : {1, 2, 3}) {
+        SCOPED_TRACE(::testing::Message() << "level " << level);
+        LevelSceneSpec spec;
+        spec.currentLevel = level;
+        spec.edit = [&shipped](content::Content& data) {
+            for (size_t e = 0; e < data.environments.size() && e < 3; ++e) {
+                data.environments[e].camera = shipped.environments[e].camera;
+            }
+        };
+        LevelScene& s = LoadLevel(spec);
+        ASSERT_GE(s.game->envNumber, 1);
+        ASSERT_LE(s.game->envNumber, 3);
+        const auto [distance, height] = shots[size_t(s.game->envNumber - 1)];
+        StepSeconds(0.5f);
+        const VehicleCamera* camera = s.game->m_VehicleCameraController.Get();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->distance, distance);
+        EXPECT_EQ(camera->height, height);
     }
 }
 

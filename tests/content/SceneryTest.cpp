@@ -10,6 +10,7 @@
 #include "content/Content.h"
 #include "content/LevelSections.h"
 #include "content/SceneParts.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/Renderer.h"
 #include "platform/spline/Spline.h"
 #include "platform/spline/SplineFollower.h"
@@ -192,6 +193,37 @@ TEST_F(ShippedScenery, TheWindmillsSailsTurnInAnUprightPlaneWithGameTime) {
     const glm::vec3 paused = t.up();
     StepSeconds(0.5f);
     EXPECT_GT(glm::dot(paused, t.up()), 0.99999f) << "paused, the sails stand still";
+}
+
+TEST_F(ShippedScenery, EveryParkingZoneHasAMarkerSeenFromAfarThatTheTrainPassesFreely) {
+    for (int number = 1; number <= int(data.environments.size()); ++number) {
+        SCOPED_TRACE(::testing::Message() << "environment " << number);
+        Build(number);
+        const Renderer* carriage = Part(0, "Body");
+        const glm::vec3 envelope = carriage->size * 0.5f;  // half width, half height
+        const float roof = carriage->transform().localPosition().y + envelope.y;
+        GameObject* stops = env.root->FindChild("BusStops");
+        ASSERT_NE(stops, nullptr);
+        ASSERT_GT(stops->childCount(), 0);
+        for (int i = 0; i < stops->childCount(); ++i) {
+            GameObject* marker = stops->GetChild(i)->FindChild("ParkingMarker");
+            ASSERT_NE(marker, nullptr);
+            float top = 0.0f;
+            for (const Renderer* r : marker->GetComponentsInChildren<Renderer>(true)) {
+                const glm::vec3 at = r->transform().localPosition();
+                top = std::max(top, at.y + r->size.y * 0.5f);
+                const bool aboveRails = at.y + r->size.y * 0.5f > 0.5f;
+                const bool besideBody = std::abs(at.x) - r->size.x * 0.5f > envelope.x;
+                const bool overRoof = at.y - r->size.y * 0.5f > roof;
+                EXPECT_TRUE(!aboveRails || besideBody || overRoof)
+                    << r->gameObject().name() << " stands in the carriages' way";
+            }
+            EXPECT_GE(top, 5.0f) << "the marker rises above the platform's waiting figures";
+            for (const Collider* c : marker->GetComponentsInChildren<Collider>(true)) {
+                EXPECT_EQ(c->gameObject().name(), "ParkingZone") << "the marker adds no collider";
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ TEST_F(Screens, AGameOverFreezesTheGameWithoutPausingIt) {
     EXPECT_TRUE(s.musicSource->mute);
     EXPECT_FALSE(s.brakeSource->mute) << "the effects are not muted";
     EXPECT_FALSE(s.ui->isPausePressed());
-    EXPECT_EQ(s.gameOverText->text, "\"YOU FORGOT TO TURN\"");
+    EXPECT_EQ(s.gameOverText->text, "YOU FORGOT TO TURN");
+    EXPECT_EQ(s.ui->GameOverReason(), "\"YOU FORGOT TO TURN\"");
 
     s.ui->Resume();  // nothing to resume
     EXPECT_EQ(engine.time().timeScale, 0.0f);

@@ -53,7 +53,7 @@ TEST_F(TurnChecks, TheHeldDirectionMustMatchTheCheck) {
         EXPECT_EQ(reached, c.passes) << "a game over pauses the game";
         EXPECT_EQ(s.Showing(ScreenName::GameOverScreen), !c.passes);
         if (!c.passes) {
-            EXPECT_EQ(s.gameOverText->text, "\"YOU FORGOT TO TURN\"");
+            EXPECT_EQ(s.gameOverText->text, "YOU FORGOT TO TURN");
             EXPECT_EQ(engine.time().timeScale, 0.0f);
             continue;
         }
@@ -168,7 +168,7 @@ TEST_F(StopSensor, RollingThroughTheZoneIsAGameOver) {
     StepUntilStarted();
     EXPECT_FALSE(DriveUntilFrontAt(170.0f, 9.0f)) << "the game over pauses the game";
     EXPECT_TRUE(s.Showing(ScreenName::GameOverScreen));
-    EXPECT_EQ(s.gameOverText->text, "\"YOU DID NOT STOP AT THE BUS STOP\"");
+    EXPECT_EQ(s.gameOverText->text, "YOU DID NOT STOP AT THE BUS STOP");
     EXPECT_FALSE(s.ui->SlowDownUI->activeSelf());
     EXPECT_EQ(s.levels->m_level.currentTaskNo, 0);
     EXPECT_GT(world().frontZ(), 160.0f);
