@@ -14,7 +14,7 @@
 namespace cl {
 class Spline;
 class SplineFollower;
-}
+}  // namespace cl
 
 namespace cl::content {
 
