@@ -163,13 +163,34 @@ glm::vec3 CarriageAlignment::RearPoint() const {
     }
     const Spline* s = f->spline.Get();
     const float at = f->GetPosition() - float(f->heading()) * chord;
-    if (s->closed) {
-        return s->EvaluatePosition(s->NormalizeDistance(at));
+    if (s == lastSpline_ && at == lastAt_) {
+        return lastRear_;
     }
-    // Past an end of an open track (just after a junction) the track behind is carried on
-    // straight from that end.
-    const float end = std::clamp(at, 0.0f, s->Length());
-    return s->EvaluatePosition(end) + s->EvaluateTangent(end) * (at - end);
+    lastSpline_ = s;
+    lastAt_ = at;
+    if (s->closed) {
+        lastRear_ = s->EvaluatePosition(s->NormalizeDistance(at));
+    } else {
+        // Past an end of an open track (just after a junction) the track behind is carried on
+        // straight from that end.
+        const float end = std::clamp(at, 0.0f, s->Length());
+        lastRear_ = s->EvaluatePosition(end) + s->EvaluateTangent(end) * (at - end);
+    }
+    return lastRear_;
+}
+
+glm::vec3 CarriageAlignment::RearInTrain(const Transform* train) const {
+    // A trailing follower under the same parent is read in that parent's space directly, without
+    // its world matrix (which its move has made stale).
+    if (const SplineFollower* r = rear.Get(); r != nullptr && r->spline && r->initialised()) {
+        const Transform& rt = r->transform();
+        const GameObject* rp = rt.gameObject().parent();
+        if (rp == front.Get()->transform().gameObject().parent()) {
+            return rt.localPosition();
+        }
+    }
+    const glm::vec3 world = RearPoint();
+    return train != nullptr ? train->InverseTransformPoint(world) : world;
 }
 
 void CarriageAlignment::LateUpdate() {
@@ -177,18 +198,26 @@ void CarriageAlignment::LateUpdate() {
     if (f == nullptr || !f->spline || !f->initialised()) {
         return;  // not on a track yet: the body keeps its built place
     }
-    const glm::vec3 head = f->transform().position();
-    const glm::vec3 along = head - RearPoint();
+    // Worked in the follower's parent space and then in the follower's own, from the follower's
+    // local pose: the body's local pose is set directly, with no world matrix rebuilt or inverted.
+    // The parent (the train) does not move, so its matrices stay cached.
+    const Transform& ft = f->transform();
+    const GameObject* parent = ft.gameObject().parent();
+    const Transform* train = parent != nullptr ? &parent->transform() : nullptr;
+    const glm::vec3 along = ft.localPosition() - RearInTrain(train);
     if (glm::length(along) < 1e-3f) {
         return;
     }
-    const glm::vec3 dir = glm::normalize(along);
-    glm::vec3 up(0.0f, 1.0f, 0.0f);
-    if (std::abs(glm::dot(dir, up)) > 0.9999f) {
-        up = glm::vec3(0.0f, 0.0f, 1.0f);
-    }
-    transform().SetPosition(head - along * 0.5f);
-    transform().SetRotation(glm::quatLookAtLH(dir, up));
+    // In the follower's frame (unit scale, as built): the chord runs from the follower's origin.
+    const glm::vec3 local = glm::conjugate(ft.localRotation()) * along;
+    transform().SetLocalPosition(local * -0.5f);
+    // Forward along the chord, no roll: yaw about y, then pitch about x, as the Euler order has it.
+    const float flat = std::sqrt(local.x * local.x + local.z * local.z);
+    float yaw = glm::degrees(std::atan2(local.x, local.z));
+    float pitch = glm::degrees(std::atan2(-local.y, flat));
+    yaw = yaw < 0.0f ? yaw + 360.0f : yaw;
+    pitch = pitch < 0.0f ? pitch + 360.0f : pitch;
+    transform().SetLocalEulerAngles({pitch, yaw, 0.0f});
 }
 
 void EnvironmentShot::OnEnable() {

@@ -12,6 +12,7 @@
 #include "platform/render/Renderer.h"
 
 namespace cl {
+class Spline;
 class SplineFollower;
 class VehicleCamera;
 }  // namespace cl
@@ -81,6 +82,15 @@ public:
     Ref<SplineFollower> front;  // the follower the carriage hangs from
     Ref<SplineFollower> rear;   // the next follower back; empty: measured along the front's track
     float chord = 25.0f;        // the follower spacing
+
+private:
+    // The rear point in the space of the followers' parent.
+    [[nodiscard]] glm::vec3 RearInTrain(const Transform* train) const;
+
+    // The last track look-up of the rear point, reused while the follower has not moved along.
+    mutable const Spline* lastSpline_ = nullptr;
+    mutable float lastAt_ = 0.0f;
+    mutable glm::vec3 lastRear_{0.0f};
 };
 
 // Turns its object about its own z axis at a steady rate of game time (windmill sails), so it

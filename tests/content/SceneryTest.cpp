@@ -138,6 +138,24 @@ TEST_F(ShippedScenery, CarriagesFollowTheTrainAfterStanding) {
     EXPECT_LT(glm::length(glm::vec2(body.x - mid.x, body.z - mid.z)), 0.1f);
 }
 
+TEST_F(ShippedScenery, CarriagesHangFromTheirFollowersAlongTheChord) {
+    // On a curve, in all three axes: each body's front end is at its own follower and the
+    // leading body points from the trailing follower to the leading one.
+    Build(2);
+    PlaceTrain("Pier", 150);
+    const float half = TrainInputController::kFollowerSpacing * 0.5f;
+    const glm::vec3 lead = Follower(0)->transform().position();
+    const glm::vec3 trail = Follower(1)->transform().position();
+    for (int k = 0; k < 2; ++k) {
+        const Transform& body = Part(k, "Body")->transform().gameObject().parent()->transform();
+        const glm::vec3 head = Follower(k)->transform().position();
+        EXPECT_LT(glm::length(body.position() + body.forward() * half - head), 0.05f)
+            << "carriage " << k;
+    }
+    const Transform& leadBody = Part(0, "Body")->transform().gameObject().parent()->transform();
+    EXPECT_GT(glm::dot(leadBody.forward(), glm::normalize(lead - trail)), 0.99999f);
+}
+
 TEST_F(ShippedScenery, TheCoastHasASeaAboveTheSandUnderTheFerry) {
     Build(2);
     const Renderer* ground = env.root->FindChild("Ground")->GetComponent<Renderer>();
