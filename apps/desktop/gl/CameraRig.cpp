@@ -14,13 +14,50 @@ namespace cl::desktop {
 
 // The game's world is left-handed (a train facing +z has +x on its right), so the view and
 // projection are the left-handed ones; the right-handed pair would mirror every scene.
+//
+// A camera pitched down at the train would make every upright thing lean outwards towards the
+// screen's edges (towers most of all). So the view looks level and the projection is shifted
+// instead, by the slope of the wanted line of sight: what it looks at stays at the screen's
+// centre and verticals stay vertical. Looking nearly straight up or down keeps the plain pitch.
+namespace {
+
+constexpr float kMaxShiftSlope = 2.0f;  // about 63 degrees
+
+// The level line of sight and its slope, or nothing when the view is too steep to shift.
+bool LevelSight(glm::vec3 forward, glm::vec3& level, float& slope) {
+    const float horizontal = std::sqrt(forward.x * forward.x + forward.z * forward.z);
+    if (horizontal < 1e-4f || std::fabs(forward.y) > kMaxShiftSlope * horizontal) {
+        return false;
+    }
+    level = {forward.x / horizontal, 0.0f, forward.z / horizontal};
+    slope = forward.y / horizontal;
+    return true;
+}
+
+}  // namespace
+
 glm::mat4 View::ViewMatrix() const {
+    glm::vec3 level;
+    float slope = 0.0f;
+    if (LevelSight(forward, level, slope)) {
+        return glm::lookAtLH(eye, eye + level, glm::vec3(0.0f, 1.0f, 0.0f));
+    }
     return glm::lookAtLH(eye, eye + forward, up);
 }
 
 glm::mat4 View::Projection(float aspect) const {
-    return glm::perspectiveLH_NO(glm::radians(fieldOfView), std::max(aspect, 0.01f), nearPlane,
-                                 farPlane);
+    aspect = std::max(aspect, 0.01f);
+    glm::vec3 level;
+    float slope = 0.0f;
+    if (!LevelSight(forward, level, slope)) {
+        return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearPlane, farPlane);
+    }
+    const float halfHeight = nearPlane * std::tan(glm::radians(fieldOfView) * 0.5f);
+    // glm's left-handed frustum adds (top + bottom) / (top - bottom) times z: a line of sight of
+    // slope s lands at the centre when the window is shifted by -near * s.
+    const float centre = -nearPlane * slope;
+    return glm::frustumLH_NO(-halfHeight * aspect, halfHeight * aspect, centre - halfHeight,
+                             centre + halfHeight, nearPlane, farPlane);
 }
 
 namespace {

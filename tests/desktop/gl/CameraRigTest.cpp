@@ -1,5 +1,7 @@
 #include "gl/CameraRig.h"
 
+#include <cmath>
+
 #include <glm/geometric.hpp>
 
 #include "platform/camera/VehicleCamera.h"
@@ -46,6 +48,29 @@ TEST_F(CameraRigTest, SitsBehindAndAboveTheTargetAlongItsFacingAndLooksAtIt) {
     const glm::vec4 right =
         view.view().ViewMatrix() * glm::vec4(train->transform().position() + glm::vec3(5, 0, 0), 1);
     EXPECT_GT(right.x, 0.0f) << "the scene would be mirrored";
+}
+
+// Looking down at the train, what the camera looks at sits at the screen's centre and an upright
+// pole off to the side projects to one screen column from foot to top: nothing leans.
+TEST_F(CameraRigTest, UprightThingsStayUprightWhenTheCameraLooksDown) {
+    for (int i = 0; i < 600; ++i) {
+        view.Advance(camera, 1.0f / 60.0f);
+    }
+    const View& v = view.view();
+    ASSERT_LT(v.forward.y, -0.1f) << "the shot looks down";
+    const glm::mat4 viewProj = v.Projection(16.0f / 9.0f) * v.ViewMatrix();
+    auto screen = [&](glm::vec3 p) {
+        const glm::vec4 c = viewProj * glm::vec4(p, 1.0f);
+        return glm::vec2(c.x / c.w, c.y / c.w);
+    };
+    const glm::vec2 centre = screen(v.eye + v.forward * 20.0f);
+    EXPECT_NEAR(centre.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(centre.y, 0.0f, 1e-4f);
+    const glm::vec3 foot = train->transform().position() + glm::vec3(15, 0, 25);
+    const glm::vec2 low = screen(foot), high = screen(foot + glm::vec3(0, 20, 0));
+    ASSERT_GT(std::fabs(low.x), 0.2f) << "the pole stands off to the side";
+    EXPECT_NEAR(low.x, high.x, 1e-4f) << "the pole leans";
+    EXPECT_GT(high.y, low.y);
 }
 
 TEST_F(CameraRigTest, EasesAfterAMovingTargetButCutsToAJump) {
