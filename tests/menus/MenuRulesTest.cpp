@@ -21,47 +21,16 @@
 #include "play/Session.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
-#include "support/EngineFixture.h"
+#include "support/ShippedGame.h"
 
 namespace cl {
 namespace {
 
 using play::ClickByName;
 
-class ShippedMenus : public ::testing::Test {
+class ShippedMenus : public testing::ShippedGameTest {
 protected:
-    // Values left in the store by earlier runs (or by a damaged file), before the game starts.
-    void Store(const std::vector<std::pair<std::string_view, int32_t>>& values) {
-        EngineConfig c;
-        c.dataDir = dir.path().string();
-        Engine earlier(c);
-        for (const auto& [key, value] : values) {
-            earlier.System<PrefStore>().SetInt(key, value);
-        }
-        earlier.Step(0.0f);  // written at the end of the frame
-    }
-
-    // Boots the shipped game on the data folder at the named scene and runs its first frames.
-    void Open(const std::string& scene) {
-        session.reset();
-        play::SessionOptions o;
-        o.dataDir = dir.path().string();
-        o.startScene = scene;
-        session = std::make_unique<play::Session>(o);
-        std::string error;
-        ASSERT_TRUE(session->Boot(error)) << error;
-        Step(3);
-        ASSERT_EQ(engine().ActiveScene().name(), scene);
-    }
-
-    Engine& engine() { return session->engine(); }
-    PrefStore& prefs() { return engine().System<PrefStore>(); }
     SimulatedAdService& ads() { return Ads(engine()); }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            engine().Step(1.0f / 60.0f);
-        }
-    }
     // Steps until the build index is active and its first frames have run; false after 10 s.
     bool StepUntilScene(int buildIndex) {
         for (int i = 0; i < 600; ++i) {
@@ -87,10 +56,6 @@ protected:
     std::string TextOf(std::string_view path) { return Object(path)->GetComponent<Text>()->text; }
     SceneController& run() { return *SceneController::instance; }
     int StoredInt(std::string_view key) { return prefs().GetInt(key); }
-
-    testing::TempDir dir;
-    LogCapture log;
-    std::unique_ptr<play::Session> session;
 };
 
 // --- Level selection ----------------------------------------------------------------------------

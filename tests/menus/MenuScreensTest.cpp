@@ -23,7 +23,7 @@
 #include "play/Script.h"
 #include "play/Session.h"
 #include "run/PrefKeys.h"
-#include "support/EngineFixture.h"
+#include "support/ShippedGame.h"
 
 namespace cl {
 namespace {
@@ -159,36 +159,8 @@ std::vector<std::string> LayoutFaults(Scene& scene) {
     return faults;
 }
 
-class MenuScreens : public ::testing::Test {
+class MenuScreens : public testing::ShippedGameTest {
 protected:
-    void Store(const std::vector<std::pair<std::string_view, int32_t>>& values) {
-        EngineConfig c;
-        c.dataDir = dir.path().string();
-        Engine earlier(c);
-        for (const auto& [key, value] : values) {
-            earlier.System<PrefStore>().SetInt(key, value);
-        }
-        earlier.Step(0.0f);
-    }
-    // Boots the shipped game on the data folder at the named scene and runs its first frames.
-    void Open(const std::string& scene) {
-        session.reset();
-        play::SessionOptions o;
-        o.dataDir = dir.path().string();
-        o.startScene = scene;
-        session = std::make_unique<play::Session>(o);
-        std::string error;
-        ASSERT_TRUE(session->Boot(error)) << error;
-        Step(3);
-        ASSERT_EQ(engine().ActiveScene().name(), scene);
-    }
-    Engine& engine() { return session->engine(); }
-    PrefStore& prefs() { return engine().System<PrefStore>(); }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            engine().Step(1.0f / 60.0f);
-        }
-    }
     // Presses a widget and lets the press and the screen's answer run (a panel's slide included).
     void PressAndSettle(std::string_view name) {
         ASSERT_TRUE(play::ClickByName(engine(), name)) << name;
@@ -209,10 +181,6 @@ protected:
         GameObject* go = engine().ActiveScene().Find(path);
         return go != nullptr && go->activeInHierarchy();
     }
-
-    testing::TempDir dir;
-    LogCapture log;
-    std::unique_ptr<play::Session> session;
 };
 
 // A screen as a player reaches it: the scene, what is stored before, the presses that open it.
