@@ -1,6 +1,9 @@
 #include "level_ui/HudLookup.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "levels/BusStopManager.h"
 #include "levels/DrivingTaskController.h"
@@ -218,24 +221,73 @@ float Horizontal(glm::vec3 a, glm::vec3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
+namespace {
+
+// Every coarse search of a track samples it at the same distances, and a level's zones and
+// markers lie on a few tracks, so the samples of the last few tracks searched are kept. Tracks
+// are static at run time; a track whose length or ends moved (rebuilt) is sampled afresh.
+constexpr float kCoarse = 2.0f;
+constexpr size_t kSampledTracks = 4;
+
+struct CoarseSamples {
+    Ref<const Spline> spline;
+    uint32_t length = 0;  // the bits of Length(), of the first point and of the last one
+    glm::vec3 first{0.0f}, last{0.0f};
+    std::vector<glm::vec3> points;  // EvaluatePosition(d) for d = 0, kCoarse, ... <= Length()
+};
+
+bool SameBits(glm::vec3 a, glm::vec3 b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
+const std::vector<glm::vec3>& CoarseSamplesOf(const Spline& spline) {
+    static CoarseSamples kept[kSampledTracks];
+    static size_t next = 0;
+    const float length = spline.Length();
+    const glm::vec3 first = spline.EvaluatePosition(0.0f);
+    const glm::vec3 last = spline.EvaluatePosition(length);
+    for (CoarseSamples& k : kept) {
+        if (k.spline.Get() == &spline && k.length == std::bit_cast<uint32_t>(length) &&
+            SameBits(k.first, first) && SameBits(k.last, last)) {
+            return k.points;
+        }
+    }
+    CoarseSamples& k = kept[next];
+    next = (next + 1) % kSampledTracks;
+    k.spline = &spline;
+    k.length = std::bit_cast<uint32_t>(length);
+    k.first = first;
+    k.last = last;
+    k.points.clear();
+    for (float d = 0.0f; d <= spline.Length(); d += kCoarse) {
+        k.points.push_back(spline.EvaluatePosition(d));
+    }
+    return k.points;
+}
+
+}  // namespace
+
 bool PlaceOnSpline(const Spline& spline, glm::vec3 world, float reach, float& distance) {
     // Coarse along the whole track, then fine around the best sample.
-    constexpr float kCoarse = 2.0f;
     constexpr float kFine = 0.05f;
     float best = 0.0f, bestGap = INFINITY;
-    for (float d = 0.0f; d <= spline.Length(); d += kCoarse) {
-        const float gap = Horizontal(spline.EvaluatePosition(d), world);
+    float d = 0.0f;  // stepped as the samples were taken, so `best` is the same float
+    for (const glm::vec3& p : CoarseSamplesOf(spline)) {
+        const float gap = Horizontal(p, world);
         if (gap < bestGap) {
             bestGap = gap;
             best = d;
         }
+        d += kCoarse;
     }
     const float from = best - kCoarse, to = best + kCoarse;
-    for (float d = from; d <= to; d += kFine) {
-        const float gap = Horizontal(spline.EvaluatePosition(d), world);
+    for (float f = from; f <= to; f += kFine) {
+        const float gap = Horizontal(spline.EvaluatePosition(f), world);
         if (gap < bestGap) {
             bestGap = gap;
-            best = spline.NormalizeDistance(d);
+            best = spline.NormalizeDistance(f);
         }
     }
     distance = best;
