@@ -214,7 +214,9 @@ void CarriageAlignment::LateUpdate() {
     // Forward along the chord, no roll: yaw about y, then pitch about x, as the Euler order has it.
     const float flat = std::sqrt(local.x * local.x + local.z * local.z);
     float yaw = glm::degrees(std::atan2(local.x, local.z));
-    float pitch = glm::degrees(std::atan2(-local.y, flat));
+    // atan2(±0, flat) is ±0 when flat >= 0: level chords (all on flat track) skip the call.
+    const float rise = -local.y;
+    float pitch = glm::degrees(rise == 0.0f && flat >= 0.0f ? rise : std::atan2(rise, flat));
     yaw = yaw < 0.0f ? yaw + 360.0f : yaw;
     pitch = pitch < 0.0f ? pitch + 360.0f : pitch;
     transform().SetLocalEulerAngles({pitch, yaw, 0.0f});
