@@ -71,6 +71,9 @@ private:
         bool operator==(const TextKey&) const = default;
     };
     [[nodiscard]] static TextKey KeyOf(const Measure& m);
+    // DistanceText written into `buf`; its length.
+    static constexpr size_t kTextSize = 48;
+    static size_t WriteDistanceText(const Measure& m, char (&buf)[kTextSize]);
     Measure MeasureNow(BoxCollider& sensor, BoxCollider& zone);
     // The zone centre's distance along `spline`, when the zone lies on it (cached per pair).
     bool ZoneOnSpline(BoxCollider& zone, Spline& spline, float& distance);
