@@ -27,7 +27,8 @@ bool Showing(const Ref<GameObject>& screen) {
 }
 
 bool Active(const Ref<GameObject>& go) {
-    return go && go->activeInHierarchy();
+    const GameObject* object = go.Get();
+    return object != nullptr && object->activeInHierarchy();
 }
 
 void CollectNamed(GameObject& go, std::string_view name, std::vector<Ref<GameObject>>& out) {
@@ -231,7 +232,10 @@ bool Autopilot::AtStop(Engine& engine, LevelsUIManager& ui, double now) {
     auto acted = [&] { lastAction_ = now; };
     bool objectiveShown = false;
     for (const Ref<GameObject>& ok : view_.objectiveOk) {
-        objectiveShown = objectiveShown || Active(ok);
+        if (Active(ok)) {
+            objectiveShown = true;
+            break;
+        }
     }
     if (objectiveShown && ClickByName(engine, content::names::kObjectiveOk)) {
         // Read the objective first.
@@ -328,13 +332,13 @@ float Autopilot::WantedSpeed(GameController& game) {
     }
     const glm::vec3 sensor = front->transform().position();
     const glm::vec3 target = zone->transform().position();
+    const float distance = glm::length(target - sensor);
+    if (distance > 140.0f) {
+        return 11.0f;  // far off: which way the train faces does not matter yet
+    }
     const float sign = drive->direction == -1.0f ? -1.0f : 1.0f;
     const glm::vec3 travel = front->transform().forward() * sign;
-    const float distance = glm::length(target - sensor);
     const float ahead = glm::dot(target - sensor, travel);
-    if (distance > 140.0f) {
-        return 11.0f;
-    }
     if (ahead > 30.0f) {
         return 6.0f;
     }
