@@ -87,9 +87,12 @@ const StepParts& PartsOfStep(GameObject* step) {
 
 }  // namespace
 
-DrivingTaskController* RunningDrive() {
-    GameObject* step = RunningStep();
+DrivingTaskController* DriveOf(GameObject* step) {
     return step != nullptr ? PartsOfStep(step).drive.Get() : nullptr;
+}
+
+DrivingTaskController* RunningDrive() {
+    return DriveOf(RunningStep());
 }
 
 PickingTaskController* RunningStop() {

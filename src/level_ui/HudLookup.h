@@ -32,6 +32,9 @@ namespace hud {
 // The running step's object, while a step is running.
 [[nodiscard]] GameObject* RunningStep();
 [[nodiscard]] DrivingTaskController* RunningDrive();
+// The driving controller of a step RunningStep() gave (RunningDrive() without finding the step
+// again).
+[[nodiscard]] DrivingTaskController* DriveOf(GameObject* step);
 [[nodiscard]] PickingTaskController* RunningStop();
 [[nodiscard]] TrainInputController* Train();
 // The stop sensor's box on the train (the one carrying the TriggerController).

@@ -174,9 +174,7 @@ void RouteStrip::PlaceTurns(GameObject& step) {
     });
 }
 
-int RouteStrip::TurnsAhead() {
-    float travel = 1.0f;
-    const SplineFollower* leader = Leader(travel);
+int RouteStrip::TurnsAhead(const SplineFollower* leader, float travel) {
     const float at = leader != nullptr ? leader->GetPosition() : 0.0f;
     const StopDistanceReadout* distance = distance_.Get();
     const Obb* sensor = distance != nullptr ? distance->sensorBox() : nullptr;
@@ -269,10 +267,10 @@ std::string RouteStrip::RouteText() {
 
 void RouteStrip::LateUpdate() {
     GameObject* step = hud::RunningStep();
-    const bool driving = step != nullptr && hud::RunningDrive() != nullptr;
+    const bool driving = hud::DriveOf(step) != nullptr;
+    float travel = 1.0f;
+    const SplineFollower* leader = driving ? Leader(travel) : nullptr;
     if (driving) {
-        float travel = 1.0f;
-        const SplineFollower* leader = Leader(travel);
         const Spline* track = leader != nullptr ? leader->spline.Get() : nullptr;
         if (step != turnsStep_.Get() || track != turnsTrack_.Get()) {
             PlaceTurns(*step);
@@ -284,7 +282,8 @@ void RouteStrip::LateUpdate() {
         turns_.clear();
         turnsStep_ = nullptr;
     }
-    const int ahead = driving ? TurnsAhead() : 0;
+    // PlaceTurns leaves the train as it was: the leader found above still holds.
+    const int ahead = driving ? TurnsAhead(leader, travel) : 0;
     if (step != builtFor_.Get() || ahead != builtAhead_) {
         builtFor_ = step;
         builtAhead_ = ahead;
