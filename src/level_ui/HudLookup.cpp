@@ -72,23 +72,31 @@ struct StepParts {
     bool hadStop = false;
 };
 
-const StepParts& PartsOfStep(GameObject* step) {
+// The step's controllers as they are now (each handle read once: asked several times a frame).
+struct StepControllers {
+    DrivingTaskController* drive = nullptr;
+    PickingTaskController* stop = nullptr;
+};
+
+StepControllers PartsOfStep(GameObject* step) {
     static StepParts parts;
-    if (step != parts.step.Get() || (parts.hadDrive && !parts.drive) ||
-        (parts.hadStop && !parts.stop)) {
+    StepControllers now{parts.drive.Get(), parts.stop.Get()};
+    if (step != parts.step.Get() || (parts.hadDrive && now.drive == nullptr) ||
+        (parts.hadStop && now.stop == nullptr)) {
         parts.step = step;
         parts.drive = step != nullptr ? step->GetComponent<DrivingTaskController>() : nullptr;
         parts.stop = step != nullptr ? step->GetComponent<PickingTaskController>() : nullptr;
         parts.hadDrive = bool(parts.drive);
         parts.hadStop = bool(parts.stop);
+        now = {parts.drive.Get(), parts.stop.Get()};
     }
-    return parts;
+    return now;
 }
 
 }  // namespace
 
 DrivingTaskController* DriveOf(GameObject* step) {
-    return step != nullptr ? PartsOfStep(step).drive.Get() : nullptr;
+    return step != nullptr ? PartsOfStep(step).drive : nullptr;
 }
 
 DrivingTaskController* RunningDrive() {
@@ -97,7 +105,7 @@ DrivingTaskController* RunningDrive() {
 
 PickingTaskController* RunningStop() {
     GameObject* step = RunningStep();
-    return step != nullptr ? PartsOfStep(step).stop.Get() : nullptr;
+    return step != nullptr ? PartsOfStep(step).stop : nullptr;
 }
 
 TrainInputController* Train() {
@@ -109,11 +117,13 @@ TrainInputController* Train() {
     if (now == nullptr) {
         return nullptr;
     }
-    if (now != player.Get() || !train) {
+    TrainInputController* found = train.Get();
+    if (now != player.Get() || found == nullptr) {
         player = now;
         train = now->gameObject().GetComponent<TrainInputController>();
+        found = train.Get();
     }
-    return train.Get();
+    return found;
 }
 
 BoxCollider* StopSensor() {
@@ -121,27 +131,30 @@ BoxCollider* StopSensor() {
     static Ref<TrainInputController> train;
     static Ref<BoxCollider> sensor;
     TrainInputController* now = Train();
-    if (now != train.Get() || !sensor) {
+    BoxCollider* found = sensor.Get();
+    if (now != train.Get() || found == nullptr) {
         train = now;
         TriggerController* trigger =
             now != nullptr ? now->gameObject().GetComponentInChildren<TriggerController>(true)
                            : nullptr;
         sensor = trigger != nullptr ? trigger->gameObject().GetComponent<BoxCollider>() : nullptr;
+        found = sensor.Get();
     }
-    return sensor.Get();
+    return found;
 }
 
 PassengersController* RidingGroup() {
     static Ref<TrainInputController> train;
     static Ref<PassengersController> riders;
     TrainInputController* now = Train();
-    if (now != train.Get() || !riders) {
+    PassengersController* group = riders.Get();
+    if (now != train.Get() || group == nullptr) {
         train = now;
         riders = now != nullptr
                      ? now->gameObject().GetComponentInChildren<PassengersController>(true)
                      : nullptr;
+        group = riders.Get();
     }
-    PassengersController* group = riders.Get();
     return group != nullptr && group->gameObject().activeInHierarchy() ? group : nullptr;
 }
 
@@ -150,11 +163,13 @@ GameObject* CurrentBusStop() {
     static Ref<GameObject> shown;
     static Ref<BusStopManager> manager;
     GameObject* env = ShownEnvironment();
-    if (env != shown.Get() || (env != nullptr && !manager)) {
+    BusStopManager* stops = manager.Get();
+    if (env != shown.Get() || (env != nullptr && stops == nullptr)) {
         shown = env;
         manager = env != nullptr ? env->GetComponent<BusStopManager>() : nullptr;
+        stops = manager.Get();
     }
-    BusStopManager* stops = env != nullptr ? manager.Get() : nullptr;
+    stops = env != nullptr ? stops : nullptr;
     if (stops == nullptr || stops->busStopnumber < 1 ||
         stops->busStopnumber > int(stops->busStops.size())) {
         return nullptr;
@@ -171,14 +186,17 @@ struct StopParts {
     Ref<PassengersController> waiting;
 };
 
-const StopParts& PartsOf(GameObject* stop) {
+// `marker`: the parts' marker as it is now (its handle read once).
+const StopParts& PartsOf(GameObject* stop, ParkingParentDetection*& marker) {
     static StopParts parts;
-    if (stop != parts.stop.Get() || (stop != nullptr && !parts.marker)) {
+    marker = parts.marker.Get();
+    if (stop != parts.stop.Get() || (stop != nullptr && marker == nullptr)) {
         parts.stop = stop;
         parts.marker =
             stop != nullptr ? stop->GetComponentInChildren<ParkingParentDetection>(true) : nullptr;
         parts.waiting =
             stop != nullptr ? stop->GetComponentInChildren<PassengersController>(true) : nullptr;
+        marker = parts.marker.Get();
     }
     return parts;
 }
@@ -186,7 +204,8 @@ const StopParts& PartsOf(GameObject* stop) {
 }  // namespace
 
 BoxCollider* ParkingZone() {
-    ParkingParentDetection* marker = PartsOf(CurrentBusStop()).marker.Get();
+    ParkingParentDetection* marker = nullptr;
+    PartsOf(CurrentBusStop(), marker);
     if (marker == nullptr || !marker->gameObject().activeInHierarchy()) {
         return nullptr;
     }
@@ -195,29 +214,34 @@ BoxCollider* ParkingZone() {
         if (child->activeInHierarchy() && child->CompareTag("Parking")) {
             static Ref<GameObject> zone;
             static Ref<BoxCollider> box;
-            if (child != zone.Get() || !box) {
+            BoxCollider* found = box.Get();
+            if (child != zone.Get() || found == nullptr) {
                 zone = child;
                 box = child->GetComponent<BoxCollider>();
+                found = box.Get();
             }
-            return box.Get();
+            return found;
         }
     }
     return nullptr;
 }
 
 PassengersController* WaitingGroup() {
-    return PartsOf(CurrentBusStop()).waiting.Get();
+    ParkingParentDetection* marker = nullptr;
+    return PartsOf(CurrentBusStop(), marker).waiting.Get();
 }
 
 StarController* Stars() {
     static Ref<GameController> hub;
     static Ref<StarController> stars;
     GameController* game = Hub();
-    if (game != hub.Get() || !stars) {
+    StarController* found = stars.Get();
+    if (game != hub.Get() || found == nullptr) {
         hub = game;
         stars = game != nullptr ? game->GetComponentInChildren<StarController>() : nullptr;
+        found = stars.Get();
     }
-    return stars.Get();
+    return found;
 }
 
 float Horizontal(glm::vec3 a, glm::vec3 b) {
