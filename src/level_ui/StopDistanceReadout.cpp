@@ -115,11 +115,12 @@ StopDistanceReadout::Measure StopDistanceReadout::MeasureNow(BoxCollider& sensor
     const float sensorHalf = sensorBox.halfExtents.z;
     const float zoneHalf = zoneBox.halfExtents.z;
 
-    if (&sensor != followedSensor_.Get() || !follower_) {
+    SplineFollower* follower = follower_.Get();
+    if (&sensor != followedSensor_.Get() || follower == nullptr) {
         followedSensor_ = &sensor;
         follower_ = sensor.gameObject().GetComponentInParent<SplineFollower>();
+        follower = follower_.Get();
     }
-    SplineFollower* follower = follower_.Get();
     Spline* spline = follower != nullptr ? follower->spline.Get() : nullptr;
     float zoneAt = 0.0f;
     if (spline != nullptr && ZoneOnSpline(zone, *spline, zoneAt)) {

@@ -280,11 +280,13 @@ TrainInputController* Autopilot::Drive(GameController& game) {
     if (player == nullptr) {
         return nullptr;
     }
-    if (view_.player != player->InstanceId() || !view_.drive) {
+    TrainInputController* drive = view_.drive.Get();
+    if (view_.player != player->InstanceId() || drive == nullptr) {
         view_.player = player->InstanceId();
         view_.drive = player->GetComponent<TrainInputController>();
+        drive = view_.drive.Get();
     }
-    return view_.drive.Get();
+    return drive;
 }
 
 // The destination's parking zone of the running step, or nullptr.
@@ -293,12 +295,13 @@ GameObject* Autopilot::DestinationZone(GameController& game) {
     if (env == nullptr) {
         return nullptr;
     }
-    if (view_.environment != env->InstanceId() || !view_.stops) {
+    BusStopManager* stops = view_.stops.Get();
+    if (view_.environment != env->InstanceId() || stops == nullptr) {
         view_.environment = env->InstanceId();
         view_.stops = env->GetComponent<BusStopManager>();
         view_.stop = 0;
+        stops = view_.stops.Get();
     }
-    BusStopManager* stops = view_.stops.Get();
     if (stops == nullptr || stops->busStopnumber < 1 ||
         stops->busStopnumber > int(stops->busStops.size())) {
         return nullptr;
