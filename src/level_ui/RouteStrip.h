@@ -63,9 +63,10 @@ private:
     void PlaceTurns(GameObject& step);
     // How many of turns_ are still ahead of the train (no allocation: asked every frame), given
     // the leading follower and its travel as Leader() finds them.
-    [[nodiscard]] int TurnsAhead(const SplineFollower* leader, float travel);
-    // `driving`: the step is a driving step.
-    void UpdateProgress(GameObject* step, bool driving);
+    [[nodiscard]] int TurnsAhead(const SplineFollower* leader, float travel,
+                                 const StopDistanceReadout* distance);
+    // `driving`: the step is a driving step; `distance`: the read-out on this object, if any.
+    void UpdateProgress(GameObject* step, bool driving, const StopDistanceReadout* distance);
 
     Ref<StopDistanceReadout> distance_;  // on the same object, when there
     Ref<GameObject> builtFor_;           // the step the text was built for

@@ -98,14 +98,14 @@ bool StopDistanceReadout::ZoneOnSpline(BoxCollider& zone, Spline& spline, float&
     return cachedOnSpline_;
 }
 
-StopDistanceReadout::Measure StopDistanceReadout::MeasureNow(BoxCollider& sensor,
-                                                             BoxCollider& zone) {
+StopDistanceReadout::Measure StopDistanceReadout::MeasureNow(BoxCollider& sensor, BoxCollider& zone,
+                                                             GameObject* driveStep) {
     Measure m;
     m.valid = true;
     sensorBox_ = sensor.WorldBox();
-    if (&zone != boxedZone_.Get() || lastDrive_.Get() != boxedStep_.Get()) {
+    if (&zone != boxedZone_.Get() || driveStep != boxedStep_.Get()) {
         boxedZone_ = &zone;
-        boxedStep_ = lastDrive_;
+        boxedStep_ = driveStep;
         zoneBox_ = zone.WorldBox();
     }
     const Obb& sensorBox = sensorBox_;
@@ -169,7 +169,8 @@ void StopDistanceReadout::LateUpdate() {
 
     BoxCollider* sensor = driveStep != nullptr ? hud::StopSensor() : nullptr;
     BoxCollider* zone = sensor != nullptr ? hud::ParkingZone() : nullptr;
-    measure_ = sensor != nullptr && zone != nullptr ? MeasureNow(*sensor, *zone) : Measure{};
+    measure_ =
+        sensor != nullptr && zone != nullptr ? MeasureNow(*sensor, *zone, driveStep) : Measure{};
     if (measure_.valid) {
         lastInZone_ = measure_.inZone;
         lastFromMark_ = measure_.fromMark;

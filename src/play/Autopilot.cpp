@@ -160,7 +160,8 @@ void Autopilot::DriveLevel(Engine& engine) {
     state_ = "driving";
     Steer(engine, *ui);
     const float want = WantedSpeed(*game);
-    if (std::abs(CurrentSpeedSetting(engine) - want) > 0.01f) {
+    const Slider* speed = ui->speedSlider.Get();  // what CurrentSpeedSetting reads
+    if (std::abs((speed != nullptr ? speed->value() : 0.0f) - want) > 0.01f) {
         SetSpeed(engine, want);
     }
 }
