@@ -288,6 +288,9 @@ const std::vector<glm::vec3>& CoarseSamplesOf(const Spline& spline) {
     k.first = first;
     k.last = last;
     k.points.clear();
+    if (std::isfinite(length) && length > 0.0f) {
+        k.points.reserve(size_t(length / kCoarse) + 2);  // one allocation a track
+    }
     for (float d = 0.0f; d <= spline.Length(); d += kCoarse) {
         k.points.push_back(spline.EvaluatePosition(d));
     }
