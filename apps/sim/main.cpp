@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -46,9 +47,10 @@ std::optional<T> Number(const std::string& text) {
 }
 
 // --level and --train against the content that will be played; an invalid content folder is
-// left for the run itself to report.
-bool CheckChoices(const cl::play::SimOptions& o, bool levelGiven, bool trainGiven) {
-    const auto r = cl::content::LoadContent(
+// left for the run itself to report. Content without faults is handed to the run, which then
+// does not read it again.
+bool CheckChoices(cl::play::SimOptions& o, bool levelGiven, bool trainGiven) {
+    auto r = cl::content::LoadContent(
         o.session.contentDir.empty() ? cl::content::DefaultContentDir() : o.session.contentDir);
     if (!r.ok()) {
         return true;
@@ -63,6 +65,7 @@ bool CheckChoices(const cl::play::SimOptions& o, bool levelGiven, bool trainGive
         std::cerr << "--train takes a train number from 0 to " << trains - 1 << '\n';
         return false;
     }
+    o.session.loaded = std::make_shared<const cl::content::Content>(std::move(r.content));
     return true;
 }
 

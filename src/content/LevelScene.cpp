@@ -176,20 +176,22 @@ void BuildParkingGate(GameObject& marker) {
              {2 * kGatePostX + 0.3f, 0.5f, 0.3f}, yellow);
 }
 
-// The parking marker faces the direction of travel; its zone disappears after a stop.
+// The parking marker faces the direction of travel; its zone disappears after a stop. The zone is
+// the marker's first child: the read-outs look for it among the children every frame, ahead of
+// the shapes.
 void BuildParkingMarker(GameObject& stop, glm::vec3 pos) {
     GameObject* marker = stop.AddChild("ParkingMarker");
     marker->AddComponent<ParkingParentDetection>();
     marker->transform().SetPosition(pos);
+    GameObject* zone = marker->AddChild("ParkingZone");
+    zone->SetTag("Parking");
+    zone->transform().SetLocalPosition({0, 2, 0});
+    zone->AddComponent<BoxCollider>()->size = {6.0f, 6.0f, kParkingLength};
     AddShape(*marker, "ParkingStripe", Shape::Box, {0, 0.12f, 0}, {3.6f, 0.04f, kParkingLength},
              {0.98f, 0.82f, 0.15f, 0.8f});
     AddShape(*marker, "Arrow", Shape::Cone, {0, 0.3f, kParkingLength * 0.5f}, {1.2f, 0.3f, 1.8f},
              {0.98f, 0.82f, 0.15f, 1});
     BuildParkingGate(*marker);
-    GameObject* zone = marker->AddChild("ParkingZone");
-    zone->SetTag("Parking");
-    zone->transform().SetLocalPosition({0, 2, 0});
-    zone->AddComponent<BoxCollider>()->size = {6.0f, 6.0f, kParkingLength};
 }
 
 // The waiting figures stand along the platform and look at the doors.

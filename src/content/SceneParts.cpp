@@ -156,9 +156,21 @@ void QuietAmbience::OnEnable() {
     }
 }
 
+namespace {
+
+// The follower when it is on a track, else nullptr.
+const SplineFollower* OnTrack(const SplineFollower* follower) {
+    return follower != nullptr && follower->spline && follower->initialised() ? follower : nullptr;
+}
+
+}  // namespace
+
 glm::vec3 CarriageAlignment::RearPoint() const {
-    const SplineFollower* f = front.Get();
-    if (const SplineFollower* r = rear.Get(); r != nullptr && r->spline && r->initialised()) {
+    return RearPointOf(front.Get(), OnTrack(rear.Get()));
+}
+
+glm::vec3 CarriageAlignment::RearPointOf(const SplineFollower* f, const SplineFollower* r) const {
+    if (r != nullptr) {
         return r->transform().position();
     }
     const Spline* s = f->spline.Get();
@@ -179,23 +191,23 @@ glm::vec3 CarriageAlignment::RearPoint() const {
     return lastRear_;
 }
 
-glm::vec3 CarriageAlignment::RearInTrain(const Transform* train) const {
+glm::vec3 CarriageAlignment::RearInTrain(const SplineFollower& f, const Transform* train) const {
     // A trailing follower under the same parent is read in that parent's space directly, without
     // its world matrix (which its move has made stale).
-    if (const SplineFollower* r = rear.Get(); r != nullptr && r->spline && r->initialised()) {
+    const SplineFollower* r = OnTrack(rear.Get());
+    if (r != nullptr) {
         const Transform& rt = r->transform();
-        const GameObject* rp = rt.gameObject().parent();
-        if (rp == front.Get()->transform().gameObject().parent()) {
+        if (rt.gameObject().parent() == f.transform().gameObject().parent()) {
             return rt.localPosition();
         }
     }
-    const glm::vec3 world = RearPoint();
+    const glm::vec3 world = RearPointOf(&f, r);
     return train != nullptr ? train->InverseTransformPoint(world) : world;
 }
 
 void CarriageAlignment::LateUpdate() {
-    const SplineFollower* f = front.Get();
-    if (f == nullptr || !f->spline || !f->initialised()) {
+    const SplineFollower* f = OnTrack(front.Get());
+    if (f == nullptr) {
         return;  // not on a track yet: the body keeps its built place
     }
     // Worked in the follower's parent space and then in the follower's own, from the follower's
@@ -204,20 +216,23 @@ void CarriageAlignment::LateUpdate() {
     const Transform& ft = f->transform();
     const GameObject* parent = ft.gameObject().parent();
     const Transform* train = parent != nullptr ? &parent->transform() : nullptr;
-    const glm::vec3 along = ft.localPosition() - RearInTrain(train);
+    const glm::vec3 along = ft.localPosition() - RearInTrain(*f, train);
     if (glm::length(along) < 1e-3f) {
         return;
     }
     // In the follower's frame (unit scale, as built): the chord runs from the follower's origin.
     const glm::vec3 local = glm::conjugate(ft.localRotation()) * along;
-    transform().SetLocalPosition(local * -0.5f);
+    Transform& body = transform();
+    body.SetLocalPosition(local * -0.5f);
     // Forward along the chord, no roll: yaw about y, then pitch about x, as the Euler order has it.
     const float flat = std::sqrt(local.x * local.x + local.z * local.z);
     float yaw = glm::degrees(std::atan2(local.x, local.z));
-    float pitch = glm::degrees(std::atan2(-local.y, flat));
+    // atan2(±0, flat) is ±0 when flat >= 0: level chords (all on flat track) skip the call.
+    const float rise = -local.y;
+    float pitch = glm::degrees(rise == 0.0f && flat >= 0.0f ? rise : std::atan2(rise, flat));
     yaw = yaw < 0.0f ? yaw + 360.0f : yaw;
     pitch = pitch < 0.0f ? pitch + 360.0f : pitch;
-    transform().SetLocalEulerAngles({pitch, yaw, 0.0f});
+    body.SetLocalEulerAngles({pitch, yaw, 0.0f});
 }
 
 void EnvironmentShot::OnEnable() {

@@ -84,8 +84,10 @@ public:
     float chord = 25.0f;        // the follower spacing
 
 private:
+    // RearPoint of front follower `f`, with `r` the trailing follower when it is on a track.
+    [[nodiscard]] glm::vec3 RearPointOf(const SplineFollower* f, const SplineFollower* r) const;
     // The rear point in the space of the followers' parent.
-    [[nodiscard]] glm::vec3 RearInTrain(const Transform* train) const;
+    [[nodiscard]] glm::vec3 RearInTrain(const SplineFollower& f, const Transform* train) const;
 
     // The last track look-up of the rear point, reused while the follower has not moved along.
     mutable const Spline* lastSpline_ = nullptr;

@@ -45,7 +45,8 @@ void BoardingProgress::LateUpdate() {
     const PassengersController* riders = hud::RidingGroup();
     const PassengersController* waiting = hud::WaitingGroup();
     const Animator* doors = train->m_Animator.Get();
-    const int values[5] = {doors != nullptr && doors->GetBool("ShouldOpen") ? 1 : 0,
+    static const std::string kShouldOpen = "ShouldOpen";  // asked every frame of a stop
+    const int values[5] = {doors != nullptr && doors->GetBool(kShouldOpen) ? 1 : 0,
                            riders != nullptr ? riders->passengersOutCount : 0,
                            riders != nullptr ? CountOf(*riders) : 0,
                            waiting != nullptr ? waiting->passengersInCount : 0,

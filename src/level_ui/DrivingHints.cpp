@@ -52,7 +52,7 @@ void DrivingHints::LateUpdate() {
             hint = kRaiseSpeed;
         }
     }
-    if (Text* t = HintLabel.Get(); t != nullptr && hint != nullptr && t->text != hint) {
+    if (Text* t = hint != nullptr ? HintLabel.Get() : nullptr; t != nullptr && t->text != hint) {
         t->text = hint;
     }
     if (GameObject* go = HintUI.Get(); go != nullptr && go->activeSelf() != (hint != nullptr)) {

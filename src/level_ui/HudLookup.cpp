@@ -1,6 +1,9 @@
 #include "level_ui/HudLookup.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "levels/BusStopManager.h"
 #include "levels/DrivingTaskController.h"
@@ -69,29 +72,40 @@ struct StepParts {
     bool hadStop = false;
 };
 
-const StepParts& PartsOfStep(GameObject* step) {
+// The step's controllers as they are now (each handle read once: asked several times a frame).
+struct StepControllers {
+    DrivingTaskController* drive = nullptr;
+    PickingTaskController* stop = nullptr;
+};
+
+StepControllers PartsOfStep(GameObject* step) {
     static StepParts parts;
-    if (step != parts.step.Get() || (parts.hadDrive && !parts.drive) ||
-        (parts.hadStop && !parts.stop)) {
+    StepControllers now{parts.drive.Get(), parts.stop.Get()};
+    if (step != parts.step.Get() || (parts.hadDrive && now.drive == nullptr) ||
+        (parts.hadStop && now.stop == nullptr)) {
         parts.step = step;
         parts.drive = step != nullptr ? step->GetComponent<DrivingTaskController>() : nullptr;
         parts.stop = step != nullptr ? step->GetComponent<PickingTaskController>() : nullptr;
         parts.hadDrive = bool(parts.drive);
         parts.hadStop = bool(parts.stop);
+        now = {parts.drive.Get(), parts.stop.Get()};
     }
-    return parts;
+    return now;
 }
 
 }  // namespace
 
+DrivingTaskController* DriveOf(GameObject* step) {
+    return step != nullptr ? PartsOfStep(step).drive : nullptr;
+}
+
 DrivingTaskController* RunningDrive() {
-    GameObject* step = RunningStep();
-    return step != nullptr ? PartsOfStep(step).drive.Get() : nullptr;
+    return DriveOf(RunningStep());
 }
 
 PickingTaskController* RunningStop() {
     GameObject* step = RunningStep();
-    return step != nullptr ? PartsOfStep(step).stop.Get() : nullptr;
+    return step != nullptr ? PartsOfStep(step).stop : nullptr;
 }
 
 TrainInputController* Train() {
@@ -103,11 +117,13 @@ TrainInputController* Train() {
     if (now == nullptr) {
         return nullptr;
     }
-    if (now != player.Get() || !train) {
+    TrainInputController* found = train.Get();
+    if (now != player.Get() || found == nullptr) {
         player = now;
         train = now->gameObject().GetComponent<TrainInputController>();
+        found = train.Get();
     }
-    return train.Get();
+    return found;
 }
 
 BoxCollider* StopSensor() {
@@ -115,27 +131,30 @@ BoxCollider* StopSensor() {
     static Ref<TrainInputController> train;
     static Ref<BoxCollider> sensor;
     TrainInputController* now = Train();
-    if (now != train.Get() || !sensor) {
+    BoxCollider* found = sensor.Get();
+    if (now != train.Get() || found == nullptr) {
         train = now;
         TriggerController* trigger =
             now != nullptr ? now->gameObject().GetComponentInChildren<TriggerController>(true)
                            : nullptr;
         sensor = trigger != nullptr ? trigger->gameObject().GetComponent<BoxCollider>() : nullptr;
+        found = sensor.Get();
     }
-    return sensor.Get();
+    return found;
 }
 
 PassengersController* RidingGroup() {
     static Ref<TrainInputController> train;
     static Ref<PassengersController> riders;
     TrainInputController* now = Train();
-    if (now != train.Get() || !riders) {
+    PassengersController* group = riders.Get();
+    if (now != train.Get() || group == nullptr) {
         train = now;
         riders = now != nullptr
                      ? now->gameObject().GetComponentInChildren<PassengersController>(true)
                      : nullptr;
+        group = riders.Get();
     }
-    PassengersController* group = riders.Get();
     return group != nullptr && group->gameObject().activeInHierarchy() ? group : nullptr;
 }
 
@@ -144,11 +163,13 @@ GameObject* CurrentBusStop() {
     static Ref<GameObject> shown;
     static Ref<BusStopManager> manager;
     GameObject* env = ShownEnvironment();
-    if (env != shown.Get() || (env != nullptr && !manager)) {
+    BusStopManager* stops = manager.Get();
+    if (env != shown.Get() || (env != nullptr && stops == nullptr)) {
         shown = env;
         manager = env != nullptr ? env->GetComponent<BusStopManager>() : nullptr;
+        stops = manager.Get();
     }
-    BusStopManager* stops = env != nullptr ? manager.Get() : nullptr;
+    stops = env != nullptr ? stops : nullptr;
     if (stops == nullptr || stops->busStopnumber < 1 ||
         stops->busStopnumber > int(stops->busStops.size())) {
         return nullptr;
@@ -165,14 +186,17 @@ struct StopParts {
     Ref<PassengersController> waiting;
 };
 
-const StopParts& PartsOf(GameObject* stop) {
+// `marker`: the parts' marker as it is now (its handle read once).
+const StopParts& PartsOf(GameObject* stop, ParkingParentDetection*& marker) {
     static StopParts parts;
-    if (stop != parts.stop.Get() || (stop != nullptr && !parts.marker)) {
+    marker = parts.marker.Get();
+    if (stop != parts.stop.Get() || (stop != nullptr && marker == nullptr)) {
         parts.stop = stop;
         parts.marker =
             stop != nullptr ? stop->GetComponentInChildren<ParkingParentDetection>(true) : nullptr;
         parts.waiting =
             stop != nullptr ? stop->GetComponentInChildren<PassengersController>(true) : nullptr;
+        marker = parts.marker.Get();
     }
     return parts;
 }
@@ -180,7 +204,8 @@ const StopParts& PartsOf(GameObject* stop) {
 }  // namespace
 
 BoxCollider* ParkingZone() {
-    ParkingParentDetection* marker = PartsOf(CurrentBusStop()).marker.Get();
+    ParkingParentDetection* marker = nullptr;
+    PartsOf(CurrentBusStop(), marker);
     if (marker == nullptr || !marker->gameObject().activeInHierarchy()) {
         return nullptr;
     }
@@ -189,53 +214,110 @@ BoxCollider* ParkingZone() {
         if (child->activeInHierarchy() && child->CompareTag("Parking")) {
             static Ref<GameObject> zone;
             static Ref<BoxCollider> box;
-            if (child != zone.Get() || !box) {
+            BoxCollider* found = box.Get();
+            if (child != zone.Get() || found == nullptr) {
                 zone = child;
                 box = child->GetComponent<BoxCollider>();
+                found = box.Get();
             }
-            return box.Get();
+            return found;
         }
     }
     return nullptr;
 }
 
 PassengersController* WaitingGroup() {
-    return PartsOf(CurrentBusStop()).waiting.Get();
+    ParkingParentDetection* marker = nullptr;
+    return PartsOf(CurrentBusStop(), marker).waiting.Get();
 }
 
 StarController* Stars() {
     static Ref<GameController> hub;
     static Ref<StarController> stars;
     GameController* game = Hub();
-    if (game != hub.Get() || !stars) {
+    StarController* found = stars.Get();
+    if (game != hub.Get() || found == nullptr) {
         hub = game;
         stars = game != nullptr ? game->GetComponentInChildren<StarController>() : nullptr;
+        found = stars.Get();
     }
-    return stars.Get();
+    return found;
 }
 
 float Horizontal(glm::vec3 a, glm::vec3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
+namespace {
+
+// Every coarse search of a track samples it at the same distances, and a level's zones and
+// markers lie on a few tracks, so the samples of the last few tracks searched are kept. Tracks
+// are static at run time; a track whose length or ends moved (rebuilt) is sampled afresh.
+constexpr float kCoarse = 2.0f;
+constexpr size_t kSampledTracks = 4;
+
+struct CoarseSamples {
+    Ref<const Spline> spline;
+    uint32_t length = 0;  // the bits of Length(), of the first point and of the last one
+    glm::vec3 first{0.0f}, last{0.0f};
+    std::vector<glm::vec3> points;  // EvaluatePosition(d) for d = 0, kCoarse, ... <= Length()
+};
+
+bool SameBits(glm::vec3 a, glm::vec3 b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
+const std::vector<glm::vec3>& CoarseSamplesOf(const Spline& spline) {
+    static CoarseSamples kept[kSampledTracks];
+    static size_t next = 0;
+    const float length = spline.Length();
+    const glm::vec3 first = spline.EvaluatePosition(0.0f);
+    const glm::vec3 last = spline.EvaluatePosition(length);
+    for (CoarseSamples& k : kept) {
+        if (k.spline.Get() == &spline && k.length == std::bit_cast<uint32_t>(length) &&
+            SameBits(k.first, first) && SameBits(k.last, last)) {
+            return k.points;
+        }
+    }
+    CoarseSamples& k = kept[next];
+    next = (next + 1) % kSampledTracks;
+    k.spline = &spline;
+    k.length = std::bit_cast<uint32_t>(length);
+    k.first = first;
+    k.last = last;
+    k.points.clear();
+    if (std::isfinite(length) && length > 0.0f) {
+        k.points.reserve(size_t(length / kCoarse) + 2);  // one allocation a track
+    }
+    for (float d = 0.0f; d <= spline.Length(); d += kCoarse) {
+        k.points.push_back(spline.EvaluatePosition(d));
+    }
+    return k.points;
+}
+
+}  // namespace
+
 bool PlaceOnSpline(const Spline& spline, glm::vec3 world, float reach, float& distance) {
     // Coarse along the whole track, then fine around the best sample.
-    constexpr float kCoarse = 2.0f;
     constexpr float kFine = 0.05f;
     float best = 0.0f, bestGap = INFINITY;
-    for (float d = 0.0f; d <= spline.Length(); d += kCoarse) {
-        const float gap = Horizontal(spline.EvaluatePosition(d), world);
+    float d = 0.0f;  // stepped as the samples were taken, so `best` is the same float
+    for (const glm::vec3& p : CoarseSamplesOf(spline)) {
+        const float gap = Horizontal(p, world);
         if (gap < bestGap) {
             bestGap = gap;
             best = d;
         }
+        d += kCoarse;
     }
     const float from = best - kCoarse, to = best + kCoarse;
-    for (float d = from; d <= to; d += kFine) {
-        const float gap = Horizontal(spline.EvaluatePosition(d), world);
+    for (float f = from; f <= to; f += kFine) {
+        const float gap = Horizontal(spline.EvaluatePosition(f), world);
         if (gap < bestGap) {
             bestGap = gap;
-            best = spline.NormalizeDistance(d);
+            best = spline.NormalizeDistance(f);
         }
     }
     distance = best;

@@ -32,6 +32,9 @@ namespace hud {
 // The running step's object, while a step is running.
 [[nodiscard]] GameObject* RunningStep();
 [[nodiscard]] DrivingTaskController* RunningDrive();
+// The driving controller of a step RunningStep() gave (RunningDrive() without finding the step
+// again).
+[[nodiscard]] DrivingTaskController* DriveOf(GameObject* step);
 [[nodiscard]] PickingTaskController* RunningStop();
 [[nodiscard]] TrainInputController* Train();
 // The stop sensor's box on the train (the one carrying the TriggerController).
@@ -48,7 +51,7 @@ namespace hud {
 
 // The distance along `spline` of its point nearest to `world` (measured horizontally); true when
 // that point is within `reach` of it, that is when the place lies on that track. A search over
-// the whole track: callers keep the answer.
+// the whole track (the coarse samples of the last few tracks are kept): callers keep the answer.
 [[nodiscard]] bool PlaceOnSpline(const Spline& spline, glm::vec3 world, float reach,
                                  float& distance);
 // Horizontal distance between two world points.

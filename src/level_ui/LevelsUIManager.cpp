@@ -151,6 +151,20 @@ GameObject* LevelsUIManager::getScreenObject(ScreenName _uiName) const {
     return nullptr;
 }
 
+void LevelsUIManager::GetScreenObjects(GameObject* (&objects)[kScreenCount]) const {
+    // Walked from the back, so the first entry of a screen is the one that stays.
+    const DialogScreen* first[kScreenCount] = {};
+    for (auto it = Screens.rbegin(); it != Screens.rend(); ++it) {
+        const int s = int(it->_ScreenName);
+        if (s >= 0 && s < kScreenCount) {
+            first[s] = &*it;
+        }
+    }
+    for (int s = 0; s < kScreenCount; ++s) {
+        objects[s] = first[s] != nullptr ? first[s]->ScreenObject.Get() : nullptr;
+    }
+}
+
 void LevelsUIManager::EnableCanvases(bool shouldEnable) {
     for (size_t i = 0; i < Canvases.size(); ++i) {
         if (GameObject* canvas = Canvases[i].Get()) {

@@ -58,6 +58,10 @@ public:
     void DeactiveScreen(ScreenName _screenName);
     // The object of the first entry of that screen, or nullptr.
     [[nodiscard]] GameObject* getScreenObject(ScreenName _uiName) const;
+    // getScreenObject of every screen, indexed by ScreenName, in one pass over Screens: for a
+    // caller that looks at every screen each frame.
+    static constexpr int kScreenCount = int(ScreenName::none);
+    void GetScreenObjects(GameObject* (&objects)[kScreenCount]) const;
     // Activates or deactivates every canvas and then the manager's own object (which ends the
     // finished-video subscription until it is active again).
     void EnableCanvases(bool shouldEnable);

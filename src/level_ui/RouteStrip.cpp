@@ -174,11 +174,9 @@ void RouteStrip::PlaceTurns(GameObject& step) {
     });
 }
 
-int RouteStrip::TurnsAhead() {
-    float travel = 1.0f;
-    const SplineFollower* leader = Leader(travel);
+int RouteStrip::TurnsAhead(const SplineFollower* leader, float travel,
+                           const StopDistanceReadout* distance) {
     const float at = leader != nullptr ? leader->GetPosition() : 0.0f;
-    const StopDistanceReadout* distance = distance_.Get();
     const Obb* sensor = distance != nullptr ? distance->sensorBox() : nullptr;
     auto has = [](const std::vector<Ref<GameObject>>& list, const Ref<GameObject>& go) {
         return std::find(list.begin(), list.end(), go) != list.end();
@@ -269,10 +267,10 @@ std::string RouteStrip::RouteText() {
 
 void RouteStrip::LateUpdate() {
     GameObject* step = hud::RunningStep();
-    const bool driving = step != nullptr && hud::RunningDrive() != nullptr;
+    const bool driving = hud::DriveOf(step) != nullptr;
+    float travel = 1.0f;
+    const SplineFollower* leader = driving ? Leader(travel) : nullptr;
     if (driving) {
-        float travel = 1.0f;
-        const SplineFollower* leader = Leader(travel);
         const Spline* track = leader != nullptr ? leader->spline.Get() : nullptr;
         if (step != turnsStep_.Get() || track != turnsTrack_.Get()) {
             PlaceTurns(*step);
@@ -284,7 +282,9 @@ void RouteStrip::LateUpdate() {
         turns_.clear();
         turnsStep_ = nullptr;
     }
-    const int ahead = driving ? TurnsAhead() : 0;
+    // PlaceTurns leaves the train as it was: the leader found above still holds.
+    const StopDistanceReadout* distance = distance_.Get();
+    const int ahead = driving ? TurnsAhead(leader, travel, distance) : 0;
     if (step != builtFor_.Get() || ahead != builtAhead_) {
         builtFor_ = step;
         builtAhead_ = ahead;
@@ -295,15 +295,15 @@ void RouteStrip::LateUpdate() {
     if (GameObject* ui = RouteUI.Get(); ui != nullptr && ui->activeSelf() != (step != nullptr)) {
         ui->SetActive(step != nullptr);
     }
-    UpdateProgress(step, driving);
+    UpdateProgress(step, driving, distance);
 }
 
-void RouteStrip::UpdateProgress(GameObject* step, bool driving) {
+void RouteStrip::UpdateProgress(GameObject* step, bool driving,
+                                const StopDistanceReadout* distance) {
     Image* fill = ProgressFill.Get();
     if (fill == nullptr || step == nullptr) {
         return;
     }
-    const StopDistanceReadout* distance = distance_.Get();
     if (!driving || distance == nullptr) {
         fill->fillAmount = 1.0f;  // at a stop: this part of the way is done
         return;

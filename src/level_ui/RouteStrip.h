@@ -26,6 +26,7 @@ namespace cl {
 
 class Image;
 class Spline;
+class SplineFollower;
 class StopDistanceReadout;
 class Text;
 
@@ -60,10 +61,12 @@ private:
     [[nodiscard]] std::string StopName(int environment, int stop) const;
     // Rebuilds turns_ for the running driving step and the train's track.
     void PlaceTurns(GameObject& step);
-    // How many of turns_ are still ahead of the train (no allocation: asked every frame).
-    [[nodiscard]] int TurnsAhead();
-    // `driving`: the step is a driving step.
-    void UpdateProgress(GameObject* step, bool driving);
+    // How many of turns_ are still ahead of the train (no allocation: asked every frame), given
+    // the leading follower and its travel as Leader() finds them.
+    [[nodiscard]] int TurnsAhead(const SplineFollower* leader, float travel,
+                                 const StopDistanceReadout* distance);
+    // `driving`: the step is a driving step; `distance`: the read-out on this object, if any.
+    void UpdateProgress(GameObject* step, bool driving, const StopDistanceReadout* distance);
 
     Ref<StopDistanceReadout> distance_;  // on the same object, when there
     Ref<GameObject> builtFor_;           // the step the text was built for

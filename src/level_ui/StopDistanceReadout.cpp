@@ -1,8 +1,11 @@
 #include "level_ui/StopDistanceReadout.h"
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include <glm/geometric.hpp>
 
@@ -39,18 +42,30 @@ void Show(const Ref<GameObject>& group, bool shown) {
 
 }  // namespace
 
-std::string StopDistanceReadout::DistanceText(const Measure& m) {
+size_t StopDistanceReadout::WriteDistanceText(const Measure& m, char (&buf)[kTextSize]) {
+    constexpr std::string_view kInZone = "IN ZONE";
+    constexpr std::string_view kToTheStop = " m to the stop";
     if (m.inZone) {
-        return "IN ZONE";
+        return size_t(std::copy(kInZone.begin(), kInZone.end(), buf) - buf);
     }
-    char buf[48];
     const char* prefix = m.alongTrack ? "" : "~";
-    if (m.toZone < kTenthsBelow) {
-        std::snprintf(buf, sizeof buf, "%s%.1f m to the stop", prefix, double(m.toZone));
-    } else {
-        std::snprintf(buf, sizeof buf, "%s%ld m to the stop", prefix, std::lround(m.toZone));
+    const bool tenths = m.toZone < kTenthsBelow;
+    if (tenths && !std::isfinite(m.toZone)) {
+        // printf's own spelling of what is not a number of metres.
+        return size_t(
+            std::snprintf(buf, sizeof buf, "%s%.1f m to the stop", prefix, double(m.toZone)));
     }
-    return buf;
+    // The same digits as "%.1f" and "%ld": both round the exact value to the nearest.
+    char* at = std::copy_n(prefix, m.alongTrack ? 0 : 1, buf);
+    char* const end = buf + sizeof buf - kToTheStop.size();
+    at = tenths ? std::to_chars(at, end, double(m.toZone), std::chars_format::fixed, 1).ptr
+                : std::to_chars(at, end, std::lround(m.toZone)).ptr;
+    return size_t(std::copy(kToTheStop.begin(), kToTheStop.end(), at) - buf);
+}
+
+std::string StopDistanceReadout::DistanceText(const Measure& m) {
+    char buf[kTextSize];
+    return std::string(buf, WriteDistanceText(m, buf));
 }
 
 StopDistanceReadout::TextKey StopDistanceReadout::KeyOf(const Measure& m) {
@@ -83,14 +98,14 @@ bool StopDistanceReadout::ZoneOnSpline(BoxCollider& zone, Spline& spline, float&
     return cachedOnSpline_;
 }
 
-StopDistanceReadout::Measure StopDistanceReadout::MeasureNow(BoxCollider& sensor,
-                                                             BoxCollider& zone) {
+StopDistanceReadout::Measure StopDistanceReadout::MeasureNow(BoxCollider& sensor, BoxCollider& zone,
+                                                             GameObject* driveStep) {
     Measure m;
     m.valid = true;
     sensorBox_ = sensor.WorldBox();
-    if (&zone != boxedZone_.Get() || lastDrive_.Get() != boxedStep_.Get()) {
+    if (&zone != boxedZone_.Get() || driveStep != boxedStep_.Get()) {
         boxedZone_ = &zone;
-        boxedStep_ = lastDrive_;
+        boxedStep_ = driveStep;
         zoneBox_ = zone.WorldBox();
     }
     const Obb& sensorBox = sensorBox_;
@@ -100,11 +115,12 @@ StopDistanceReadout::Measure StopDistanceReadout::MeasureNow(BoxCollider& sensor
     const float sensorHalf = sensorBox.halfExtents.z;
     const float zoneHalf = zoneBox.halfExtents.z;
 
-    if (&sensor != followedSensor_.Get() || !follower_) {
+    SplineFollower* follower = follower_.Get();
+    if (&sensor != followedSensor_.Get() || follower == nullptr) {
         followedSensor_ = &sensor;
         follower_ = sensor.gameObject().GetComponentInParent<SplineFollower>();
+        follower = follower_.Get();
     }
-    SplineFollower* follower = follower_.Get();
     Spline* spline = follower != nullptr ? follower->spline.Get() : nullptr;
     float zoneAt = 0.0f;
     if (spline != nullptr && ZoneOnSpline(zone, *spline, zoneAt)) {
@@ -153,7 +169,8 @@ void StopDistanceReadout::LateUpdate() {
 
     BoxCollider* sensor = driveStep != nullptr ? hud::StopSensor() : nullptr;
     BoxCollider* zone = sensor != nullptr ? hud::ParkingZone() : nullptr;
-    measure_ = sensor != nullptr && zone != nullptr ? MeasureNow(*sensor, *zone) : Measure{};
+    measure_ =
+        sensor != nullptr && zone != nullptr ? MeasureNow(*sensor, *zone, driveStep) : Measure{};
     if (measure_.valid) {
         lastInZone_ = measure_.inZone;
         lastFromMark_ = measure_.fromMark;
@@ -163,7 +180,8 @@ void StopDistanceReadout::LateUpdate() {
             if (t != shownLabel_.Get() || key != shownKey_) {
                 shownLabel_ = t;
                 shownKey_ = key;
-                t->text = DistanceText(measure_);
+                char buf[kTextSize];
+                t->text.assign(buf, WriteDistanceText(measure_, buf));  // keeps its capacity
             }
             t->color = measure_.inZone ? zoneColor : approachColor;
         }

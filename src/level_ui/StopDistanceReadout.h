@@ -71,7 +71,11 @@ private:
         bool operator==(const TextKey&) const = default;
     };
     [[nodiscard]] static TextKey KeyOf(const Measure& m);
-    Measure MeasureNow(BoxCollider& sensor, BoxCollider& zone);
+    // DistanceText written into `buf`; its length.
+    static constexpr size_t kTextSize = 48;
+    static size_t WriteDistanceText(const Measure& m, char (&buf)[kTextSize]);
+    // `driveStep`: the running driving step (the zone's box is kept per zone and step).
+    Measure MeasureNow(BoxCollider& sensor, BoxCollider& zone, GameObject* driveStep);
     // The zone centre's distance along `spline`, when the zone lies on it (cached per pair).
     bool ZoneOnSpline(BoxCollider& zone, Spline& spline, float& distance);
 

@@ -16,13 +16,6 @@ const char* ToLogText(Task task) {
     return "none";
 }
 
-bool Level::areAllTasksComplete() const {
-    if (m_Tasks.empty() || currentTaskNo < 0 || currentTaskNo >= int(m_Tasks.size())) {
-        return false;
-    }
-    return m_Tasks[size_t(currentTaskNo)] == Task::none && currentTaskNo == int(m_Tasks.size()) - 1;
-}
-
 bool Level::isACharacter() const {
     if (m_Tasks.empty() || currentTaskNo < 0 || currentTaskNo >= int(m_Tasks.size())) {
         return false;

@@ -28,8 +28,15 @@ struct Level {
     std::vector<Ref<GameObject>> m_TaskObjects;  // the step objects, plus a trailing empty slot
     int currentTaskNo = -1;                      // -1 before the first step
 
-    // The end marker has been reached. False without tasks or before the first step.
-    [[nodiscard]] bool areAllTasksComplete() const;
+    // The end marker has been reached. False without tasks or before the first step. Inline: the
+    // read-outs ask several times a frame.
+    [[nodiscard]] bool areAllTasksComplete() const {
+        if (m_Tasks.empty() || currentTaskNo < 0 || currentTaskNo >= int(m_Tasks.size())) {
+            return false;
+        }
+        return m_Tasks[size_t(currentTaskNo)] == Task::none &&
+               currentTaskNo == int(m_Tasks.size()) - 1;
+    }
     // The running slot is a none slot other than the end marker (a character to skip).
     [[nodiscard]] bool isACharacter() const;
 };

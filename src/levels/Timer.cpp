@@ -45,11 +45,12 @@ void Timer::OnGUI() {
     // Truncated toward zero, so the last fraction of a second already reads 0.
     const int remaining = int(LevelTime - engine().time().timeSinceLevelLoad);
     GameObject* textObject = gameObject().childCount() > 0 ? gameObject().GetChild(0) : nullptr;
-    if (textObject != textObject_.Get() || !text_) {
+    Text* text = text_.Get();
+    if (textObject != textObject_.Get() || text == nullptr) {
         textObject_ = textObject;
         text_ = textObject != nullptr ? textObject->GetComponent<Text>() : nullptr;
+        text = text_.Get();
     }
-    Text* text = text_.Get();
     if (text == nullptr && !reportedMissingText_) {
         Log::Error("Timer: child 0 of '", name(), "' has no Text for the countdown");
         reportedMissingText_ = true;

@@ -27,7 +27,8 @@ bool Showing(const Ref<GameObject>& screen) {
 }
 
 bool Active(const Ref<GameObject>& go) {
-    return go && go->activeInHierarchy();
+    const GameObject* object = go.Get();
+    return object != nullptr && object->activeInHierarchy();
 }
 
 void CollectNamed(GameObject& go, std::string_view name, std::vector<Ref<GameObject>>& out) {
@@ -159,7 +160,8 @@ void Autopilot::DriveLevel(Engine& engine) {
     state_ = "driving";
     Steer(engine, *ui);
     const float want = WantedSpeed(*game);
-    if (std::abs(CurrentSpeedSetting(engine) - want) > 0.01f) {
+    const Slider* speed = ui->speedSlider.Get();  // what CurrentSpeedSetting reads
+    if (std::abs((speed != nullptr ? speed->value() : 0.0f) - want) > 0.01f) {
         SetSpeed(engine, want);
     }
 }
@@ -231,7 +233,10 @@ bool Autopilot::AtStop(Engine& engine, LevelsUIManager& ui, double now) {
     auto acted = [&] { lastAction_ = now; };
     bool objectiveShown = false;
     for (const Ref<GameObject>& ok : view_.objectiveOk) {
-        objectiveShown = objectiveShown || Active(ok);
+        if (Active(ok)) {
+            objectiveShown = true;
+            break;
+        }
     }
     if (objectiveShown && ClickByName(engine, content::names::kObjectiveOk)) {
         // Read the objective first.
@@ -276,11 +281,13 @@ TrainInputController* Autopilot::Drive(GameController& game) {
     if (player == nullptr) {
         return nullptr;
     }
-    if (view_.player != player->InstanceId() || !view_.drive) {
+    TrainInputController* drive = view_.drive.Get();
+    if (view_.player != player->InstanceId() || drive == nullptr) {
         view_.player = player->InstanceId();
         view_.drive = player->GetComponent<TrainInputController>();
+        drive = view_.drive.Get();
     }
-    return view_.drive.Get();
+    return drive;
 }
 
 // The destination's parking zone of the running step, or nullptr.
@@ -289,12 +296,13 @@ GameObject* Autopilot::DestinationZone(GameController& game) {
     if (env == nullptr) {
         return nullptr;
     }
-    if (view_.environment != env->InstanceId() || !view_.stops) {
+    BusStopManager* stops = view_.stops.Get();
+    if (view_.environment != env->InstanceId() || stops == nullptr) {
         view_.environment = env->InstanceId();
         view_.stops = env->GetComponent<BusStopManager>();
         view_.stop = 0;
+        stops = view_.stops.Get();
     }
-    BusStopManager* stops = view_.stops.Get();
     if (stops == nullptr || stops->busStopnumber < 1 ||
         stops->busStopnumber > int(stops->busStops.size())) {
         return nullptr;
@@ -328,13 +336,13 @@ float Autopilot::WantedSpeed(GameController& game) {
     }
     const glm::vec3 sensor = front->transform().position();
     const glm::vec3 target = zone->transform().position();
+    const float distance = glm::length(target - sensor);
+    if (distance > 140.0f) {
+        return 11.0f;  // far off: which way the train faces does not matter yet
+    }
     const float sign = drive->direction == -1.0f ? -1.0f : 1.0f;
     const glm::vec3 travel = front->transform().forward() * sign;
-    const float distance = glm::length(target - sensor);
     const float ahead = glm::dot(target - sensor, travel);
-    if (distance > 140.0f) {
-        return 11.0f;
-    }
     if (ahead > 30.0f) {
         return 6.0f;
     }

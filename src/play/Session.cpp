@@ -23,17 +23,21 @@ Session::~Session() = default;
 bool Session::Boot(std::string& error) {
     // Every run starts from a fresh process's advertising state.
     PluginsInitialization::ResetFlags();
-    const std::string dir =
-        options_.contentDir.empty() ? content::DefaultContentDir() : options_.contentDir;
-    content::LoadResult loaded = content::LoadContent(dir);
-    if (!loaded.ok()) {
-        error = "The content in " + dir + " has faults:";
-        for (const auto& e : loaded.errors) {
-            error += "\n  " + content::FormatError(e);
+    if (options_.loaded) {
+        content_ = *options_.loaded;
+    } else {
+        const std::string dir =
+            options_.contentDir.empty() ? content::DefaultContentDir() : options_.contentDir;
+        content::LoadResult loaded = content::LoadContent(dir);
+        if (!loaded.ok()) {
+            error = "The content in " + dir + " has faults:";
+            for (const auto& e : loaded.errors) {
+                error += "\n  " + content::FormatError(e);
+            }
+            return false;
         }
-        return false;
+        content_ = std::move(loaded.content);
     }
-    content_ = std::move(loaded.content);
 
     const auto& links = content_.catalogue;
     GameLinks& gl = GameLinks::Configured();

@@ -21,6 +21,9 @@ struct SessionOptions {
     int train = -1;          // >= 0: the chosen train for a directly started level
     AdScript ads;            // how the simulated advertising service behaves
     uint64_t seed = 0x5eed;
+    // The content of contentDir, when the caller has loaded it without faults already (the
+    // simulator's command line checks --level and --train against it); empty: Boot loads it.
+    std::shared_ptr<const content::Content> loaded;
 };
 
 class Session {

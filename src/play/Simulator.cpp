@@ -55,7 +55,7 @@ const char* kScreenEvents[] = {"PauseScreen",
                                "TimeRewardedVideoScreen",
                                "BulletRewardedVideoScreen",
                                "VideoNotAvailableScreen"};
-constexpr int kScreens = 9;
+constexpr int kScreens = LevelsUIManager::kScreenCount;
 
 bool EndsTheLevel(ScreenName s) {
     return s == ScreenName::LevelCompleteScreen || s == ScreenName::LastLevelCompleteScreen ||
@@ -175,8 +175,10 @@ void SimRun::NoteScreens(LevelsUIManager& ui, LevelsController& seq) {
         lastTask_ = seq.m_level.currentTaskNo;
         events_.Write(run_, "step", {{"level", seq.currentLevel}, {"slot", lastTask_}});
     }
+    GameObject* screens[LevelsUIManager::kScreenCount];
+    ui.GetScreenObjects(screens);
     for (int s = 0; s < kScreens; ++s) {
-        GameObject* go = ui.getScreenObject(ScreenName(s));
+        GameObject* go = screens[s];
         const bool on = go != nullptr && go->activeInHierarchy();
         if (on == shown_[s]) {
             continue;

@@ -1,6 +1,7 @@
 #include "train/PassengersController.h"
 
 #include <cmath>
+#include <string>
 
 #include <glm/geometric.hpp>
 
@@ -85,7 +86,8 @@ void PassengersController::Move(int index) {
     if (anim == nullptr || !anim->gameObject().activeInHierarchy()) {
         return;
     }
-    anim->SetFloat("Forward", WalkValueFor(anim->gameObject().name()));
+    static const std::string kForward = "Forward";  // every walking figure, every frame
+    anim->SetFloat(kForward, WalkValueFor(anim->gameObject().name()));
 }
 
 void PassengersController::MoveOutOfBus() {

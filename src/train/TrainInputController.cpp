@@ -1,7 +1,10 @@
 #include "train/TrainInputController.h"
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "audio/SoundManager.h"
 #include "level_ui/LevelsUIManager.h"
@@ -401,7 +404,13 @@ void TrainInputController::UpdateReadOut() {
         shown = 0;
     }
     if (Text* text = YourSpeedText.Get()) {
-        text->text = std::to_string(shown);
+        // Rewritten only when it reads differently: the same digits as std::to_string.
+        char digits[16];
+        const char* end = std::to_chars(std::begin(digits), std::end(digits), shown).ptr;
+        const std::string_view now(digits, size_t(end - digits));
+        if (text->text != now) {
+            text->text.assign(now);
+        }
     }
     if (SoundManager* sound = m_soundManager.Get()) {
         const float max = slider->maxValue;

@@ -185,6 +185,49 @@ TEST_F(HudReadouts, TheDistanceCountsDownToTheZoneAndAStopCountsWhereItSaysInZon
         0.51f);
 }
 
+// The read-outs keep what they found (the step's controllers, the train, the zone and where it
+// lies on the track): a level played again from the pause screen is a new scene, and they must
+// read it afresh, not what the first one left.
+TEST_F(HudReadouts, TheReadoutsStartAfreshWhenTheLevelIsRestarted) {
+    Start(1);
+    const std::string distance = Shown(names::kStopDistance);
+    const std::string route = Shown(names::kRoute);
+    ASSERT_NE(distance.find(" m to the stop"), std::string::npos) << distance;
+    play::SetSpeed(engine(), 8);
+    Step(6.0f);
+    ASSERT_LT(Metres(Shown(names::kStopDistance)), Metres(distance) - 10.0f);
+
+    const Scene* first = &engine().ActiveScene();
+    ASSERT_TRUE(play::ClickByName(engine(), "PauseButton"));
+    Step(0.1f);
+    ASSERT_TRUE(play::ClickByName(engine(), "RestartButton"));
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            return &engine().ActiveScene() != first && Drive() != nullptr && Drive()->isStarted();
+        },
+        10));
+    ASSERT_TRUE(StepUntil([&] { return play::ClickByName(engine(), "ObjectiveOkButton"); }, 2));
+    Step(0.5f);
+    EXPECT_EQ(Shown(names::kStopDistance), distance) << "the train stands at the start again";
+    EXPECT_EQ(Shown(names::kRoute), route);
+
+    // And it counts down from there as the train sets off, along the track to the zone.
+    const float stopAt = session_->content().environments[0].stops[0].at.distance;
+    const BoxCollider* zone = hud::ParkingZone();
+    const BoxCollider* sensor = hud::StopSensor();
+    ASSERT_NE(zone, nullptr);
+    ASSERT_NE(sensor, nullptr);
+    play::SetSpeed(engine(), 8);
+    Step(3.0f);
+    const std::string moving = Shown(names::kStopDistance);
+    EXPECT_LT(Metres(moving), Metres(distance));
+    EXPECT_NEAR(
+        Metres(moving),
+        EntryGap(Follower(0).GetPosition(), stopAt, zone->size.get().z, sensor->size.get().z),
+        0.51f)
+        << moving;
+}
+
 TEST_F(HudReadouts, InReverseTheDistanceIsMeasuredFromTheTrailingSensor) {
     Start(4);  // backs up the harbour line from 820 to Harbour Gate
     const float stopAt = session_->content().environments[0].stops[2].at.distance;

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "level_ui/FillSlider.h"
 #include "platform/links/Links.h"
 #include "support/GameScenes.h"
@@ -66,6 +68,59 @@ TEST_F(Screens, EntriesWithTheSameNameShowAndHideTogether) {
     s.ui->DeactiveScreen(ScreenName::PauseScreen);
     EXPECT_FALSE(s.Showing(ScreenName::PauseScreen));
     EXPECT_FALSE(second->activeSelf());
+}
+
+// The simulator reads every screen each frame in one pass: it must find what a look-up of each
+// screen finds, whatever the scene's list holds.
+TEST_F(Screens, AllScreensAtOnceMatchTheirOneByOneLookUps) {
+    struct Case {
+        const char* what;
+        std::function<void(LevelScene&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"as built", [](LevelScene&) {}},
+        {"a second pause entry ahead of the first",
+         [](LevelScene& s) {
+             GameObject* extra = s.canvases.back()->AddChild("PausePanel2");
+             s.ui->Screens.insert(s.ui->Screens.begin(), {ScreenName::PauseScreen, extra, false});
+         }},
+        {"a second pause entry after the first",
+         [](LevelScene& s) {
+             GameObject* extra = s.canvases.back()->AddChild("PausePanel2");
+             s.ui->Screens.push_back({ScreenName::PauseScreen, extra, false});
+         }},
+        {"the game-over screen missing",
+         [](LevelScene& s) {
+             std::erase_if(s.ui->Screens, [](const DialogScreen& d) {
+                 return d._ScreenName == ScreenName::GameOverScreen;
+             });
+         }},
+        {"the first pause entry's object gone, a second one kept",
+         [](LevelScene& s) {
+             GameObject* extra = s.canvases.back()->AddChild("PausePanel2");
+             s.ui->Screens.push_back({ScreenName::PauseScreen, extra, false});
+             s.ui->Screens[size_t(ScreenName::PauseScreen)].ScreenObject.Reset();
+         }},
+        {"an entry naming no screen",
+         [](LevelScene& s) {
+             s.ui->Screens.insert(s.ui->Screens.begin(),
+                                  {ScreenName::none, s.canvases.back(), false});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelSceneSpec spec;
+        spec.extend = c.edit;
+        LevelScene& s = LoadLevel(spec);
+        GameObject* all[LevelsUIManager::kScreenCount];
+        s.ui->GetScreenObjects(all);
+        int found = 0;
+        for (int v = 0; v < LevelsUIManager::kScreenCount; ++v) {
+            EXPECT_EQ(all[v], s.ui->getScreenObject(ScreenName(v))) << ToLogText(ScreenName(v));
+            found += all[v] != nullptr ? 1 : 0;
+        }
+        EXPECT_GE(found, LevelsUIManager::kScreenCount - 2);  // the scene has its screens
+    }
 }
 
 TEST_F(Screens, AGameOverFreezesTheGameWithoutPausingIt) {
