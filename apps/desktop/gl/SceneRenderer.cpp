@@ -485,8 +485,9 @@ void SceneRenderer::Prepare(Engine& engine, const SceneWalk& walk) {
         for (int level = 0; level < (HasDetailLevels(d.shape) ? kDetailLevels : 1); ++level) {
             ShapeMesh(d, level);  // every mesh and texture is made now, not when first seen
         }
+        // Round shapes stay instanced, so their detail can follow their size on screen.
         if (!IsStaticScenery(r->gameObject()) || d.seeThrough() ||
-            d.textureInfo.use == TextureUse::Livery) {
+            d.textureInfo.use == TextureUse::Livery || HasDetailLevels(d.shape)) {
             continue;
         }
         StaticObject& s = statics_[d.id];
