@@ -79,6 +79,10 @@ private:
     void InstallServices();
     void Loop();
     void StepOnce();
+    // After a step: a screenshot is due, the run is over (--quit-after or the game quit).
+    [[nodiscard]] bool ScreenshotDue() const;
+    [[nodiscard]] bool QuitDue();
+    void LoadFirstScene();
     void DrawFrame(const std::string& capturePath);
     [[nodiscard]] glm::vec2 WindowSize() const;
     // The session clock, as the simulator reads it when it replays a script.
@@ -123,6 +127,10 @@ private:
     int exitStatus_ = 0;
     BenchReport bench_;
     double started_ = 0.0;
+    // The loading step at start-up already made a screenshot due or ended the run: the first
+    // frame takes no step of its own.
+    bool captureAtStart_ = false;
+    bool quitAtStart_ = false;
     void RunFloorFrames(FrameTimes& times, bool quad);
     [[nodiscard]] static double Seconds() {
         return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
@@ -331,6 +339,38 @@ void Window::StepOnce() {
     overlay_.Update(Ads(engine()), now());
 }
 
+bool Window::ScreenshotDue() const {
+    return !o_.screenshot.empty() && now() >= o_.at - 1e-9;
+}
+
+bool Window::QuitDue() {
+    return (o_.quitAfter > 0.0 && now() >= o_.quitAfter - 1e-9) || engine().quitRequested();
+}
+
+void Window::LoadFirstScene() {
+    // The game's first step loads the scene it starts in. It is taken here, with the scene's GPU
+    // data made and its first frame rehearsed (scene and widgets, into a back buffer the first
+    // frame clears), so the first frame shown is an ordinary one and not a load.
+    const double start = Seconds();
+    StepOnce();
+    captureAtStart_ = ScreenshotDue();
+    quitAtStart_ = QuitDue();
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    walk_.Collect(engine());
+    widgets_.Collect(walk_.canvases);
+    input_->BeforeDraw(widgets_);
+    renderer_->Update(engine(), walk_);
+    renderer_->Rehearse(rig_.view(), dw, dh);
+    overlays_.Draw(engine(), widgets_, pointers_, overlay_, input_->mouse(), input_->mouseInside(),
+                   WindowSize(), {dw, dh});
+    gl::Finish();
+    // The loading step is reported on its own, not as part of the frames.
+    bench_.steps = 0.0;
+    bench_.firstStep = 0.0;
+    bench_.load = (Seconds() - start) * 1000.0;
+}
+
 void Window::DrawFrame(const std::string& capturePath) {
     const glm::vec2 size = WindowSize();
     int dw = 0, dh = 0;
@@ -398,18 +438,22 @@ void Window::Loop() {
         const int preparesBefore = renderer_->stats().prepares;
         backlog += std::min(double(frameStart - last) / frequency, 0.25);
         last = frameStart;
-        bool captureDue = false;
+        bool captureDue = std::exchange(captureAtStart_, false);
+        if (std::exchange(quitAtStart_, false)) {
+            running_ = false;
+        }
+        const bool dueAtStart = captureDue || !running_;  // then this frame takes no step
         int steps = 0;
         // A benchmark frame is one step, so every frame does the same work.
-        while ((bench ? steps < 1 : backlog >= kStep) && steps < kMaxStepsPerFrame) {
+        while (!dueAtStart && (bench ? steps < 1 : backlog >= kStep) && steps < kMaxStepsPerFrame) {
             StepOnce();
             backlog -= kStep;
             ++steps;
-            if (!o_.screenshot.empty() && now() >= o_.at - 1e-9) {
+            if (ScreenshotDue()) {
                 captureDue = true;
                 break;
             }
-            if ((o_.quitAfter > 0.0 && now() >= o_.quitAfter - 1e-9) || engine().quitRequested()) {
+            if (QuitDue()) {
                 running_ = false;
                 break;
             }
@@ -503,7 +547,19 @@ int Window::Run() {
         Log::Warning("Gamepad: controllers are not available (", SDL_GetError(), ")");
     }
     std::string error;
-    if (!OpenWindow(error) || !StartGame(error)) {
+    if (!OpenWindow(error)) {
+        std::fprintf(stderr, "commuter: %s\n", error.c_str());
+        return 1;
+    }
+    // A cleared picture at once, while the game loads; it also takes the display's setup on the
+    // first swap out of the first frame.
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    gl::Viewport(0, 0, dw, dh);
+    gl::ClearColor(0, 0, 0, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SDL_GL_SwapWindow(window_);
+    if (!StartGame(error)) {
         std::fprintf(stderr, "commuter: %s\n", error.c_str());
         return 1;
     }
@@ -526,9 +582,7 @@ int Window::Run() {
         card_->Draw(ControlsCard::Placement(widgets_, scenes ? scenes->currentLevel : 0),
                     input_->bindings(), mapping, fonts_, input_->gamepad().connected(), full);
     };
-    // The scene there is now gets its GPU data before the first frame.
-    walk_.Collect(engine());
-    renderer_->Update(engine(), walk_);
+    LoadFirstScene();
     Log::Info("Window: ", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), ", ",
               reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
     Loop();

@@ -46,10 +46,18 @@ std::string FormatBench(const BenchReport& r) {
     std::snprintf(line, sizeof line,
                   "bench: first frames %.2f ms (of it: engine step %.2f ms, scene preparation "
                   "%.2f ms; drawing %.2f ms), %.2f ms, %.2f ms; start-up to the first frame "
-                  "%.2f s\n",
+                  "%.2f s",
                   frame(0), r.firstStep, r.firstPrepare, frame(0) - r.firstStep - r.firstPrepare,
                   frame(1), frame(2), r.startUp);
-    return out + line;
+    out += line;
+    if (r.load > 0.0) {
+        std::snprintf(line, sizeof line,
+                      " (of it: loading the first scene, preparing it and rehearsing its first "
+                      "frame %.2f ms)",
+                      r.load);
+        out += line;
+    }
+    return out + "\n";
 }
 
 }  // namespace cl::desktop

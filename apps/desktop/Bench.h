@@ -22,6 +22,9 @@ struct BenchReport {
     double steps = 0.0, sceneDraw = 0.0, widgets = 0.0, swap = 0.0;
     int renderers = 0, culled = 0;  // in the last scene frame
     double startUp = 0.0;           // seconds from start to the first frame shown
+    // Of that, in milliseconds: the game's first step, which loads the scene it starts in, with
+    // the scene's preparation and the rehearsal of its first frame, before that frame.
+    double load = 0.0;
     // Of the first frame: the engine's step (a scene loaded then is built in it) and the
     // renderer's preparation of that scene, in milliseconds.
     double firstStep = 0.0, firstPrepare = 0.0;
@@ -29,7 +32,8 @@ struct BenchReport {
 
 // "median M ms, p95 P ms, floor F ms, clear C ms, ratio R, D draw calls" (R = M / F), then the
 // phases of a scene frame on a second line ("bench: per frame: ..."), then the first frames (the
-// first split into loading and drawing) and the start-up time.
+// first split into loading and drawing) and the start-up time, with the loading before the first
+// frame when there was any.
 [[nodiscard]] std::string FormatBench(const BenchReport& report);
 
 }  // namespace cl::desktop

@@ -30,6 +30,20 @@ TEST(BenchTest, SummaryLineComparesTheSceneWithItsFloor) {
               "drawing 1.50 ms), 3.00 ms, 7.00 ms; start-up to the first frame 0.50 s\n");
 }
 
+TEST(BenchTest, TheLoadBeforeTheFirstFrameIsPartOfTheStartUp) {
+    BenchReport r;
+    r.scene.ms = {6.0, 5.0, 4.0};
+    r.firstStep = 1.0;
+    r.startUp = 0.4;
+    r.load = 210.5;
+    const std::string text = FormatBench(r);
+    const std::string last = text.substr(text.rfind("bench: first"));
+    EXPECT_EQ(last,
+              "bench: first frames 6.00 ms (of it: engine step 1.00 ms, scene preparation 0.00 ms; "
+              "drawing 5.00 ms), 5.00 ms, 4.00 ms; start-up to the first frame 0.40 s (of it: "
+              "loading the first scene, preparing it and rehearsing its first frame 210.50 ms)\n");
+}
+
 TEST(BenchTest, NoFloorFramesGiveNoRatioRatherThanInfinity) {
     BenchReport r;
     r.scene.ms = {4.0};

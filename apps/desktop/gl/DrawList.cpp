@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
 
 #include "platform/anim/Animator.h"
 #include "platform/physics/Rigidbody.h"
@@ -132,7 +133,7 @@ MergedMesh MergeObjects(const std::vector<const ObjectDraw*>& objects,
         const ObjectDraw& o = *objects[order[k]];
         const bool first = k == 0 || chunkOf[order[k]] != chunkOf[order[k - 1]];
         if (first) {
-            out.chunks.push_back({uint32_t(m.indices.size()), 0, {}, 0.0f});
+            out.chunks.push_back({uint32_t(m.indices.size()), 0, {}, 0.0f, chunkOf[order[k]]});
             lo = glm::vec3(INFINITY);
             hi = glm::vec3(-INFINITY);
         }
@@ -150,8 +151,24 @@ MergedMesh MergeObjects(const std::vector<const ObjectDraw*>& objects,
             lo = glm::min(lo, w.position);
             hi = glm::max(hi, w.position);
         }
-        for (const uint32_t i : unit.indices) {
-            m.indices.push_back(base + i);
+        // Back faces are culled: a mirrored object turns its triangles back round, and a plane,
+        // seen from both sides, gets each triangle twice, once each way round.
+        const bool mirrored = glm::determinant(linear) < 0.0f;
+        for (size_t t = 0; t + 2 < unit.indices.size(); t += 3) {
+            const uint32_t a = base + unit.indices[t], b = base + unit.indices[t + 1],
+                           c = base + unit.indices[t + 2];
+            if (mirrored) {
+                m.indices.insert(m.indices.end(), {a, c, b});
+            } else {
+                m.indices.insert(m.indices.end(), {a, b, c});
+            }
+            if (o.shape == Shape::Plane) {
+                if (mirrored) {
+                    m.indices.insert(m.indices.end(), {a, b, c});
+                } else {
+                    m.indices.insert(m.indices.end(), {a, c, b});
+                }
+            }
         }
         MeshChunk& c = out.chunks.back();
         c.indexCount = uint32_t(m.indices.size()) - c.firstIndex;
@@ -194,6 +211,12 @@ TrackLayout LayOutTrack(TrackMesh track) {
         out.mesh.indices.insert(out.mesh.indices.end(), from.begin() + c.railsFirst,
                                 from.begin() + c.firstIndex + c.indexCount);
         out.detail.push_back({first, c.firstIndex + c.indexCount - c.railsFirst});
+    }
+    for (const TrackChunk& c : track.chunks) {
+        const auto first = uint32_t(out.mesh.indices.size());
+        out.mesh.indices.insert(out.mesh.indices.end(), track.coarse.begin() + c.coarseFirst,
+                                track.coarse.begin() + c.coarseFirst + c.coarseCount);
+        out.coarse.push_back({first, c.coarseCount});
     }
     return out;
 }

@@ -69,10 +69,13 @@ struct MeshChunk {
     uint32_t indexCount = 0;
     glm::vec3 centre{0.0f};
     float radius = 0.0f;
+    int key = 0;  // the objects' `chunkOf`
 };
 
 // Objects of one texture merged into one world-space mesh: vertex colours carry the material
-// colour, uvs the tiling and offset, normals are turned into world space. Objects come in chunks
+// colour, uvs the tiling and offset, normals are turned into world space. Triangles wind as the
+// unit meshes do (see OrientTriangles) also for mirrored objects, and planes have theirs both
+// ways round, so the mesh can be drawn with back faces culled. Objects come in chunks
 // by `chunkOf` (objects with the same value together, chunks in ascending order), one MeshChunk
 // each. `unitMesh(key)` gives a unit shape's MeshData.
 struct MergedMesh {
@@ -93,12 +96,14 @@ struct IndexRange {
 void CoalesceRanges(std::vector<IndexRange>& ranges);
 
 // A track mesh laid out for few draws: the ballast of every chunk first, then the rails and
-// sleepers of every chunk, each part in chunk order, so near chunks with their detail and far
-// chunks without it are each a run of neighbouring ranges.
+// sleepers of every chunk, then the coarse ballast of every chunk, each part in chunk order, so
+// near chunks with their fine ballast and detail and far chunks with their coarse ballast are
+// each a run of neighbouring ranges.
 struct TrackLayout {
     MeshData mesh;
     std::vector<IndexRange> base;    // per chunk: ballast
     std::vector<IndexRange> detail;  // per chunk: rails and sleepers
+    std::vector<IndexRange> coarse;  // per chunk: the ballast in longer segments
     std::vector<glm::vec3> centres;
     std::vector<float> radii;
 };

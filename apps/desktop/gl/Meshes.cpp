@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <glm/geometric.hpp>
 
@@ -12,8 +13,8 @@ namespace cl::desktop {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSegments = 24;  // around round shapes
-constexpr int kRings = 12;     // per hemisphere
+constexpr int kSegments = 24;  // around round shapes, at full detail
+constexpr int kRings = 12;     // per hemisphere, at full detail
 
 void AddQuad(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n,
              glm::vec2 ua, glm::vec2 ub, glm::vec2 uc, glm::vec2 ud, glm::vec4 color) {
@@ -64,27 +65,27 @@ MeshData MakePlane() {
 }
 
 // A disc at height y facing up (+1) or down (-1).
-void AddCap(MeshData& m, float y, float facing) {
+void AddCap(MeshData& m, float y, float facing, int segments) {
     const auto centre = uint32_t(m.vertices.size());
     const glm::vec3 n{0, facing, 0};
     m.vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
-    for (int i = 0; i <= kSegments; ++i) {
-        const float a = 2.0f * kPi * float(i) / kSegments;
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 2.0f * kPi * float(i) / segments;
         m.vertices.push_back({{0.5f * std::cos(a), y, 0.5f * std::sin(a)},
                               n,
                               {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)}});
     }
-    for (int i = 0; i < kSegments; ++i) {
+    for (int i = 0; i < segments; ++i) {
         m.indices.insert(m.indices.end(),
                          {centre, centre + 1 + uint32_t(i), centre + 2 + uint32_t(i)});
     }
 }
 
-// Joins consecutive rings of (kSegments + 1) vertices each, starting at `first`.
-void StitchRings(MeshData& m, uint32_t first, int rings) {
-    const uint32_t stride = kSegments + 1;
+// Joins consecutive rings of (segments + 1) vertices each, starting at `first`.
+void StitchRings(MeshData& m, uint32_t first, int rings, int segments) {
+    const uint32_t stride = uint32_t(segments) + 1;
     for (int r = 0; r + 1 < rings; ++r) {
-        for (uint32_t i = 0; i < uint32_t(kSegments); ++i) {
+        for (uint32_t i = 0; i < uint32_t(segments); ++i) {
             const uint32_t a = first + uint32_t(r) * stride + i;
             const uint32_t b = a + stride;
             m.indices.insert(m.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
@@ -92,58 +93,58 @@ void StitchRings(MeshData& m, uint32_t first, int rings) {
     }
 }
 
-MeshData MakeCylinder() {
+MeshData MakeCylinder(int segments) {
     MeshData m;
     const auto first = uint32_t(m.vertices.size());
     for (int r = 0; r < 2; ++r) {
         const float y = r == 0 ? -0.5f : 0.5f;
-        for (int i = 0; i <= kSegments; ++i) {
-            const float a = 2.0f * kPi * float(i) / kSegments;
+        for (int i = 0; i <= segments; ++i) {
+            const float a = 2.0f * kPi * float(i) / segments;
             const glm::vec3 n{std::cos(a), 0, std::sin(a)};
-            m.vertices.push_back(
-                {{0.5f * n.x, y, 0.5f * n.z}, n, {float(i) / kSegments, y + 0.5f}});
+            m.vertices.push_back({{0.5f * n.x, y, 0.5f * n.z}, n, {float(i) / segments, y + 0.5f}});
         }
     }
-    StitchRings(m, first, 2);
-    AddCap(m, 0.5f, 1.0f);
-    AddCap(m, -0.5f, -1.0f);
+    StitchRings(m, first, 2, segments);
+    AddCap(m, 0.5f, 1.0f, segments);
+    AddCap(m, -0.5f, -1.0f, segments);
     return m;
 }
 
 // A sphere-like surface: rings from the bottom pole to the top pole. The cap radius in y is
 // `ry`; the two hemispheres are pulled apart by `halfGap` (0 for a sphere, so a capsule is the
 // same code with a straight middle).
-MeshData MakeRounded(float ry, float halfGap) {
+MeshData MakeRounded(float ry, float halfGap, int segments, int ringsPerHalf) {
     MeshData m;
     const auto first = uint32_t(m.vertices.size());
     int rings = 0;
     for (int hemisphere = 0; hemisphere < 2; ++hemisphere) {
-        for (int j = 0; j <= kRings; ++j) {
+        for (int j = 0; j <= ringsPerHalf; ++j) {
             // Bottom hemisphere runs latitudes -90..0, the top one 0..90.
-            const float lat = (float(j) / kRings - (hemisphere == 0 ? 1.0f : 0.0f)) * 0.5f * kPi;
+            const float lat =
+                (float(j) / ringsPerHalf - (hemisphere == 0 ? 1.0f : 0.0f)) * 0.5f * kPi;
             const float c = std::cos(lat);
             const float s = std::sin(lat);
             const float y = s * ry + (hemisphere == 0 ? -halfGap : halfGap);
-            for (int i = 0; i <= kSegments; ++i) {
-                const float a = 2.0f * kPi * float(i) / kSegments;
+            for (int i = 0; i <= segments; ++i) {
+                const float a = 2.0f * kPi * float(i) / segments;
                 const glm::vec3 p{0.5f * c * std::cos(a), y, 0.5f * c * std::sin(a)};
                 // Normal of the ellipsoid x²/0.25 + y²/ry² + z²/0.25 = 1 at this point.
                 const glm::vec3 n = glm::normalize(glm::vec3(
                     c * std::cos(a) / 0.5f, s / std::max(ry, 1e-4f), c * std::sin(a) / 0.5f));
-                m.vertices.push_back({p, n, {float(i) / kSegments, y + 0.5f}});
+                m.vertices.push_back({p, n, {float(i) / segments, y + 0.5f}});
             }
             ++rings;
         }
     }
-    StitchRings(m, first, rings);
+    StitchRings(m, first, rings, segments);
     return m;
 }
 
-MeshData MakeCone() {
+MeshData MakeCone(int segments) {
     MeshData m;
-    for (int i = 0; i < kSegments; ++i) {
-        const float a0 = 2.0f * kPi * float(i) / kSegments;
-        const float a1 = 2.0f * kPi * float(i + 1) / kSegments;
+    for (int i = 0; i < segments; ++i) {
+        const float a0 = 2.0f * kPi * float(i) / segments;
+        const float a1 = 2.0f * kPi * float(i + 1) / segments;
         const float am = 0.5f * (a0 + a1);
         auto normal = [](float a) {
             return glm::normalize(glm::vec3(std::cos(a), 0.5f, std::sin(a)));
@@ -151,14 +152,14 @@ MeshData MakeCone() {
         const auto base = uint32_t(m.vertices.size());
         m.vertices.push_back({{0.5f * std::cos(a0), -0.5f, 0.5f * std::sin(a0)},
                               normal(a0),
-                              {float(i) / kSegments, 0}});
+                              {float(i) / segments, 0}});
         m.vertices.push_back({{0.5f * std::cos(a1), -0.5f, 0.5f * std::sin(a1)},
                               normal(a1),
-                              {float(i + 1) / kSegments, 0}});
-        m.vertices.push_back({{0, 0.5f, 0}, normal(am), {(float(i) + 0.5f) / kSegments, 1}});
+                              {float(i + 1) / segments, 0}});
+        m.vertices.push_back({{0, 0.5f, 0}, normal(am), {(float(i) + 0.5f) / segments, 1}});
         m.indices.insert(m.indices.end(), {base, base + 2, base + 1});
     }
-    AddCap(m, -0.5f, -1.0f);
+    AddCap(m, -0.5f, -1.0f, segments);
     return m;
 }
 
@@ -209,6 +210,26 @@ void AddBallast(MeshData& m, const Frame& a, const Frame& b, const TrackStyle& s
             At(b, -bottom, 0), slopeL, bc);
 }
 
+// The chunk's ballast again over every `coarseSteps`-th frame (and the last), its vertices added
+// to the mesh and its indices to `out.coarse`.
+void AddCoarseBallast(TrackMesh& out, const std::vector<Frame>& frames, TrackChunk& chunk,
+                      const TrackStyle& st) {
+    MeshData piece;
+    const size_t step = size_t(std::max(1, st.coarseSteps));
+    for (size_t i = 0; i + 1 < frames.size();) {
+        const size_t next = std::min(i + step, frames.size() - 1);
+        AddBallast(piece, frames[i], frames[next], st);
+        i = next;
+    }
+    const auto base = uint32_t(out.mesh.vertices.size());
+    out.mesh.vertices.insert(out.mesh.vertices.end(), piece.vertices.begin(), piece.vertices.end());
+    chunk.coarseFirst = uint32_t(out.coarse.size());
+    for (const uint32_t i : piece.indices) {
+        out.coarse.push_back(base + i);
+    }
+    chunk.coarseCount = uint32_t(piece.indices.size());
+}
+
 // Both rails between two frames: the top and both sides of a thin bar on each side.
 void AddRails(MeshData& m, const Frame& a, const Frame& b, const TrackStyle& st) {
     const glm::vec3 up{0, 1, 0};
@@ -224,27 +245,57 @@ void AddRails(MeshData& m, const Frame& a, const Frame& b, const TrackStyle& st)
     }
 }
 
-}  // namespace
-
-MeshData MakeShapeMesh(Shape shape, float capsuleAspect, BoxUv boxUv) {
+MeshData MakeUnoriented(Shape shape, float capsuleAspect, BoxUv boxUv, int detail) {
+    const int segments = RoundSegments(detail);
+    const int rings = std::max(2, kRings >> detail);
     switch (shape) {
         case Shape::Box:
             return MakeBox(boxUv);
         case Shape::Plane:
             return MakePlane();
         case Shape::Cylinder:
-            return MakeCylinder();
+            return MakeCylinder(segments);
         case Shape::Sphere:
-            return MakeRounded(0.5f, 0.0f);
+            return MakeRounded(0.5f, 0.0f, segments, rings);
         case Shape::Capsule: {
             // Caps are half the diameter tall once scaled: in unit space 0.5 / aspect.
             const float ry = 0.5f / std::max(capsuleAspect, 1.0f);
-            return MakeRounded(ry, 0.5f - ry);
+            return MakeRounded(ry, 0.5f - ry, segments, rings);
         }
         case Shape::Cone:
-            return MakeCone();
+            return MakeCone(segments);
     }
     return MakeBox(boxUv);
+}
+
+}  // namespace
+
+void OrientTriangles(MeshData& m) {
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const Vertex& a = m.vertices[m.indices[t]];
+        const Vertex& b = m.vertices[m.indices[t + 1]];
+        const Vertex& c = m.vertices[m.indices[t + 2]];
+        const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+        if (glm::dot(face, a.normal + b.normal + c.normal) < 0.0f) {
+            std::swap(m.indices[t + 1], m.indices[t + 2]);
+        }
+    }
+}
+
+int RoundSegments(int detail) {
+    return std::max(3, kSegments >> std::clamp(detail, 0, kDetailLevels - 1));
+}
+
+bool HasDetailLevels(Shape shape) {
+    return shape == Shape::Cylinder || shape == Shape::Sphere || shape == Shape::Capsule ||
+           shape == Shape::Cone;
+}
+
+MeshData MakeShapeMesh(Shape shape, float capsuleAspect, BoxUv boxUv, int detail) {
+    MeshData m =
+        MakeUnoriented(shape, capsuleAspect, boxUv, std::clamp(detail, 0, kDetailLevels - 1));
+    OrientTriangles(m);
+    return m;
 }
 
 TrackMesh BuildTrackMesh(const Spline& spline, const TrackStyle& st) {
@@ -271,6 +322,7 @@ TrackMesh BuildTrackMesh(const Spline& spline, const TrackStyle& st) {
         for (size_t i = 1; i < frames.size(); ++i) {
             AddBallast(m, frames[i - 1], frames[i], st);
         }
+        AddCoarseBallast(out, frames, chunk, st);
         chunk.railsFirst = uint32_t(m.indices.size());
         for (size_t i = 1; i < frames.size(); ++i) {
             AddRails(m, frames[i - 1], frames[i], st);
@@ -293,6 +345,11 @@ TrackMesh BuildTrackMesh(const Spline& spline, const TrackStyle& st) {
         chunk.radius = glm::length(hi - lo) * 0.5f;
         out.chunks.push_back(chunk);
     }
+    OrientTriangles(m);
+    MeshData coarse{std::move(m.vertices), std::move(out.coarse)};
+    OrientTriangles(coarse);
+    m.vertices = std::move(coarse.vertices);
+    out.coarse = std::move(coarse.indices);
     return out;
 }
 

@@ -38,9 +38,19 @@ struct MeshData {
 // texture's plain body texel.
 enum class BoxUv { AllFaces, SidesOnly };
 
+// Every triangle of a mesh this file makes winds counter-clockwise (right-handed) seen from the
+// side its vertex normals point to, so closed shapes can have their back faces culled. This turns
+// the triangles that do not.
+void OrientTriangles(MeshData& mesh);
+
 // A unit shape. `capsuleAspect` is height / diameter, so the caps stay round once scaled.
+// `detail` 0 is the full mesh; each level above halves the segments around round shapes and the
+// rings of spheres and capsules, for objects a few pixels across.
+constexpr int kDetailLevels = 3;
+[[nodiscard]] bool HasDetailLevels(Shape shape);
+[[nodiscard]] int RoundSegments(int detail);  // around round shapes at that level
 [[nodiscard]] MeshData MakeShapeMesh(Shape shape, float capsuleAspect = 2.0f,
-                                     BoxUv boxUv = BoxUv::AllFaces);
+                                     BoxUv boxUv = BoxUv::AllFaces, int detail = 0);
 
 struct TrackStyle {
     float gauge = 1.5f;  // between rail centres
@@ -54,6 +64,7 @@ struct TrackStyle {
     float ballastBottomWidth = 4.2f;
     float ballastTop = 0.08f;
     float sampleStep = 1.0f;    // rail and ballast segments, in units along the track
+    int coarseSteps = 4;        // sample steps per segment of the distant ballast
     float chunkLength = 40.0f;  // culling pieces
     glm::vec4 railColor{0.55f, 0.56f, 0.58f, 1.0f};
     glm::vec4 sleeperColor{0.36f, 0.26f, 0.18f, 1.0f};
@@ -68,6 +79,10 @@ struct TrackChunk {
     uint32_t indexCount = 0;
     uint32_t railsFirst = 0;     // index where the rails start
     uint32_t sleepersFirst = 0;  // index where the sleepers start
+    // The same ballast in longer segments, for where one segment is a few pixels: a range of
+    // TrackMesh::coarse.
+    uint32_t coarseFirst = 0;
+    uint32_t coarseCount = 0;
     glm::vec3 centre{0.0f};
     float radius = 0.0f;
 };
@@ -75,6 +90,7 @@ struct TrackChunk {
 struct TrackMesh {
     MeshData mesh;
     std::vector<TrackChunk> chunks;
+    std::vector<uint32_t> coarse;  // indices into mesh.vertices
 };
 
 // The track along a spline, in world space, with vertex colours per part. A spline shorter than

@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
 
 #include "gl/SceneWalk.h"
 #include "platform/render/Renderer.h"
@@ -133,13 +134,37 @@ void main() {
 const glm::vec3 kLightDir = glm::normalize(glm::vec3(-0.45f, -1.0f, 0.35f));
 const glm::vec3 kLightColor{0.72f, 0.70f, 0.64f};
 constexpr GLuint kFrameBinding = 0;
-constexpr int kTrackChunksPerScenery = 3;       // scenery chunks span this many track chunks
-constexpr float kTrackDetailDistance = 160.0f;  // rails and sleepers beyond are under a pixel
+constexpr int kTrackChunksPerScenery = 3;  // scenery chunks span this many track chunks
+// Beyond this, rails and sleepers are under a pixel and the ballast is drawn in coarse segments.
+constexpr float kTrackDetailDistance = 160.0f;
 constexpr GLuint kInstanceFirstAttribute = 4;
+// Objects with a larger radius than a scenery chunk spans (the ground) cannot be culled with
+// one; they make a chunk of their own, drawn after all other opaque work.
+constexpr float kBackdropRadius = 40.0f * kTrackChunksPerScenery;
+constexpr int kBackdropChunk = 1 << 30;
 // A thread of its own, or the work done on the caller's thread when no thread can be started.
 constexpr auto kWorker = std::launch::async | std::launch::deferred;
 
 enum OpKind { kScenery = 0, kTrack = 1, kGroup = 2 };
+
+// A mesh key with the detail level in bits the shape key leaves free.
+uint64_t WithDetail(uint64_t meshKey, int detail) {
+    return meshKey | (uint64_t(detail) << 24);
+}
+
+// The coarsest detail level at which a round object of `pixels` radius on screen still has its
+// outline within a quarter pixel of the full mesh's: a chord of n segments around a circle of
+// radius r falls r (1 - cos(pi / n)) short of it.
+int DetailFor(float pixels) {
+    constexpr float kTolerance = 0.25f;  // pixels
+    for (int level = kDetailLevels - 1; level > 0; --level) {
+        const auto segments = float(RoundSegments(level));
+        if (pixels * (1.0f - std::cos(3.14159265f / segments)) <= kTolerance) {
+            return level;
+        }
+    }
+    return 0;
+}
 
 std::string ShaderWithFrame(const char* body) {
     return std::string(kFrameBlock) + body;
@@ -218,7 +243,9 @@ void SceneRenderer::WarmUp() {
     gl::ActiveTexture(GL_TEXTURE0);
     texMode_ = -1;
     boundTexture_ = 0;
-    const Moving item{&instanced, nullptr, one, {}, 0.0f, false, 0.0f};
+    Moving item{};
+    item.mesh = &instanced;
+    item.instance = one;
     for (const char* texture : {"", "livery_warm"}) {
         Moving m = item;
         m.texture = &Texture(texture);
@@ -302,23 +329,25 @@ void SceneRenderer::ReleaseAll() {
     anchors_.clear();
 }
 
-const MeshData& SceneRenderer::UnitMesh(const ObjectDraw& o) {
-    auto it = unitMeshes_.find(o.meshKey);
+const MeshData& SceneRenderer::UnitMesh(const ObjectDraw& o, int detail) {
+    const uint64_t key = WithDetail(o.meshKey, detail);
+    auto it = unitMeshes_.find(key);
     if (it == unitMeshes_.end()) {
         it = unitMeshes_
-                 .emplace(o.meshKey,
-                          MakeShapeMesh(o.shape, o.capsuleAspect,
-                                        o.liveryUv && o.shape == Shape::Box ? BoxUv::SidesOnly
-                                                                            : BoxUv::AllFaces))
+                 .emplace(key, MakeShapeMesh(o.shape, o.capsuleAspect,
+                                             o.liveryUv && o.shape == Shape::Box ? BoxUv::SidesOnly
+                                                                                 : BoxUv::AllFaces,
+                                             detail))
                  .first;
     }
     return it->second;
 }
 
-const SceneRenderer::GpuMesh& SceneRenderer::ShapeMesh(const ObjectDraw& o) {
-    auto it = shapes_.find(o.meshKey);
+const SceneRenderer::GpuMesh& SceneRenderer::ShapeMesh(const ObjectDraw& o, int detail) {
+    const uint64_t key = WithDetail(o.meshKey, detail);
+    auto it = shapes_.find(key);
     if (it == shapes_.end()) {
-        it = shapes_.emplace(o.meshKey, Upload(UnitMesh(o), true)).first;
+        it = shapes_.emplace(key, Upload(UnitMesh(o, detail), true)).first;
     }
     return it->second;
 }
@@ -453,16 +482,21 @@ void SceneRenderer::Prepare(Engine& engine, const SceneWalk& walk) {
         if (!DescribeObject(*r, info, d)) {
             continue;
         }
-        ShapeMesh(d);  // every mesh and texture is made now, not when first seen
+        for (int level = 0; level < (HasDetailLevels(d.shape) ? kDetailLevels : 1); ++level) {
+            ShapeMesh(d, level);  // every mesh and texture is made now, not when first seen
+        }
+        // Round shapes stay instanced, so their detail can follow their size on screen.
         if (!IsStaticScenery(r->gameObject()) || d.seeThrough() ||
-            d.textureInfo.use == TextureUse::Livery) {
+            d.textureInfo.use == TextureUse::Livery || HasDetailLevels(d.shape)) {
             continue;
         }
         StaticObject& s = statics_[d.id];
         s.texture = *d.texture;
         s.draw = d;
         s.draw.texture = &s.texture;
-        s.chunk = NearestAnchor(d.centre, anchors_) / kTrackChunksPerScenery;
+        s.chunk = d.radius > kBackdropRadius
+                      ? kBackdropChunk
+                      : NearestAnchor(d.centre, anchors_) / kTrackChunksPerScenery;
         scenery_[s.texture].dirty = true;
     }
     for (auto& [texture, s] : scenery_) {
@@ -515,7 +549,10 @@ void SceneRenderer::RebuildScenery(const std::string& texture, Scenery& scenery)
 
 void SceneRenderer::AddMoving(const ObjectDraw& o) {
     Moving m{};
-    m.mesh = &ShapeMesh(o);
+    for (int level = 0; level < kDetailLevels; ++level) {
+        m.lods[level] = &ShapeMesh(o, HasDetailLevels(o.shape) ? level : 0);
+    }
+    m.mesh = m.lods[0];
     m.texture = &Texture(*o.texture);
     for (int c = 0; c < 4; ++c) {
         m.instance.model[c] = o.model[c];
@@ -525,6 +562,7 @@ void SceneRenderer::AddMoving(const ObjectDraw& o) {
     m.centre = o.centre;
     m.radius = o.radius;
     m.seeThrough = o.seeThrough();
+    m.twoSided = o.shape == Shape::Plane || glm::determinant(glm::mat3(o.model)) < 0.0f;
     moving_.push_back(m);
 }
 
@@ -641,9 +679,17 @@ void SceneRenderer::DrawRanges(const GpuMesh& mesh, std::vector<IndexRange>& ran
     }
 }
 
-void SceneRenderer::DrawScenery(const Scenery& s) {
+void SceneRenderer::SetCulling(bool on) {
+    if (on != culling_) {
+        on ? gl::Enable(GL_CULL_FACE) : gl::Disable(GL_CULL_FACE);
+        culling_ = on;
+    }
+}
+
+void SceneRenderer::DrawScenery(const Scenery& s, uint32_t firstChunk, uint32_t chunkCount) {
     ranges_.clear();
-    for (const MeshChunk& c : s.chunks) {
+    for (uint32_t i = firstChunk; i < firstChunk + chunkCount; ++i) {
+        const MeshChunk& c = s.chunks[i];
         if (Visible(c.centre, c.radius)) {
             ranges_.push_back({c.firstIndex, c.indexCount});
         } else {
@@ -656,24 +702,30 @@ void SceneRenderer::DrawScenery(const Scenery& s) {
 
 void SceneRenderer::DrawTrack(const Track& t) {
     const TrackLayout& l = t.layout;
+    // Near chunks: fine ballast, rails and sleepers; far ones: the coarse ballast only, whose
+    // segments are then a few pixels long. Each part comes after the one before in the buffer.
     ranges_.clear();
-    std::vector<IndexRange> detail;
+    std::vector<IndexRange> detail, coarse;
     for (size_t i = 0; i < l.base.size(); ++i) {
         if (!Visible(l.centres[i], l.radii[i])) {
             ++stats_.culled;
             continue;
         }
-        ranges_.push_back(l.base[i]);
         if (glm::length(l.centres[i] - eye_) - l.radii[i] < kTrackDetailDistance) {
+            ranges_.push_back(l.base[i]);
             detail.push_back(l.detail[i]);
+        } else {
+            coarse.push_back(l.coarse[i]);
         }
     }
     BindTexture(Texture(""));
     ranges_.insert(ranges_.end(), detail.begin(), detail.end());
+    ranges_.insert(ranges_.end(), coarse.begin(), coarse.end());
     DrawRanges(t.mesh, ranges_);
 }
 
 void SceneRenderer::DrawGroup(const Moving* items, uint32_t count, uint32_t firstInstance) {
+    SetCulling(!items->twoSided && !items->seeThrough);
     BindTexture(*items->texture);
     gl::BindVertexArray(items->mesh->vao);
     gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -708,12 +760,15 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
     // first within each; see-through ones far to near, neighbours of one kind sharing a draw.
     opaque_.clear();
     seeThrough_.clear();
+    // Pixels per world unit at unit distance, for the detail of round objects.
+    const float focal = float(height) * 0.5f / std::tan(glm::radians(view.fieldOfView) * 0.5f);
     for (Moving& mv : moving_) {
         if (!Visible(mv.centre, mv.radius)) {
             ++stats_.culled;
             continue;
         }
         mv.depth = glm::length(mv.centre - eye_);
+        mv.mesh = mv.lods[DetailFor(mv.radius * focal / std::max(mv.depth, 1e-3f))];
         (mv.seeThrough ? seeThrough_ : opaque_).push_back(mv);
     }
     std::sort(opaque_.begin(), opaque_.end(), [](const Moving& a, const Moving& b) {
@@ -722,6 +777,9 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
         }
         if (a.texture != b.texture) {
             return a.texture < b.texture;
+        }
+        if (a.twoSided != b.twoSided) {
+            return b.twoSided;
         }
         return a.depth < b.depth;
     });
@@ -732,7 +790,8 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
     for (size_t i = 0; i < opaque_.size();) {
         size_t j = i;
         while (j < opaque_.size() && opaque_[j].mesh == opaque_[i].mesh &&
-               opaque_[j].texture == opaque_[i].texture) {
+               opaque_[j].texture == opaque_[i].texture &&
+               opaque_[j].twoSided == opaque_[i].twoSided) {
             instances_.push_back(opaque_[j++].instance);
         }
         ops_.push_back({opaque_[i].depth, kGroup, &opaque_[i], uint32_t(i), uint32_t(j - i)});
@@ -744,10 +803,21 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
     }
     for (const auto& [texture, s] : scenery_) {
         float nearest = INFINITY;
+        uint32_t backdrop = 0;  // the first chunk of what is larger than a chunk
         for (const MeshChunk& c : s.chunks) {
+            if (c.key == kBackdropChunk) {
+                break;
+            }
             nearest = std::min(nearest, glm::length(c.centre - eye_) - c.radius);
+            ++backdrop;
         }
-        ops_.push_back({nearest, kScenery, &s, 0, 0});
+        const auto chunks = uint32_t(s.chunks.size());
+        if (backdrop > 0) {
+            ops_.push_back({nearest, kScenery, &s, 0, backdrop});
+        }
+        if (backdrop < chunks) {
+            ops_.push_back({INFINITY, kScenery, &s, backdrop, chunks - backdrop});
+        }
     }
     for (const auto& [id, t] : tracks_) {
         ops_.push_back({0.0f, kTrack, &t, 0, 0});  // the line runs under the eye: first
@@ -757,7 +827,12 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
 
     gl::Viewport(0, 0, width, height);
     gl::Disable(GL_SCISSOR_TEST);
-    gl::Disable(GL_CULL_FACE);  // planes are seen from both sides; shapes are closed anyway
+    // Shapes wind counter-clockwise seen from outside in the world's right-handed terms; the
+    // left-handed view turns that clockwise on screen.
+    gl::FrontFace(GL_CW);
+    gl::CullFace(GL_BACK);
+    gl::Disable(GL_CULL_FACE);
+    culling_ = false;
     gl::Disable(GL_BLEND);
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
@@ -775,8 +850,9 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
     boundTexture_ = 0;
     SetStaticAttributes();
     for (const Op& op : ops_) {
+        SetCulling(true);  // a group sets its own
         if (op.kind == kScenery) {
-            DrawScenery(*static_cast<const Scenery*>(op.what));
+            DrawScenery(*static_cast<const Scenery*>(op.what), op.first, op.count);
         } else if (op.kind == kTrack) {
             DrawTrack(*static_cast<const Track*>(op.what));
         } else {
@@ -784,6 +860,7 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
         }
     }
 
+    SetCulling(false);
     gl::UseProgram(skyProgram_);
     gl::BindVertexArray(emptyVao_);
     gl::DepthMask(GL_FALSE);
@@ -805,14 +882,22 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
         }
         gl::Disable(GL_BLEND);
     }
+    SetCulling(false);
+    gl::FrontFace(GL_CCW);
     gl::DepthMask(GL_TRUE);
     gl::BindVertexArray(0);
     gl::UseProgram(0);
 }
 
+void SceneRenderer::Rehearse(const View& view, int width, int height) {
+    Draw(view, width, height);
+    gl::Finish();
+}
+
 void SceneRenderer::DrawFloor(int width, int height) {
     stats_.drawCalls = 0;
     gl::Viewport(0, 0, width, height);
+    gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_BLEND);
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);

@@ -15,7 +15,11 @@
 //   tracks      ballast of every visible chunk, rails and sleepers of the near ones only
 //   moving      instanced: one draw per mesh and texture, the model matrix and colour per
 //               instance, the normal matrix worked out from the model matrix in the shader
-//   order       opaque front to back, then the sky behind them, then see-through back to front
+//   order       opaque front to back, then what is larger than a chunk (the ground) after
+//               them, so it shades only what they leave uncovered, then the sky behind all
+//               that, then see-through back to front
+//   culling     back faces of closed shapes and tracks are culled; planes, mirrored and
+//               see-through objects are drawn from both sides
 //
 // The shaders are the subset shared by GLSL 3.30 core and GLSL ES 3.00.
 
@@ -51,6 +55,11 @@ public:
     void Update(Engine& engine, const SceneWalk& walk);
     // Draws into the current framebuffer of width x height pixels.
     void Draw(const View& view, int width, int height);
+    // Draws the frame once into the back buffer, which the next frame clears, and waits for it:
+    // a software driver builds its shader variants and its rasterising threads' state on first
+    // use (drawn into one pixel, the first full frame still cost a few milliseconds more than
+    // the next). Done once a scene is prepared, before its first frame is shown.
+    void Rehearse(const View& view, int width, int height);
 
     // The cheapest frame a 3D scene can have, for the benchmark's floor: one quad over the whole
     // framebuffer with the scene's lit shader and a texture, so every pixel is shaded once.
@@ -102,19 +111,22 @@ private:
         glm::vec4 uv;
     };
     struct Moving {
-        const GpuMesh* mesh;
+        const GpuMesh* mesh;                 // the one drawn this frame, of `lods`
+        const GpuMesh* lods[kDetailLevels];  // by detail level (all the same for boxes, planes)
         const GpuTexture* texture;
         Instance instance;
         glm::vec3 centre;
         float radius;
         bool seeThrough;
-        float depth;  // distance from the eye, set when drawn
+        bool twoSided;  // a plane or a mirrored object: drawn without culling back faces
+        float depth;    // distance from the eye, set when drawn
     };
     struct Op {  // one opaque piece of work, sorted by `depth`
         float depth;
         int kind;  // 0 scenery, 1 track, 2 instanced group
         const void* what;
-        uint32_t first, count;  // for a group: instances in the frame's instance buffer
+        // For a group: instances in the frame's instance buffer; for scenery: its chunks.
+        uint32_t first, count;
     };
 
     void Prepare(Engine& engine, const SceneWalk& walk);
@@ -122,8 +134,8 @@ private:
     void ReleaseAll();
     GpuMesh Upload(const MeshData& data, bool instanced);
     void Release(GpuMesh& mesh);
-    const MeshData& UnitMesh(const ObjectDraw& o);
-    const GpuMesh& ShapeMesh(const ObjectDraw& o);
+    const MeshData& UnitMesh(const ObjectDraw& o, int detail = 0);
+    const GpuMesh& ShapeMesh(const ObjectDraw& o, int detail = 0);
     const GpuTexture& Texture(const std::string& name);
     const GpuTexture& UploadTexture(const std::string& name, const TextureImage& image);
     void BuildInParallel(const SceneWalk& walk);
@@ -137,7 +149,8 @@ private:
     [[nodiscard]] bool Visible(glm::vec3 centre, float radius) const;
     void SetStaticAttributes();
     void DrawRanges(const GpuMesh& mesh, std::vector<IndexRange>& ranges);
-    void DrawScenery(const Scenery& s);
+    void DrawScenery(const Scenery& s, uint32_t firstChunk, uint32_t chunkCount);
+    void SetCulling(bool on);
     void DrawTrack(const Track& t);
     void DrawGroup(const Moving* items, uint32_t count, uint32_t firstInstance);
     void BindTexture(const GpuTexture& t);
@@ -150,6 +163,7 @@ private:
     GLint texModeLoc_ = -1;
     int texMode_ = -1;
     GLuint boundTexture_ = 0;
+    bool culling_ = false;
 
     // Which scene was prepared: the active scene and the id of its first root.
     const Scene* preparedScene_ = nullptr;

@@ -3,6 +3,7 @@
 #include <map>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "gl/SceneWalk.h"
 #include "platform/render/Renderer.h"
@@ -142,6 +143,41 @@ TEST_F(LevelDrawListTest, MergedSceneryIsEveryObjectInWorldSpaceChunkedAlongTheL
     EXPECT_TRUE(found) << "the first chunk's object is not in the merged mesh as placed";
 }
 
+// Merged meshes are drawn with back faces culled: a mirrored box must still wind outwards in
+// world space, and a plane must have every triangle both ways round.
+TEST(DrawListTest, MergedTrianglesFaceOutwardsAndPlanesBothWays) {
+    const MeshData box = MakeShapeMesh(Shape::Box);
+    const MeshData plane = MakeShapeMesh(Shape::Plane);
+    const std::string none;
+    ObjectDraw mirrored, flat;
+    mirrored.shape = Shape::Box;
+    mirrored.texture = &none;
+    mirrored.model = glm::scale(glm::translate(glm::mat4(1), {5, 0, 0}), {-2, 1, 3});
+    flat.shape = Shape::Plane;
+    flat.texture = &none;
+    flat.model = glm::scale(glm::mat4(1), {10, 1, 10});
+    const MergedMesh merged =
+        MergeObjects({&mirrored, &flat}, {0, 0}, [&](const ObjectDraw& o) -> const MeshData& {
+            return o.shape == Shape::Box ? box : plane;
+        });
+    const auto& v = merged.mesh.vertices;
+    const auto& idx = merged.mesh.indices;
+    ASSERT_EQ(idx.size(), box.indices.size() + 2 * plane.indices.size());
+    for (size_t t = 0; t < box.indices.size(); t += 3) {
+        const Vertex &a = v[idx[t]], &b = v[idx[t + 1]], &c = v[idx[t + 2]];
+        const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+        EXPECT_GT(glm::dot(face, a.normal), 0.0f) << "mirrored box triangle " << t / 3;
+    }
+    int up = 0, down = 0;
+    for (size_t t = box.indices.size(); t < idx.size(); t += 3) {
+        const Vertex &a = v[idx[t]], &b = v[idx[t + 1]], &c = v[idx[t + 2]];
+        const float facing = glm::cross(b.position - a.position, c.position - a.position).y;
+        (facing > 0.0f ? up : down) += 1;
+    }
+    EXPECT_EQ(up, int(plane.indices.size() / 3));
+    EXPECT_EQ(down, int(plane.indices.size() / 3));
+}
+
 TEST(DrawListTest, NeighbouringRangesBecomeOneDraw) {
     struct Case {
         const char* name;
@@ -179,7 +215,8 @@ TEST_F(TrackLayoutTest, BallastOfAllChunksThenTheirDetailSameTriangles) {
     const TrackLayout l = LayOutTrack(track);
     ASSERT_EQ(l.base.size(), track.chunks.size());
     ASSERT_EQ(l.detail.size(), track.chunks.size());
-    EXPECT_EQ(l.mesh.indices.size(), track.mesh.indices.size());
+    ASSERT_EQ(l.coarse.size(), track.chunks.size());
+    EXPECT_EQ(l.mesh.indices.size(), track.mesh.indices.size() + track.coarse.size());
     for (size_t c = 0; c < track.chunks.size(); ++c) {
         const TrackChunk& tc = track.chunks[c];
         // The same triangles, moved: ballast first, detail in the second half.
@@ -194,13 +231,28 @@ TEST_F(TrackLayoutTest, BallastOfAllChunksThenTheirDetailSameTriangles) {
                       style.ballastColor);
         }
         EXPECT_EQ(l.base[c].count + l.detail[c].count, tc.indexCount);
+        // The coarse ballast: fewer triangles, every corner one of the fine ballast's.
+        ASSERT_GT(l.coarse[c].count, 0u);
+        EXPECT_LE(l.coarse[c].count * uint32_t(style.coarseSteps), l.base[c].count + 18u);
+        for (uint32_t i = 0; i < l.coarse[c].count; ++i) {
+            const Vertex& v = l.mesh.vertices[l.mesh.indices[l.coarse[c].first + i]];
+            ASSERT_EQ(v.color, style.ballastColor);
+            bool onFine = false;
+            for (uint32_t k = 0; k < l.base[c].count && !onFine; ++k) {
+                const Vertex& f = l.mesh.vertices[l.mesh.indices[l.base[c].first + k]];
+                onFine = glm::length(f.position - v.position) < 1e-4f;
+            }
+            ASSERT_TRUE(onFine) << "chunk " << c << " coarse index " << i;
+        }
     }
-    // All the ballast is one run, and so is all the detail.
-    std::vector<IndexRange> base = l.base, detail = l.detail;
+    // All the ballast is one run, and so is all the detail and all the coarse ballast.
+    std::vector<IndexRange> base = l.base, detail = l.detail, coarse = l.coarse;
     CoalesceRanges(base);
     CoalesceRanges(detail);
+    CoalesceRanges(coarse);
     EXPECT_EQ(base.size(), 1u);
     EXPECT_EQ(detail.size(), 1u);
+    EXPECT_EQ(coarse.size(), 1u);
 }
 
 }  // namespace

@@ -45,6 +45,42 @@ TEST(MeshesTest, UnitShapesFillTheUnitBoxWithUnitNormals) {
     }
 }
 
+// Triangles whose winding (counter-clockwise, right-handed) faces away from their vertex
+// normals: the renderer culls back faces, so each of these would leave a hole.
+int InwardTriangles(const MeshData& m) {
+    int inward = 0;
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const Vertex& a = m.vertices[m.indices[t]];
+        const Vertex& b = m.vertices[m.indices[t + 1]];
+        const Vertex& c = m.vertices[m.indices[t + 2]];
+        const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+        if (glm::length(face) > 1e-7f && glm::dot(face, a.normal + b.normal + c.normal) <= 0.0f) {
+            ++inward;
+        }
+    }
+    return inward;
+}
+
+TEST(MeshesTest, EveryShapeWindsOutwards) {
+    const Shape shapes[] = {Shape::Box,    Shape::Plane,   Shape::Cylinder,
+                            Shape::Sphere, Shape::Capsule, Shape::Cone};
+    for (const Shape shape : shapes) {
+        for (const BoxUv uv : {BoxUv::AllFaces, BoxUv::SidesOnly}) {
+            const MeshData m = MakeShapeMesh(shape, 3.0f, uv);
+            EXPECT_EQ(InwardTriangles(m), 0) << "shape " << int(shape);
+        }
+    }
+    // The function itself: a triangle wound the wrong way round is turned.
+    MeshData flipped;
+    flipped.vertices = {
+        {{0, 0, 0}, {0, 0, 1}, {}}, {{0, 1, 0}, {0, 0, 1}, {}}, {{1, 0, 0}, {0, 0, 1}, {}}};
+    flipped.indices = {0, 1, 2};
+    ASSERT_EQ(InwardTriangles(flipped), 1);
+    OrientTriangles(flipped);
+    EXPECT_EQ(InwardTriangles(flipped), 0);
+    EXPECT_EQ(flipped.indices[0], 0u);
+}
+
 TEST(MeshesTest, CapsuleCapsStayRoundOnceScaled) {
     // A capsule 0.6 wide and 1.8 tall (aspect 3): its caps are half the width tall, so the
     // straight middle spans 1.8 - 0.6 = 1.2 once scaled.
@@ -173,6 +209,8 @@ TEST_F(TrackMeshTest, RailsRunAtHalfTheGaugeEitherSideOfTheSpline) {
         sleeperTops += v.color == style.sleeperColor && v.normal.y > 0.99f ? 1 : 0;
     }
     EXPECT_NEAR(sleeperTops / 4, spline->Length() / style.sleeperSpacing, 1.5);
+    // Ballast, rails and sleepers all face outwards, so culling back faces keeps every one.
+    EXPECT_EQ(InwardTriangles(track.mesh), 0);
 }
 
 TEST_F(TrackMeshTest, ASplineWithoutLengthHasNoTrack) {
