@@ -315,8 +315,11 @@ void FlattenDrawData(const ImDrawData& data, int fbWidth, int fbHeight, ImTextur
                         break;
                     }
                     shade = s;
+                    const auto grow = [&box](const WidgetVertex& c) {
+                        box = {std::min(box.x0, c.x), std::min(box.y0, c.y), std::max(box.x1, c.x),
+                               std::max(box.y1, c.y)};
+                    };
                     const unsigned fan = FanLength(idx, t, cmd.ElemCount, vbase, vertices);
-                    const size_t before = ordered.size();
                     if (fan >= 4) {
                         polygon.assign({tri[0], tri[1]});
                         for (unsigned f = 0; f < fan; ++f) {
@@ -327,15 +330,16 @@ void FlattenDrawData(const ImDrawData& data, int fbWidth, int fbHeight, ImTextur
                                 ordered.push_back(vbase + uint32_t(idx[t + f]));
                             }
                         }
+                        for (uint32_t i : polygon) {
+                            grow(vertices[i]);
+                        }
                         t += 3 * fan;
                     } else {
                         ordered.insert(ordered.end(), tri, tri + 3);
+                        for (const WidgetVertex* c : corners) {
+                            grow(*c);
+                        }
                         t += 3;
-                    }
-                    for (size_t i = before; i < ordered.size(); ++i) {
-                        const WidgetVertex& c = vertices[ordered[i]];
-                        box = {std::min(box.x0, c.x), std::min(box.y0, c.y), std::max(box.x1, c.x),
-                               std::max(box.y1, c.y)};
                     }
                 }
                 box = {std::max(box.x0, clip.x0), std::max(box.y0, clip.y0),
