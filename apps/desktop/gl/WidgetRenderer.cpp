@@ -76,6 +76,15 @@ bool SameState(const Batch& b, WidgetShade shade, ImTextureID texture, const int
            std::equal(scissor, scissor + 4, b.scissor);
 }
 
+// A batch that blends and samples can draw what needs less: the shades are in that order.
+bool CanDraw(const Batch& b, WidgetShade shade, ImTextureID texture, const int scissor[4]) {
+    return b.shade > shade && (b.shade != WidgetShade::Textured || b.texture == texture) &&
+           std::equal(scissor, scissor + 4, b.scissor);
+}
+
+// Pixels (one 64x64 tile of a software rasteriser) below which a shape rather shares a draw.
+constexpr float kSmallPiece = 4096.0f;
+
 // Gathers pieces into batches. A piece joins the earliest batch with its state that no later
 // batch stands in front of (holds a piece it overlaps); without one it starts a batch at the end.
 class Batcher {
@@ -87,15 +96,24 @@ public:
         const int id = int(pieces_.size());
         pieces_.push_back({box, first, count, -1, -1});
         // The earliest batch with this state that the piece can move back to: it may join a
-        // batch it overlaps (it is drawn after that batch's pieces) but not pass it.
-        int target = -1;
+        // batch it overlaps (it is drawn after that batch's pieces) but not pass it. A small
+        // piece without one may join a batch that blends or samples where it would not need
+        // to (alpha 255 blends to itself, the white texel multiplies by one): a draw of its
+        // own costs more than its few pixels.
+        int target = -1, wider = -1;
         for (int b = int(batches_.size()) - 1; b >= 0; --b) {
-            if (SameState(batches_[size_t(b)], shade, texture, scissor)) {
+            const Batch& batch = batches_[size_t(b)];
+            if (SameState(batch, shade, texture, scissor)) {
                 target = b;
+            } else if (CanDraw(batch, shade, texture, scissor)) {
+                wider = b;
             }
-            if (Blocks(batches_[size_t(b)], box)) {
+            if (Blocks(batch, box)) {
                 break;
             }
+        }
+        if (target < 0 && (box.x1 - box.x0) * (box.y1 - box.y0) <= kSmallPiece) {
+            target = wider;
         }
         if (target < 0) {
             target = int(batches_.size());
