@@ -1,5 +1,8 @@
 #include "gl/WidgetRenderer.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cstddef>
 
 namespace cl::desktop {
@@ -10,55 +13,290 @@ const char* kVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aClip;
 uniform vec2 uViewport;
+#ifdef TEXTURED
 out vec2 vUv;
+#endif
 out vec4 vColor;
-out vec4 vClip;
 void main() {
+#ifdef TEXTURED
     vUv = aUv;
+#endif
     vColor = aColor;
-    vClip = aClip;
     gl_Position = vec4(aPosition.x / uViewport.x * 2.0 - 1.0, 1.0 - aPosition.y / uViewport.y * 2.0,
                        0.0, 1.0);
 }
 )";
 
 const char* kFragment = R"(
+#ifdef TEXTURED
 in vec2 vUv;
-in vec4 vColor;
-in vec4 vClip;
 uniform sampler2D uTex;
+#endif
+in vec4 vColor;
 out vec4 fragColor;
 void main() {
-    vec2 p = floor(gl_FragCoord.xy);
-    if (p.x < vClip.x || p.y < vClip.y || p.x >= vClip.z || p.y >= vClip.w) {
-        discard;
-    }
+#ifdef TEXTURED
     fragColor = vColor * texture(uTex, vUv);
+#else
+    fragColor = vColor;  // the atlas's white texel would multiply by one
+#endif
 }
 )";
 
+// Bounds in framebuffer pixels from the top left.
+struct Box {
+    float x0, y0, x1, y1;
+};
+
+// Closed intervals: boxes that only touch count as overlapping, to be safe at shared edges.
+bool Overlaps(const Box& a, const Box& b) {
+    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+// Consecutive triangles of one command with the same shade.
+struct Piece {
+    Box box;
+    uint32_t first, count;  // in the command-ordered index list
+    int batch;
+    int next;  // the next piece of the same batch, or -1
+};
+
+struct Batch {
+    WidgetShade shade;
+    ImTextureID texture;
+    int scissor[4];
+    Box bounds;
+    int firstPiece, lastPiece;
+    uint32_t count;
+};
+
+bool SameState(const Batch& b, WidgetShade shade, ImTextureID texture, const int scissor[4]) {
+    return b.shade == shade && (shade != WidgetShade::Textured || b.texture == texture) &&
+           std::equal(scissor, scissor + 4, b.scissor);
+}
+
+// A batch that blends and samples can draw what needs less: the shades are in that order.
+bool CanDraw(const Batch& b, WidgetShade shade, ImTextureID texture, const int scissor[4]) {
+    return b.shade > shade && (b.shade != WidgetShade::Textured || b.texture == texture) &&
+           std::equal(scissor, scissor + 4, b.scissor);
+}
+
+// Pixels (one 64x64 tile of a software rasteriser) below which a shape rather shares a draw.
+constexpr float kSmallPiece = 4096.0f;
+
+// Gathers pieces into batches. A piece joins the earliest batch with its state that no later
+// batch stands in front of (holds a piece it overlaps); without one it starts a batch at the end.
+class Batcher {
+public:
+    explicit Batcher(std::vector<WidgetDraw>& draws) : draws_(draws) {}
+
+    void Add(WidgetShade shade, ImTextureID texture, const int scissor[4], Box box, uint32_t first,
+             uint32_t count) {
+        const int id = int(pieces_.size());
+        pieces_.push_back({box, first, count, -1, -1});
+        // The earliest batch with this state that the piece can move back to: it may join a
+        // batch it overlaps (it is drawn after that batch's pieces) but not pass it. A small
+        // piece without one may join a batch that blends or samples where it would not need
+        // to (alpha 255 blends to itself, the white texel multiplies by one): a draw of its
+        // own costs more than its few pixels.
+        int target = -1, wider = -1;
+        for (int b = int(batches_.size()) - 1; b >= 0; --b) {
+            const Batch& batch = batches_[size_t(b)];
+            if (SameState(batch, shade, texture, scissor)) {
+                target = b;
+            } else if (CanDraw(batch, shade, texture, scissor)) {
+                wider = b;
+            }
+            if (Blocks(batch, box)) {
+                break;
+            }
+        }
+        if (target < 0 && (box.x1 - box.x0) * (box.y1 - box.y0) <= kSmallPiece) {
+            target = wider;
+        }
+        if (target < 0) {
+            target = int(batches_.size());
+            Batch nb{shade, texture, {scissor[0], scissor[1], scissor[2], scissor[3]}, box, id,
+                     id,    0};
+            batches_.push_back(nb);
+        } else {
+            Batch& b = batches_[size_t(target)];
+            pieces_[size_t(b.lastPiece)].next = id;
+            b.lastPiece = id;
+            b.bounds = {std::min(b.bounds.x0, box.x0), std::min(b.bounds.y0, box.y0),
+                        std::max(b.bounds.x1, box.x1), std::max(b.bounds.y1, box.y1)};
+        }
+        pieces_[size_t(id)].batch = target;
+        batches_[size_t(target)].count += count;
+    }
+
+    // Writes the indices batch by batch and one draw per batch.
+    void Emit(const std::vector<uint32_t>& ordered, std::vector<uint32_t>& indices) const {
+        indices.clear();
+        indices.reserve(ordered.size());
+        for (const Batch& b : batches_) {
+            WidgetDraw d{b.shade,
+                         b.texture,
+                         {b.scissor[0], b.scissor[1], b.scissor[2], b.scissor[3]},
+                         uint32_t(indices.size()),
+                         b.count};
+            for (int p = b.firstPiece; p >= 0; p = pieces_[size_t(p)].next) {
+                const Piece& piece = pieces_[size_t(p)];
+                indices.insert(indices.end(), ordered.begin() + piece.first,
+                               ordered.begin() + piece.first + piece.count);
+            }
+            draws_.push_back(d);
+        }
+    }
+
+private:
+    bool Blocks(const Batch& b, const Box& box) const {
+        if (!Overlaps(b.bounds, box)) {
+            return false;
+        }
+        for (int p = b.firstPiece; p >= 0; p = pieces_[size_t(p)].next) {
+            if (Overlaps(pieces_[size_t(p)].box, box)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<WidgetDraw>& draws_;
+    std::vector<Piece> pieces_;
+    std::vector<Batch> batches_;
+};
+
+WidgetShade ShadeOf(const WidgetVertex* const corners[3], bool atlas, ImVec2 whiteUv) {
+    bool solid = atlas, opaque = true;
+    for (int k = 0; k < 3; ++k) {
+        solid = solid && corners[k]->u == whiteUv.x && corners[k]->v == whiteUv.y;
+        opaque = opaque && (corners[k]->color >> IM_COL32_A_SHIFT & 0xFF) == 0xFF;
+    }
+    if (!solid) {
+        return WidgetShade::Textured;
+    }
+    return opaque ? WidgetShade::Opaque : WidgetShade::Solid;
+}
+
+bool SameLook(const WidgetVertex& a, const WidgetVertex& b) {
+    return a.color == b.color && a.u == b.u && a.v == b.v;
+}
+
+// How many triangles from `t` on form one fan of a single look: (c, p1, p2), (c, p2, p3), ...,
+// as ImGui fills a convex shape. 1 when the triangle starts none.
+unsigned FanLength(const ImDrawIdx* idx, unsigned t, unsigned end, uint32_t base,
+                   const std::vector<WidgetVertex>& vertices) {
+    const WidgetVertex& look = vertices[base + idx[t]];
+    if (!SameLook(look, vertices[base + idx[t + 1]]) ||
+        !SameLook(look, vertices[base + idx[t + 2]])) {
+        return 1;
+    }
+    unsigned n = 1;
+    for (unsigned u = t + 3; u + 2 < end; u += 3, ++n) {
+        if (idx[u] != idx[t] || idx[u + 1] != idx[u - 1] ||
+            !SameLook(look, vertices[base + idx[u + 2]])) {
+            break;
+        }
+    }
+    return n;
+}
+
+// Triangulates a convex polygon of one colour by cutting off, again and again, the corner with
+// the shortest diagonal: the corners' arcs go first in small ears and what is left is a few
+// large triangles. ImGui's fan from one corner instead lays long slivers across the shape, and a
+// rasteriser shades every 4x4 block a sliver touches. Any triangulation covers the same pixels
+// (the outline is the same and shared edges are drawn once) in the same colour. False, with
+// nothing written, when the polygon is not convex.
+bool CutCorners(const std::vector<WidgetVertex>& vertices, const std::vector<uint32_t>& polygon,
+                std::vector<uint32_t>& out) {
+    const size_t n = polygon.size();
+    const auto at = [&](size_t i) { return vertices[polygon[i]]; };
+    float sign = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        const WidgetVertex a = at(i), b = at((i + 1) % n), c = at((i + 2) % n);
+        const float cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        if (cross * sign < 0.0f) {
+            return false;
+        }
+        if (sign == 0.0f) {
+            sign = cross;
+        }
+    }
+    static std::vector<size_t> prev, next;  // main thread only; reused
+    static std::vector<unsigned> version;
+    prev.resize(n);
+    next.resize(n);
+    version.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        prev[i] = (i + n - 1) % n;
+        next[i] = (i + 1) % n;
+    }
+    struct Ear {
+        float diagonal;
+        size_t corner;
+        unsigned version;
+        bool operator<(const Ear& o) const { return diagonal > o.diagonal; }  // shortest on top
+    };
+    const auto ear = [&](size_t i) {
+        const WidgetVertex a = at(prev[i]), c = at(next[i]);
+        return Ear{(c.x - a.x) * (c.x - a.x) + (c.y - a.y) * (c.y - a.y), i, version[i]};
+    };
+    static std::vector<Ear> heap;
+    heap.clear();
+    for (size_t i = 0; i < n; ++i) {
+        heap.push_back(ear(i));
+    }
+    std::make_heap(heap.begin(), heap.end());
+    for (size_t left = n; left > 3;) {
+        std::pop_heap(heap.begin(), heap.end());
+        const Ear e = heap.back();
+        heap.pop_back();
+        if (e.version != version[e.corner]) {
+            continue;  // its neighbours changed since
+        }
+        const size_t i = e.corner, p = prev[i], q = next[i];
+        out.insert(out.end(), {polygon[p], polygon[i], polygon[q]});
+        version[i] = ~0u;
+        next[p] = q;
+        prev[q] = p;
+        --left;
+        for (size_t j : {p, q}) {
+            ++version[j];
+            heap.push_back(ear(j));
+            std::push_heap(heap.begin(), heap.end());
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (version[i] != ~0u) {
+            out.insert(out.end(), {polygon[prev[i]], polygon[i], polygon[next[i]]});
+            break;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-void FlattenDrawData(const ImDrawData& data, int fbWidth, int fbHeight,
-                     std::vector<WidgetVertex>& vertices, std::vector<uint32_t>& indices,
-                     std::vector<WidgetDraw>& draws) {
+void FlattenDrawData(const ImDrawData& data, int fbWidth, int fbHeight, ImTextureID atlas,
+                     ImVec2 whiteUv, std::vector<WidgetVertex>& vertices,
+                     std::vector<uint32_t>& indices, std::vector<WidgetDraw>& draws) {
     vertices.clear();
     indices.clear();
     draws.clear();
     const ImVec2 off = data.DisplayPos;
     const ImVec2 scale = data.FramebufferScale;
+    // The indices in ImGui's order first; the batcher then regroups them.
+    static std::vector<uint32_t> ordered, polygon;  // main thread only; reused
+    ordered.clear();
+    Batcher batcher(draws);
     for (int l = 0; l < data.CmdListsCount; ++l) {
         const ImDrawList& list = *data.CmdLists[l];
         const auto base = uint32_t(vertices.size());
         for (const ImDrawVert& v : list.VtxBuffer) {
-            vertices.push_back({(v.pos.x - off.x) * scale.x,
-                                (v.pos.y - off.y) * scale.y,
-                                v.uv.x,
-                                v.uv.y,
-                                v.col,
-                                {0, 0, 0, 0}});
+            vertices.push_back(
+                {(v.pos.x - off.x) * scale.x, (v.pos.y - off.y) * scale.y, v.uv.x, v.uv.y, v.col});
         }
         for (const ImDrawCmd& cmd : list.CmdBuffer) {
             if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) {
@@ -71,48 +309,105 @@ void FlattenDrawData(const ImDrawData& data, int fbWidth, int fbHeight,
             if (x1 <= x0 || y1 <= y0) {
                 continue;
             }
-            // The rectangle the scissor test would use, with the same rounding, bottom-left based.
-            const float sx = float(int(x0)), sw = float(int(x1 - x0));
-            const float sy = float(int(float(fbHeight) - y1)), sh = float(int(y1 - y0));
-            const float clip[4] = {sx, sy, sx + sw, sy + sh};
-            const auto first = uint32_t(indices.size());
-            for (unsigned i = 0; i < cmd.ElemCount; ++i) {
-                const uint32_t index =
-                    base + cmd.VtxOffset + uint32_t(list.IdxBuffer[int(cmd.IdxOffset + i)]);
-                indices.push_back(index);
-                // A vertex belongs to the shape that made it, so to one command.
-                for (int k = 0; k < 4; ++k) {
-                    vertices[index].clip[k] = clip[k];
+            // As ImGui's own backend hands the clip rectangle to glScissor.
+            const int scissor[4] = {int(x0), int(float(fbHeight) - y1), int(x1 - x0), int(y1 - y0)};
+            const Box clip{float(scissor[0]), float(fbHeight - scissor[1] - scissor[3]),
+                           float(scissor[0] + scissor[2]), float(fbHeight - scissor[1])};
+            const bool onAtlas = cmd.GetTexID() == atlas;
+            const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+            for (unsigned t = 0; t + 2 < cmd.ElemCount;) {
+                // One piece: the following triangles of the same shade.
+                const auto first = uint32_t(ordered.size());
+                Box box{1e30f, 1e30f, -1e30f, -1e30f};
+                WidgetShade shade{};
+                const uint32_t vbase = base + cmd.VtxOffset;
+                while (t + 2 < cmd.ElemCount) {
+                    uint32_t tri[3];
+                    const WidgetVertex* corners[3];
+                    for (int k = 0; k < 3; ++k) {
+                        tri[k] = vbase + uint32_t(idx[t + unsigned(k)]);
+                        corners[k] = &vertices[tri[k]];
+                    }
+                    const WidgetShade s = ShadeOf(corners, onAtlas, whiteUv);
+                    if (ordered.size() > first && s != shade) {
+                        break;
+                    }
+                    shade = s;
+                    const auto grow = [&box](const WidgetVertex& c) {
+                        box = {std::min(box.x0, c.x), std::min(box.y0, c.y), std::max(box.x1, c.x),
+                               std::max(box.y1, c.y)};
+                    };
+                    const unsigned fan = FanLength(idx, t, cmd.ElemCount, vbase, vertices);
+                    if (fan >= 4) {
+                        polygon.assign({tri[0], tri[1]});
+                        for (unsigned f = 0; f < fan; ++f) {
+                            polygon.push_back(vbase + uint32_t(idx[t + 3 * f + 2]));
+                        }
+                        if (!CutCorners(vertices, polygon, ordered)) {
+                            for (unsigned f = 0; f < fan * 3; ++f) {
+                                ordered.push_back(vbase + uint32_t(idx[t + f]));
+                            }
+                        }
+                        for (uint32_t i : polygon) {
+                            grow(vertices[i]);
+                        }
+                        t += 3 * fan;
+                    } else {
+                        ordered.insert(ordered.end(), tri, tri + 3);
+                        for (const WidgetVertex* c : corners) {
+                            grow(*c);
+                        }
+                        t += 3;
+                    }
                 }
-            }
-            if (!draws.empty() && draws.back().texture == cmd.GetTexID()) {
-                draws.back().count += cmd.ElemCount;
-            } else {
-                draws.push_back({cmd.GetTexID(), first, cmd.ElemCount});
+                box = {std::max(box.x0, clip.x0), std::max(box.y0, clip.y0),
+                       std::min(box.x1, clip.x1), std::min(box.y1, clip.y1)};
+                if (box.x1 <= box.x0 || box.y1 <= box.y0) {
+                    ordered.resize(first);  // no pixel centre inside the scissor
+                    continue;
+                }
+                batcher.Add(shade, cmd.GetTexID(), scissor, box, first,
+                            uint32_t(ordered.size()) - first);
             }
         }
     }
+    batcher.Emit(ordered, indices);
     (void)fbWidth;
 }
 
 WidgetRenderer::~WidgetRenderer() {
-    if (program_ == 0) {
+    if (textured_ == 0) {
         return;
     }
     gl::DeleteBuffers(1, &vbo_);
     gl::DeleteBuffers(1, &ibo_);
     gl::DeleteVertexArrays(1, &vao_);
-    gl::DeleteProgram(program_);
+    gl::DeleteProgram(textured_);
+    gl::DeleteProgram(solid_);
 }
 
 bool WidgetRenderer::Init(std::string& error) {
-    program_ = gl::BuildProgram(kVertex, kFragment, error);
-    if (program_ == 0) {
+    scissor_ = reinterpret_cast<ScissorFn>(SDL_GL_GetProcAddress("glScissor"));
+    if (scissor_ == nullptr) {
+        error = "OpenGL function glScissor is missing";
         return false;
     }
-    viewportLoc_ = gl::GetUniformLocation(program_, "uViewport");
-    gl::UseProgram(program_);
-    gl::Uniform1i(gl::GetUniformLocation(program_, "uTex"), 0);
+    const std::string texturedVertex = std::string("#define TEXTURED 1\n") + kVertex;
+    const std::string texturedFragment = std::string("#define TEXTURED 1\n") + kFragment;
+    textured_ = gl::BuildProgram(texturedVertex.c_str(), texturedFragment.c_str(), error);
+    if (textured_ == 0) {
+        return false;
+    }
+    solid_ = gl::BuildProgram(kVertex, kFragment, error);
+    if (solid_ == 0) {
+        gl::DeleteProgram(textured_);
+        textured_ = 0;
+        return false;
+    }
+    texturedViewport_ = gl::GetUniformLocation(textured_, "uViewport");
+    solidViewport_ = gl::GetUniformLocation(solid_, "uViewport");
+    gl::UseProgram(textured_);
+    gl::Uniform1i(gl::GetUniformLocation(textured_, "uTex"), 0);
     gl::UseProgram(0);
     gl::GenVertexArrays(1, &vao_);
     gl::GenBuffers(1, &vbo_);
@@ -130,9 +425,6 @@ bool WidgetRenderer::Init(std::string& error) {
     gl::EnableVertexAttribArray(2);
     gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                             reinterpret_cast<const void*>(offsetof(WidgetVertex, color)));
-    gl::EnableVertexAttribArray(3);
-    gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<const void*>(offsetof(WidgetVertex, clip)));
     gl::BindVertexArray(0);
     return true;
 }
@@ -142,19 +434,23 @@ void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
     if (fbWidth <= 0 || fbHeight <= 0) {
         return;
     }
-    FlattenDrawData(data, fbWidth, fbHeight, vertices_, indices_, draws_);
+    const ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    FlattenDrawData(data, fbWidth, fbHeight, fonts.TexID, fonts.TexUvWhitePixel, vertices_,
+                    indices_, draws_);
     if (draws_.empty()) {
         return;
     }
     gl::Viewport(0, 0, fbWidth, fbHeight);
-    gl::Enable(GL_BLEND);
     gl::BlendEquation(GL_FUNC_ADD);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_DEPTH_TEST);
-    gl::Disable(GL_SCISSOR_TEST);
-    gl::UseProgram(program_);
-    gl::Uniform2f(viewportLoc_, float(fbWidth), float(fbHeight));
+    gl::Enable(GL_SCISSOR_TEST);
+    for (GLuint program : {textured_, solid_}) {
+        gl::UseProgram(program);
+        gl::Uniform2f(program == textured_ ? texturedViewport_ : solidViewport_, float(fbWidth),
+                      float(fbHeight));
+    }
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindVertexArray(vao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -162,8 +458,29 @@ void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
                    vertices_.data(), GL_STREAM_DRAW);
     gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)),
                    indices_.data(), GL_STREAM_DRAW);
+    GLuint program = solid_;
+    bool blending = false;
+    gl::Disable(GL_BLEND);
+    ImTextureID texture = nullptr;
+    const int* scissor = nullptr;
     for (const WidgetDraw& d : draws_) {
-        gl::BindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<intptr_t>(d.texture)));
+        const bool textured = d.shade == WidgetShade::Textured;
+        if (GLuint want = textured ? textured_ : solid_; want != program) {
+            gl::UseProgram(want);
+            program = want;
+        }
+        if (const bool blend = d.shade != WidgetShade::Opaque; blend != blending) {
+            blend ? gl::Enable(GL_BLEND) : gl::Disable(GL_BLEND);
+            blending = blend;
+        }
+        if (textured && d.texture != texture) {
+            gl::BindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<intptr_t>(d.texture)));
+            texture = d.texture;
+        }
+        if (scissor == nullptr || !std::equal(d.scissor, d.scissor + 4, scissor)) {
+            scissor_(d.scissor[0], d.scissor[1], d.scissor[2], d.scissor[3]);
+            scissor = d.scissor;
+        }
         gl::DrawElements(GL_TRIANGLES, GLsizei(d.count), GL_UNSIGNED_INT,
                          reinterpret_cast<const void*>(size_t(d.first) * sizeof(uint32_t)));
         ++drawCalls_;
@@ -171,6 +488,7 @@ void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
     gl::BindVertexArray(0);
     gl::UseProgram(0);
     gl::Disable(GL_BLEND);
+    gl::Disable(GL_SCISSOR_TEST);
 }
 
 }  // namespace cl::desktop

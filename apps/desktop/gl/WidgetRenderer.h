@@ -1,8 +1,12 @@
 #pragma once
-// Draws the widgets' ImGui draw data in one vertex buffer: every draw list's vertices and indices
-// go up in one upload per frame, and each vertex carries its command's clip rectangle (the
-// fragment shader drops what lies outside it), so commands only need a draw of their own where
-// the texture changes. With everything on the font atlas that is one draw.
+// Draws the widgets' ImGui draw data from one vertex and one index buffer, uploaded once a frame.
+//
+// A software rasteriser pays for every pixel a triangle touches, so triangles are drawn three
+// ways: solid colour at full alpha without blending, solid colour blended, and textured (text)
+// blended; only text samples the font atlas. ImGui's clip rectangles become the scissor.
+// Triangles of one kind, clip rectangle and texture are gathered into one draw, moving a shape
+// past later ones only where their bounds do not overlap, so every pixel is painted in ImGui's
+// order and looks as before.
 
 #include <cstdint>
 #include <string>
@@ -14,25 +18,32 @@
 
 namespace cl::desktop {
 
-// One widget vertex as uploaded: ImGui's vertex plus its clip rectangle in framebuffer pixels
-// (x0, y0, x1, y1 from the bottom left, as the scissor test would take it).
+// One widget vertex as uploaded, in framebuffer pixels from the top left.
 struct WidgetVertex {
     float x, y, u, v;
     uint32_t color;
-    float clip[4];
 };
 
-// A run of indices drawn with one texture.
+enum class WidgetShade : uint8_t {
+    Opaque,    // solid colour, alpha 255 at every corner: written without blending
+    Solid,     // solid colour, blended
+    Textured,  // samples its texture, blended
+};
+
+// A run of indices drawn with one shade, texture and scissor rectangle.
 struct WidgetDraw {
+    WidgetShade shade;
     ImTextureID texture;
+    int scissor[4];  // x, y, width, height from the bottom left, as glScissor takes them
     uint32_t first, count;
 };
 
-// Lays the draw data out as one vertex and one index list, in framebuffer pixels. Commands that
-// clip everything away are left out; neighbouring commands on the same texture share a draw.
-void FlattenDrawData(const ImDrawData& data, int fbWidth, int fbHeight,
-                     std::vector<WidgetVertex>& vertices, std::vector<uint32_t>& indices,
-                     std::vector<WidgetDraw>& draws);
+// Lays the draw data out as one vertex and one index list, in framebuffer pixels, and groups its
+// triangles into draws. A triangle on the `atlas` texture whose three uvs are `whiteUv` (its
+// white texel) is a solid colour. Commands and shapes that clip everything away are left out.
+void FlattenDrawData(const ImDrawData& data, int fbWidth, int fbHeight, ImTextureID atlas,
+                     ImVec2 whiteUv, std::vector<WidgetVertex>& vertices,
+                     std::vector<uint32_t>& indices, std::vector<WidgetDraw>& draws);
 
 class WidgetRenderer {
 public:
@@ -48,8 +59,11 @@ public:
     [[nodiscard]] int drawCalls() const { return drawCalls_; }
 
 private:
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
-    GLint viewportLoc_ = -1;
+    using ScissorFn = void (*)(GLint, GLint, GLsizei, GLsizei);
+
+    GLuint textured_ = 0, solid_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+    GLint texturedViewport_ = -1, solidViewport_ = -1;
+    ScissorFn scissor_ = nullptr;
     int drawCalls_ = 0;
     std::vector<WidgetVertex> vertices_;
     std::vector<uint32_t> indices_;

@@ -2,83 +2,317 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include "gl/ProceduralTextures.h"
+#include "gl/SceneWalk.h"
+#include "play/Session.h"
+#include "support/EngineFixture.h"
+#include "widgets/PointerInput.h"
+#include "widgets/WidgetLayout.h"
+#include "widgets/WidgetPainter.h"
 
 namespace cl::desktop {
 namespace {
 
-// ImGui with its default font, one frame of shapes in and out of clip rectangles.
+constexpr int kWidth = 1280, kHeight = 720;
+
+// A reference rasteriser for comparing the flattened draws with ImGui's own order. Pixel centres
+// are tested in 1/256-pixel fixed point with a tie rule, so two triangles sharing an edge never
+// both cover a pixel; colours are blended in doubles with the blend function the renderer uses;
+// textures are sampled at the nearest texel of the font atlas.
+class Picture {
+public:
+    Picture(const unsigned char* atlas, int atlasWidth, int atlasHeight)
+        : atlas_(atlas), aw_(atlasWidth), ah_(atlasHeight), px_(size_t(kWidth) * kHeight) {}
+
+    // `scissor` as glScissor takes it (from the bottom left).
+    void Triangle(const WidgetVertex& a, const WidgetVertex& b, const WidgetVertex& c,
+                  const int scissor[4], bool blend, bool textured) {
+        const auto fix = [](float v) { return int64_t(std::llround(double(v) * 256.0)); };
+        int64_t x[3] = {fix(a.x), fix(b.x), fix(c.x)}, y[3] = {fix(a.y), fix(b.y), fix(c.y)};
+        const WidgetVertex* v[3] = {&a, &b, &c};
+        int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+        if (area == 0) {
+            return;
+        }
+        if (area < 0) {
+            std::swap(x[1], x[2]);
+            std::swap(y[1], y[2]);
+            std::swap(v[1], v[2]);
+            area = -area;
+        }
+        const int left = std::max(scissor[0], 0), right = std::min(scissor[0] + scissor[2], kWidth);
+        const int top = std::max(kHeight - scissor[1] - scissor[3], 0);
+        const int bottom = std::min(kHeight - scissor[1], kHeight);
+        const auto lo = [](int64_t a0, int64_t a1, int64_t a2) {
+            return int(std::min({a0, a1, a2}) / 256) - 1;
+        };
+        const auto hi = [](int64_t a0, int64_t a1, int64_t a2) {
+            return int(std::max({a0, a1, a2}) / 256) + 1;
+        };
+        for (int row = std::max(top, lo(y[0], y[1], y[2]));
+             row < std::min(bottom, hi(y[0], y[1], y[2])); ++row) {
+            for (int col = std::max(left, lo(x[0], x[1], x[2]));
+                 col < std::min(right, hi(x[0], x[1], x[2])); ++col) {
+                const int64_t px = int64_t(col) * 256 + 128, py = int64_t(row) * 256 + 128;
+                double w[3];
+                bool inside = true;
+                for (int e = 0; e < 3 && inside; ++e) {
+                    const int i = (e + 1) % 3, j = (e + 2) % 3;
+                    const int64_t dx = x[j] - x[i], dy = y[j] - y[i];
+                    const int64_t f = dx * (py - y[i]) - dy * (px - x[i]);
+                    // On an edge: only the side the edge faces owns the pixel.
+                    inside = f > 0 || (f == 0 && (dy < 0 || (dy == 0 && dx > 0)));
+                    w[e] = double(f) / double(area);
+                }
+                if (inside) {
+                    Shade(px_[size_t(row) * kWidth + size_t(col)], v, w, blend, textured);
+                }
+            }
+        }
+    }
+
+    // The largest difference in any channel.
+    [[nodiscard]] double Difference(const Picture& o) const {
+        double d = 0.0;
+        for (size_t i = 0; i < px_.size(); ++i) {
+            for (int k = 0; k < 4; ++k) {
+                d = std::max(d, std::abs(px_[i][size_t(k)] - o.px_[i][size_t(k)]));
+            }
+        }
+        return d;
+    }
+
+    [[nodiscard]] bool Blank() const { return Difference(Picture(atlas_, aw_, ah_)) == 0.0; }
+
+private:
+    void Shade(std::array<double, 4>& dst, const WidgetVertex* const v[3], const double w[3],
+               bool blend, bool textured) const {
+        std::array<double, 4> src{};
+        double u = 0.0, t = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            for (int ch = 0; ch < 4; ++ch) {
+                src[size_t(ch)] += w[k] * double(v[k]->color >> (8 * ch) & 0xFF) / 255.0;
+            }
+            u += w[k] * double(v[k]->u);
+            t += w[k] * double(v[k]->v);
+        }
+        if (textured) {
+            const int tx = std::clamp(int(u * aw_), 0, aw_ - 1);
+            const int ty = std::clamp(int(t * ah_), 0, ah_ - 1);
+            for (int ch = 0; ch < 4; ++ch) {
+                src[size_t(ch)] *=
+                    double(atlas_[(size_t(ty) * aw_ + size_t(tx)) * 4 + size_t(ch)]) / 255.0;
+            }
+        }
+        if (!blend) {
+            dst = src;
+            return;
+        }
+        for (int ch = 0; ch < 3; ++ch) {
+            dst[size_t(ch)] = src[size_t(ch)] * src[3] + dst[size_t(ch)] * (1.0 - src[3]);
+        }
+        dst[3] = src[3] + dst[3] * (1.0 - src[3]);
+    }
+
+    const unsigned char* atlas_;
+    int aw_, ah_;
+    std::vector<std::array<double, 4>> px_;
+};
+
+// ImGui with the game's fonts, one frame open.
 class WidgetFlattenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(1280, 720);
+        io.DisplaySize = ImVec2(kWidth, kHeight);
         io.IniFilename = nullptr;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        std::string warning;
+        fonts = LoadFonts(warning);
+        io.Fonts->GetTexDataAsRGBA32(&atlas, &atlasWidth, &atlasHeight);
         io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(intptr_t(7)));
         ImGui::NewFrame();
     }
     void TearDown() override { ImGui::DestroyContext(); }
-};
 
-TEST_F(WidgetFlattenTest, EveryListInOneBufferClippedPerVertexInOneDraw) {
-    ImDrawList* back = ImGui::GetBackgroundDrawList();
-    back->AddRectFilled(ImVec2(10, 10), ImVec2(100, 50), IM_COL32(255, 0, 0, 255));
-    back->PushClipRect(ImVec2(20.5f, 30.25f), ImVec2(60.75f, 700), true);
-    back->AddCircleFilled(ImVec2(40, 40), 30, IM_COL32(0, 255, 0, 255));
-    back->PopClipRect();
-    back->PushClipRect(ImVec2(300, 300), ImVec2(300, 400), true);  // nothing can show
-    back->AddRectFilled(ImVec2(300, 300), ImVec2(350, 350), IM_COL32(0, 0, 255, 255));
-    back->PopClipRect();
-    ImGui::GetForegroundDrawList()->AddText(ImVec2(500, 500), IM_COL32_WHITE, "Brake");
-    ImGui::Render();
-    const ImDrawData& data = *ImGui::GetDrawData();
-    ASSERT_GE(data.CmdListsCount, 2);
+    // Renders the frame, flattens it, and checks that the draws paint exactly what ImGui's
+    // commands would in their order, and that each draw's shade fits its triangles.
+    void FlattenAndCompare() {
+        ImGui::Render();
+        const ImDrawData& data = *ImGui::GetDrawData();
+        const ImFontAtlas& fa = *ImGui::GetIO().Fonts;
+        FlattenDrawData(data, kWidth, kHeight, fa.TexID, fa.TexUvWhitePixel, vertices, indices,
+                        draws);
 
+        Picture want(atlas, atlasWidth, atlasHeight), got(atlas, atlasWidth, atlasHeight);
+        for (int l = 0; l < data.CmdListsCount; ++l) {
+            const ImDrawList& list = *data.CmdLists[l];
+            for (const ImDrawCmd& cmd : list.CmdBuffer) {
+                const ImVec4 c = cmd.ClipRect;
+                const int scissor[4] = {int(c.x), int(kHeight - c.w), int(c.z - c.x),
+                                        int(c.w - c.y)};
+                if (scissor[2] <= 0 || scissor[3] <= 0) {
+                    continue;  // as ImGui's own backend skips it
+                }
+                for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+                    WidgetVertex t[3];
+                    for (unsigned k = 0; k < 3; ++k) {
+                        const ImDrawVert& v = list.VtxBuffer[int(
+                            cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + i + k)])];
+                        t[k] = {v.pos.x, v.pos.y, v.uv.x, v.uv.y, v.col};
+                    }
+                    want.Triangle(t[0], t[1], t[2], scissor, true, true);
+                }
+            }
+        }
+        uint32_t next = 0;
+        for (const WidgetDraw& d : draws) {
+            EXPECT_EQ(d.first, next) << "draws follow on in the index buffer";
+            next = d.first + d.count;
+            ASSERT_LE(next, indices.size());
+            for (uint32_t i = d.first; i + 2 < d.first + d.count; i += 3) {
+                const WidgetVertex* t[3];
+                for (uint32_t k = 0; k < 3; ++k) {
+                    ASSERT_LT(indices[i + k], vertices.size());
+                    t[k] = &vertices[indices[i + k]];
+                    if (d.shade != WidgetShade::Textured) {
+                        ASSERT_TRUE(t[k]->u == fa.TexUvWhitePixel.x &&
+                                    t[k]->v == fa.TexUvWhitePixel.y)
+                            << "an untextured draw holds only solid colours";
+                    }
+                    if (d.shade == WidgetShade::Opaque) {
+                        ASSERT_EQ(t[k]->color >> IM_COL32_A_SHIFT, 0xFFu)
+                            << "an unblended draw holds only full alpha";
+                    }
+                }
+                got.Triangle(*t[0], *t[1], *t[2], d.scissor, d.shade != WidgetShade::Opaque,
+                             d.shade == WidgetShade::Textured);
+            }
+        }
+        EXPECT_EQ(next, indices.size());
+        EXPECT_FALSE(want.Blank());
+        EXPECT_LT(want.Difference(got), 1e-9) << "the draws paint what ImGui's commands paint";
+    }
+
+    Fonts fonts;
+    unsigned char* atlas = nullptr;
+    int atlasWidth = 0, atlasHeight = 0;
     std::vector<WidgetVertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<WidgetDraw> draws;
-    FlattenDrawData(data, 1280, 720, vertices, indices, draws);
-    ASSERT_EQ(draws.size(), 1u) << "one texture, so one draw across lists and clip rectangles";
-    EXPECT_EQ(draws[0].first, 0u);
-    EXPECT_EQ(draws[0].count, indices.size());
+};
 
-    uint32_t expectedIndices = 0;
-    size_t vertexBase = 0;
-    bool sawCircle = false;
-    for (int l = 0; l < data.CmdListsCount; ++l) {
-        const ImDrawList& list = *data.CmdLists[l];
-        for (const ImDrawCmd& cmd : list.CmdBuffer) {
-            const ImVec4 c = cmd.ClipRect;
-            if (c.z <= c.x || c.w <= c.y) {
-                continue;  // clipped away: left out
-            }
-            expectedIndices += cmd.ElemCount;
-            // What the scissor test would take: whole pixels, counted from the bottom.
-            const float want[4] = {float(int(c.x)), float(int(720 - c.w)),
-                                   float(int(c.x)) + float(int(c.z - c.x)),
-                                   float(int(720 - c.w)) + float(int(c.w - c.y))};
-            for (unsigned i = 0; i < cmd.ElemCount; ++i) {
-                const WidgetVertex& v =
-                    vertices[vertexBase + cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + i)]];
-                for (int k = 0; k < 4; ++k) {
-                    ASSERT_EQ(v.clip[k], want[k]) << "list " << l << " corner " << k;
-                }
-            }
-            sawCircle = sawCircle || (c.x == 20.5f && cmd.ElemCount > 0);
-        }
-        vertexBase += size_t(list.VtxBuffer.Size);
+TEST_F(WidgetFlattenTest, OverlappingShapesKeepTheirOrderAndApartOnesShareDraws) {
+    ImDrawList* back = ImGui::GetBackgroundDrawList();
+    const ImU32 panel = IM_COL32(20, 28, 41, 235), button = IM_COL32(204, 51, 46, 255);
+    // Two panels apart, each with a button and a label: one draw per shade for all of them.
+    for (float x : {20.0f, 700.0f}) {
+        back->AddRectFilled(ImVec2(x, 20), ImVec2(x + 300, 120), panel, 12);
+        back->AddRectFilled(ImVec2(x + 10, 30), ImVec2(x + 150, 110), button, 20);
+        DrawTextIn(back, fonts, "BRAKE", 30, ImVec2(x + 10, 30), ImVec2(x + 150, 110),
+                   TextAlign::Center, IM_COL32_WHITE, true);
     }
-    EXPECT_TRUE(sawCircle);
-    EXPECT_EQ(indices.size(), expectedIndices);
-    EXPECT_EQ(vertices.size(), vertexBase);
-    for (uint32_t i : indices) {
-        ASSERT_LT(i, vertices.size());
+    ASSERT_EQ(back->CmdBuffer.Size, 1);
+    const int apart = [&] {
+        ImGui::Render();
+        const ImFontAtlas& fa = *ImGui::GetIO().Fonts;
+        FlattenDrawData(*ImGui::GetDrawData(), kWidth, kHeight, fa.TexID, fa.TexUvWhitePixel,
+                        vertices, indices, draws);
+        return int(draws.size());
+    }();
+    // Panels, button insides, button edges (blended), labels: four draws however many widgets.
+    EXPECT_EQ(apart, 4);
+    ImGui::NewFrame();
+    back = ImGui::GetBackgroundDrawList();
+    for (float x : {20.0f, 700.0f}) {
+        back->AddRectFilled(ImVec2(x, 20), ImVec2(x + 300, 120), panel, 12);
+        back->AddRectFilled(ImVec2(x + 10, 30), ImVec2(x + 150, 110), button, 20);
+        DrawTextIn(back, fonts, "BRAKE", 30, ImVec2(x + 10, 30), ImVec2(x + 150, 110),
+                   TextAlign::Center, IM_COL32_WHITE, true);
     }
+    // A translucent cover and an opaque disc over the first label: both must come after it.
+    back->AddRectFilled(ImVec2(40, 40), ImVec2(120, 100), IM_COL32(0, 0, 0, 90), 8);
+    back->AddCircleFilled(ImVec2(90, 70), 25, IM_COL32(250, 250, 250, 255), 32);
+    back->AddCircle(ImVec2(90, 70), 25, IM_COL32(60, 180, 255, 230), 32, 3);
+    // A horizontally filled bar and a clip rectangle that shows nothing.
+    back->PushClipRect(ImVec2(400.5f, 300.25f), ImVec2(470.75f, 700), true);
+    back->AddRectFilled(ImVec2(380, 320), ImVec2(560, 360), button, 20);
+    back->PopClipRect();
+    back->PushClipRect(ImVec2(300, 500), ImVec2(300, 600), true);
+    back->AddRectFilled(ImVec2(300, 500), ImVec2(350, 550), IM_COL32(0, 0, 255, 255));
+    back->PopClipRect();
+    ImGui::GetForegroundDrawList()->AddText(fonts.regular, 24, ImVec2(500, 500), IM_COL32_WHITE,
+                                            "0/2 Central Station");
+    FlattenAndCompare();
+    bool clipped = false;
+    for (const WidgetDraw& d : draws) {
+        EXPECT_FALSE(d.scissor[0] == 300 && d.scissor[2] == 0) << "an empty clip draws nothing";
+        // What glScissor gets from ImGui's rectangle: whole pixels, counted from the bottom.
+        clipped = clipped || (d.scissor[0] == 400 && d.scissor[1] == 720 - 700 &&
+                              d.scissor[2] == 70 && d.scissor[3] == 399);
+    }
+    EXPECT_TRUE(clipped);
 }
+
+TEST_F(WidgetFlattenTest, RoundedShapesAreCutIntoCompactTriangles) {
+    // ImGui fans a rounded rectangle from one corner, laying slivers across it; a rasteriser
+    // shades every block a sliver crosses. The renderer's triangles keep to the shape.
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(100, 100), ImVec2(500, 300),
+                                                  IM_COL32(20, 28, 41, 255), 20);
+    FlattenAndCompare();
+    ASSERT_EQ(draws.size(), 2u);  // the opaque inside, the blended fringe
+    ASSERT_EQ(draws[0].shade, WidgetShade::Opaque);
+    double area = 0.0, boxes = 0.0;
+    for (uint32_t i = draws[0].first; i < draws[0].first + draws[0].count; i += 3) {
+        const WidgetVertex &a = vertices[indices[i]], &b = vertices[indices[i + 1]],
+                           &c = vertices[indices[i + 2]];
+        area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
+        boxes += (std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x})) *
+                 (std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y}));
+    }
+    // The inside is inset by half a pixel for the fringe; corners of radius 19.5 are cut off.
+    EXPECT_NEAR(area, 399.0 * 199.0 - (4.0 - 3.14159265) * 19.5 * 19.5, 100.0)
+        << "the inside is covered once";
+    // Two triangles halving the rectangle have boxes of twice its area; ImGui's slivers over ten
+    // times.
+    EXPECT_LT(boxes, 3.0 * area);
+}
+
+// The widgets the player sees, painted by the game's painter from the scenes the game builds.
+class ShippedWidgetsTest : public WidgetFlattenTest,
+                           public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+
+TEST_P(ShippedWidgetsTest, DrawsPaintWhatImGuiPaints) {
+    testing::TempDir dir;
+    play::SessionOptions so;
+    so.dataDir = dir.path().string();
+    so.startScene = GetParam().first;
+    so.level = GetParam().second;
+    play::Session session(so);
+    std::string error;
+    ASSERT_TRUE(session.Boot(error)) << error;
+    for (int i = 0; i < 60; ++i) {
+        session.engine().Step(1.0f / 60.0f);
+    }
+    SceneWalk walk;
+    walk.Collect(session.engine());
+    WidgetList widgets;
+    widgets.Collect(walk.canvases);
+    ASSERT_GT(widgets.entries().size(), 3u);
+    WidgetPainter painter(fonts);
+    painter.Paint(ImGui::GetBackgroundDrawList(), widgets,
+                  CanvasMapping::ForWindow(float(kWidth), float(kHeight)), PointerInput(), {});
+    FlattenAndCompare();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ShippedWidgetsTest,
+                         ::testing::Values(std::pair<const char*, int>{"", 1},
+                                           std::pair<const char*, int>{"", 9},
+                                           std::pair<const char*, int>{"MainMenu", 0},
+                                           std::pair<const char*, int>{"VehicleSelection", 0}));
 
 TEST(MipmapTest, EachLevelHalvesAndAveragesDownToOneTexel) {
     TextureImage image;
