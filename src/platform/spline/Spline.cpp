@@ -69,7 +69,8 @@ void Spline::EnsureBuilt() const {
         return;
     }
     built_ = true;
-    located_ = false;
+    locatedCount_ = 0;
+    locatedNext_ = 0;
     if (fromData_) {
         points_.clear();
         for (size_t i = 0; i < dataPoints_.size(); ++i) {
@@ -220,22 +221,63 @@ glm::vec3 Spline::SegmentDerivative(int segment, float u) const {
 
 void Spline::Locate(float distance, int& segment, float& u) const {
     const uint32_t bits = std::bit_cast<uint32_t>(distance);
-    if (located_ && bits == locatedBits_) {
-        segment = locatedSegment_;
-        u = locatedU_;
-        return;
+    // A hit answers; otherwise the entry nearest in distance gives the walk its start.
+    int nearest = -1;
+    float nearestGap = 0.0f;
+    for (int i = 0; i < locatedCount_; ++i) {
+        const Located& e = located_[i];
+        if (e.bits == bits) {
+            segment = e.segment;
+            u = e.u;
+            return;
+        }
+        const float gap = std::abs(e.distance - distance);
+        if (nearest < 0 || gap < nearestGap) {
+            nearest = i;
+            nearestGap = gap;
+        }
     }
-    LocateAfresh(distance, segment, u);
-    located_ = true;
-    locatedBits_ = bits;
-    locatedSegment_ = segment;
-    locatedU_ = u;
+    const uint32_t hint = nearest >= 0 ? located_[nearest].sample : 0u;
+    Located& e = located_[locatedNext_];
+    locatedNext_ = (locatedNext_ + 1) % kLocateCache;
+    locatedCount_ = std::min(locatedCount_ + 1, kLocateCache);
+    LocateAfresh(distance, hint, segment, u, e.sample);
+    e.bits = bits;
+    e.segment = segment;
+    e.u = u;
+    e.distance = distance;
 }
 
-void Spline::LocateAfresh(float distance, int& segment, float& u) const {
-    const auto it = std::upper_bound(sampleDistance_.begin(), sampleDistance_.end(), distance);
-    size_t hi = size_t(it - sampleDistance_.begin());
-    hi = std::clamp<size_t>(hi, 1, sampleDistance_.size() - 1);
+void Spline::LocateAfresh(float distance, uint32_t hint, int& segment, float& u,
+                          uint32_t& sample) const {
+    // The first entry beyond the distance, as upper_bound would find it: walked from the hint for
+    // a few steps (the table is sorted, so the walk ends on the same entry), searched otherwise.
+    const std::vector<float>& table = sampleDistance_;
+    const size_t count = table.size();
+    size_t at = std::min<size_t>(hint, count);
+    constexpr int kWalk = 8;
+    int steps = 0;
+    if (at > 0 && !(table[at - 1] <= distance)) {
+        while (at > 0 && table[at - 1] > distance && steps < kWalk) {
+            --at;
+            ++steps;
+        }
+        if (at > 0 && table[at - 1] > distance) {
+            at = size_t(std::upper_bound(table.begin(), table.begin() + ptrdiff_t(at), distance) -
+                        table.begin());
+        }
+    } else {
+        while (at < count && table[at] <= distance && steps < kWalk) {
+            ++at;
+            ++steps;
+        }
+        if (at < count && table[at] <= distance) {
+            at = size_t(std::upper_bound(table.begin() + ptrdiff_t(at), table.end(), distance) -
+                        table.begin());
+        }
+    }
+    sample = uint32_t(at);
+    size_t hi = std::clamp<size_t>(at, 1, count - 1);
     const size_t lo = hi - 1;
     const float d0 = sampleDistance_[lo];
     const float d1 = sampleDistance_[hi];

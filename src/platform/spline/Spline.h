@@ -113,7 +113,10 @@ private:
     void CollectChildren() const;
     // Sample index and local parameter of a distance already in range.
     void Locate(float distance, int& segment, float& u) const;
-    void LocateAfresh(float distance, int& segment, float& u) const;
+    // `sample` is the first table entry beyond the distance (as upper_bound finds it); `hint` a
+    // guess at it, from which the table is walked.
+    void LocateAfresh(float distance, uint32_t hint, int& segment, float& u,
+                      uint32_t& sample) const;
     [[nodiscard]] glm::vec3 SegmentPoint(int segment, float u) const;
     [[nodiscard]] glm::vec3 SegmentDerivative(int segment, float u) const;
     [[nodiscard]] int SegmentCount() const;
@@ -129,12 +132,21 @@ private:
     mutable std::vector<float> sampleDistance_;  // cumulative, samplesPerSegment per segment + 1
     mutable int samples_ = 32;                   // samples per segment used by the table
     mutable float length_ = 0.0f;
-    // The last Locate, by the bits of its distance: a follower asks for the position and then the
-    // tangent at the same distance. Forgotten whenever the table is built.
-    mutable bool located_ = false;
-    mutable uint32_t locatedBits_ = 0;
-    mutable int locatedSegment_ = 0;
-    mutable float locatedU_ = 0.0f;
+    // The last few Locates, by the bits of their distance: each follower (and each other caller)
+    // asks again at the distance it stands on, and for the tangent after the position. A miss
+    // walks the table from the nearest remembered sample, which for a caller that moved a little
+    // is a step or two. Forgotten whenever the table is built.
+    struct Located {
+        uint32_t bits = 0;
+        int segment = 0;
+        float u = 0.0f;
+        uint32_t sample = 0;  // the first table entry beyond the distance
+        float distance = 0.0f;
+    };
+    static constexpr int kLocateCache = 4;
+    mutable Located located_[kLocateCache];
+    mutable int locatedCount_ = 0;
+    mutable int locatedNext_ = 0;  // the entry a miss replaces, oldest first
     // Kept by index across rebuilds, so a connection survives Rebuild().
     std::vector<Ref<SplineConnection>> connections_;
 };
