@@ -128,7 +128,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
         ownScene->roots_.push_back(std::move(self));
     }
     // A new parent chain: every world pose cached in this subtree is stale.
-    transform_.Changed(0);
+    transform_.Changed(0, Transform::kWorld);
 
     if (worldPositionStays) {
         transform_.SetPosition(worldPos);

@@ -90,16 +90,16 @@ void Transform::Unwatch() {
     }
 }
 
-void Transform::WorldChanged() {
-    valid_ &= uint8_t(~kWorld);
+void Transform::WorldChanged(uint8_t worldBits) {
+    valid_ &= uint8_t(~worldBits);
     if (watchCount_ > 0 && !logged_ && log_ != nullptr) {
         logged_ = true;
         log_->push_back(this);
     }
     for (const auto& child : owner_.children_) {
         Transform& t = child->transform_;
-        if (t.NeedsWorldWalk()) {
-            t.WorldChanged();
+        if (t.NeedsWorldWalk(worldBits)) {
+            t.WorldChanged(worldBits);
         }
     }
 }
@@ -130,8 +130,7 @@ glm::vec3 Transform::position() const {
 
 void Transform::SetPosition(glm::vec3 world) {
     const GameObject* p = owner_.parent();
-    localPosition_ = p ? p->transform().InverseTransformPoint(world) : world;
-    Changed(kLocalMatrix);
+    SetLocalPosition(p ? p->transform().InverseTransformPoint(world) : world);
 }
 
 glm::quat Transform::rotation() const {
@@ -191,22 +190,22 @@ void Transform::Rotate(glm::vec3 d, Space space) {
     // Turns that only add to one angle do so exactly; the angle stays in [0, 360) as on every other
     // path, so a part turned again and again neither drifts nor grows without bound.
     if (space == Space::Self && d.x == 0.0f && d.y == 0.0f) {
-        localEuler_.z = Wrap360(localEuler_.z + d.z);  // Ry Rx Rz(z) Rz(dz) = Ry Rx Rz(z + dz)
-        Changed(kLocalRotation | kLocalMatrix);
+        // Ry Rx Rz(z) Rz(dz) = Ry Rx Rz(z + dz)
+        SetLocalEulerAngles({localEuler_.x, localEuler_.y, Wrap360(localEuler_.z + d.z)});
         return;
     }
     if (space == Space::Self && d.x == 0.0f && d.z == 0.0f && localEuler_.x == 0.0f &&
         localEuler_.z == 0.0f) {
-        localEuler_.y = Wrap360(localEuler_.y + d.y);  // Ry(y) Ry(dy) = Ry(y + dy)
-        Changed(kLocalRotation | kLocalMatrix);
+        // Ry(y) Ry(dy) = Ry(y + dy)
+        SetLocalEulerAngles({localEuler_.x, Wrap360(localEuler_.y + d.y), localEuler_.z});
         return;
     }
     const GameObject* p = owner_.parent();
     const bool unrotatedParent =
         !p || SameRotation(p->transform().rotation(), glm::quat(1, 0, 0, 0));
     if (space == Space::World && d.x == 0.0f && d.z == 0.0f && unrotatedParent) {
-        localEuler_.y = Wrap360(localEuler_.y + d.y);  // Ry(dy) Ry(y) Rx Rz = Ry(y + dy) Rx Rz
-        Changed(kLocalRotation | kLocalMatrix);
+        // Ry(dy) Ry(y) Rx Rz = Ry(y + dy) Rx Rz
+        SetLocalEulerAngles({localEuler_.x, Wrap360(localEuler_.y + d.y), localEuler_.z});
         return;
     }
     if (space == Space::Self) {
