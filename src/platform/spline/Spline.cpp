@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include <glm/geometric.hpp>
 
@@ -219,33 +220,32 @@ glm::vec3 Spline::SegmentDerivative(int segment, float u) const {
     return (3.0f * s.a * u + 2.0f * s.b) * u + s.c;
 }
 
-void Spline::Locate(float distance, int& segment, float& u) const {
+Spline::Located& Spline::Locate(float distance) const {
     const uint32_t bits = std::bit_cast<uint32_t>(distance);
-    // A hit answers; otherwise the entry nearest in distance gives the walk its start.
-    int nearest = -1;
-    float nearestGap = 0.0f;
     for (int i = 0; i < locatedCount_; ++i) {
-        const Located& e = located_[i];
-        if (e.bits == bits) {
-            segment = e.segment;
-            u = e.u;
-            return;
-        }
-        const float gap = std::abs(e.distance - distance);
-        if (nearest < 0 || gap < nearestGap) {
-            nearest = i;
-            nearestGap = gap;
+        if (located_[i].bits == bits) {
+            return located_[i];
         }
     }
-    const uint32_t hint = nearest >= 0 ? located_[nearest].sample : 0u;
+    // A miss: the entry nearest in distance gives the walk its start.
+    uint32_t hint = 0;
+    float nearestGap = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < locatedCount_; ++i) {
+        const float gap = std::abs(located_[i].distance - distance);
+        if (gap < nearestGap) {
+            nearestGap = gap;
+            hint = located_[i].sample;
+        }
+    }
     Located& e = located_[locatedNext_];
     locatedNext_ = (locatedNext_ + 1) % kLocateCache;
     locatedCount_ = std::min(locatedCount_ + 1, kLocateCache);
-    LocateAfresh(distance, hint, segment, u, e.sample);
+    LocateAfresh(distance, hint, e.segment, e.u, e.sample);
     e.bits = bits;
-    e.segment = segment;
-    e.u = u;
     e.distance = distance;
+    e.hasPosition = false;
+    e.hasTangent = false;
+    return e;
 }
 
 void Spline::LocateAfresh(float distance, uint32_t hint, int& segment, float& u,
@@ -334,10 +334,12 @@ glm::vec3 Spline::EvaluatePosition(float distance) const {
     if (!closed && d >= length_) {
         return points_.back().position_;  // exactly the last point, where connections meet
     }
-    int segment = 0;
-    float u = 0.0f;
-    Locate(d, segment, u);
-    return SegmentPoint(segment, u);
+    Located& at = Locate(d);
+    if (!at.hasPosition) {
+        at.position = SegmentPoint(at.segment, at.u);
+        at.hasPosition = true;
+    }
+    return at.position;
 }
 
 glm::vec3 Spline::EvaluateTangent(float distance) const {
@@ -346,12 +348,15 @@ glm::vec3 Spline::EvaluateTangent(float distance) const {
         return {0.0f, 0.0f, 1.0f};
     }
     const float d = NormalizeDistance(distance);
-    int segment = 0;
-    float u = 0.0f;
-    Locate(d, segment, u);
-    const glm::vec3 derivative = SegmentDerivative(segment, u);
+    Located& at = Locate(d);
+    if (at.hasTangent) {
+        return at.tangent;
+    }
+    const glm::vec3 derivative = SegmentDerivative(at.segment, at.u);
     if (glm::length(derivative) > kTinyLength) {
-        return glm::normalize(derivative);
+        at.tangent = glm::normalize(derivative);
+        at.hasTangent = true;
+        return at.tangent;
     }
     // A standing segment or a flat spot: take the direction between nearby positions instead.
     const float step = std::min(0.01f, length_ * 0.5f);

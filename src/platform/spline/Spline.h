@@ -98,6 +98,11 @@ public:
     [[nodiscard]] const cl::ControlPoint* ControlPoint(int index) const;
     // Distance of control point `index` along the spline; 0 (and an error) for a bad index.
     [[nodiscard]] float ControlPointDistance(int index) const;
+    // All control points, in order (their distances grow with the index).
+    [[nodiscard]] const std::vector<cl::ControlPoint>& ControlPoints() const {
+        EnsureBuilt();
+        return points_;
+    }
 
 private:
     friend class ControlPoint;
@@ -108,11 +113,25 @@ private:
         glm::vec3 a, b, c, d;
     };
 
+    struct Located {
+        uint32_t bits = 0;
+        int segment = 0;
+        float u = 0.0f;
+        uint32_t sample = 0;  // the first table entry beyond the distance
+        float distance = 0.0f;
+        // The answers there, once asked.
+        bool hasPosition = false;
+        bool hasTangent = false;
+        glm::vec3 position{0.0f};
+        glm::vec3 tangent{0.0f};
+    };
+
     void EnsureBuilt() const;
     void BuildTable() const;
     void CollectChildren() const;
-    // Sample index and local parameter of a distance already in range.
-    void Locate(float distance, int& segment, float& u) const;
+    // Segment and local parameter of a distance already in range, in an entry of the cache
+    // (valid until the next Locate).
+    Located& Locate(float distance) const;
     // `sample` is the first table entry beyond the distance (as upper_bound finds it); `hint` a
     // guess at it, from which the table is walked.
     void LocateAfresh(float distance, uint32_t hint, int& segment, float& u,
@@ -136,13 +155,6 @@ private:
     // asks again at the distance it stands on, and for the tangent after the position. A miss
     // walks the table from the nearest remembered sample, which for a caller that moved a little
     // is a step or two. Forgotten whenever the table is built.
-    struct Located {
-        uint32_t bits = 0;
-        int segment = 0;
-        float u = 0.0f;
-        uint32_t sample = 0;  // the first table entry beyond the distance
-        float distance = 0.0f;
-    };
     static constexpr int kLocateCache = 4;
     mutable Located located_[kLocateCache];
     mutable int locatedCount_ = 0;
