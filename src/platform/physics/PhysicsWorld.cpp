@@ -635,15 +635,19 @@ bool PhysicsWorld::Deliver(EventKind kind, int self, uint64_t selfSerial, int ot
         return false;
     }
     RefreshReceivers(self);
-    // Indexed afresh each time: a handler that enables a collider may grow receivers_.
+    // Indexed afresh each time: a handler that enables a collider may grow receivers_. Only a
+    // handler can switch a side off, so both are checked again once one has run.
+    bool ran = false;
     for (size_t i = 0; i < receivers_[size_t(self)].list.size(); ++i) {
-        if (!StillLive(self, selfSerial) || !StillLive(other, otherSerial)) {
+        if (ran && (!StillLive(self, selfSerial) || !StillLive(other, otherSerial))) {
             return false;
         }
         Component* c = receivers_[size_t(self)].list[i].Get();
         if (c == nullptr || !c->isActiveAndEnabled()) {
+            ran = false;
             continue;
         }
+        ran = true;
         Collider& otherCollider = *proxies_[size_t(other)].collider.Get();
         switch (kind) {
             case EventKind::Enter:
