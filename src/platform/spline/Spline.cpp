@@ -65,10 +65,7 @@ void Spline::SetControlPoints(std::vector<glm::vec3> worldPositions) {
     Rebuild();
 }
 
-void Spline::EnsureBuilt() const {
-    if (built_) {
-        return;
-    }
+void Spline::Build() const {
     built_ = true;
     locatedCount_ = 0;
     locatedNext_ = 0;
@@ -137,6 +134,7 @@ void Spline::BuildTable() const {
     samples_ = std::max(1, samplesPerSegment);
     segments_.clear();
     sampleDistance_.assign(1, 0.0f);
+    sampleStart_.clear();
     length_ = 0.0f;
     if (segmentCount == 0) {
         for (auto& cp : points_) {
@@ -205,6 +203,12 @@ void Spline::BuildTable() const {
         }
     }
     length_ = float(total);
+    // Worked out as LocateAfresh would: the same parameter, so the same point to the bit.
+    const float step = 1.0f / float(samples_);
+    sampleStart_.resize(sampleDistance_.size() - 1);
+    for (size_t lo = 0; lo < sampleStart_.size(); ++lo) {
+        sampleStart_[lo] = SegmentPoint(int(lo) / samples_, float(int(lo) % samples_) * step);
+    }
     for (int i = 0; i < n; ++i) {
         points_[size_t(i)].distance_ = sampleDistance_[size_t(i * samples_)];
     }
@@ -291,7 +295,7 @@ void Spline::LocateAfresh(float distance, uint32_t hint, int& segment, float& u,
     }
     // The curve's speed varies within a sample, so the linear guess is refined with Newton steps
     // on the distance from the sample's start (its chord, which the table also measures).
-    const glm::vec3 start = SegmentPoint(segment, u0);
+    const glm::vec3 start = sampleStart_[lo];
     for (int i = 0; i < 2; ++i) {
         const float speed = glm::length(SegmentDerivative(segment, u));
         if (speed <= kTinyLength) {

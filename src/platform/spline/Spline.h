@@ -126,7 +126,12 @@ private:
         glm::vec3 tangent{0.0f};
     };
 
-    void EnsureBuilt() const;
+    void EnsureBuilt() const {
+        if (!built_) {
+            Build();
+        }
+    }
+    void Build() const;
     void BuildTable() const;
     void CollectChildren() const;
     // Segment and local parameter of a distance already in range, in an entry of the cache
@@ -149,7 +154,9 @@ private:
     mutable std::vector<cl::ControlPoint> points_;
     mutable std::vector<Segment> segments_;
     mutable std::vector<float> sampleDistance_;  // cumulative, samplesPerSegment per segment + 1
-    mutable int samples_ = 32;                   // samples per segment used by the table
+    // The curve at the start of each sample, as a locate measures from it.
+    mutable std::vector<glm::vec3> sampleStart_;
+    mutable int samples_ = 32;  // samples per segment used by the table
     mutable float length_ = 0.0f;
     // The last few Locates, by the bits of their distance: each follower (and each other caller)
     // asks again at the distance it stands on, and for the tangent after the position. A miss
