@@ -480,12 +480,14 @@ void PhysicsWorld::UpdateMoving() {
             p.stale = false;
             p.hitsVersion = 0;
             ComputeShape(slot);
+            const Aabb& bounds = bounds_[size_t(slot)];
+            for (int k = 0; k < 3; ++k) {
+                p.mid[k] = 0.5 * (double(bounds.min[k]) + double(bounds.max[k]));
+            }
         }
-        const Aabb& bounds = bounds_[size_t(slot)];
         for (int k = 0; k < 3; ++k) {
-            const double mid = 0.5 * (double(bounds.min[k]) + double(bounds.max[k]));
-            sum[k] += mid;
-            sumSq[k] += mid * mid;
+            sum[k] += p.mid[k];
+            sumSq[k] += p.mid[k] * p.mid[k];
         }
     }
     const double n = double(order_.size());

@@ -88,7 +88,8 @@ private:
         bool large = false;
         // Moving: the world shape is to be taken again (its pose or shape fields changed).
         bool stale = false;
-        int32_t nextWatched = -1;  // the next watched slot on the same transform
+        double mid[3] = {0, 0, 0};  // moving: the centre of its bounds, for the sweep axis
+        int32_t nextWatched = -1;   // the next watched slot on the same transform
         int32_t cellX0 = 0, cellZ0 = 0, cellX1 = -1, cellZ1 = -1;
         // Cold.
         uint64_t serial = 0;  // registration number; 0 while the slot is free
