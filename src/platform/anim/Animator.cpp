@@ -12,7 +12,7 @@ void Animator::OnEnable() {
     }
 }
 
-Animator::Param* Animator::FindParam(const std::string& name) {
+Animator::Param* Animator::FindParam(std::string_view name) {
     for (auto& p : params_) {
         if (p.name == name) {
             return &p;
@@ -21,8 +21,23 @@ Animator::Param* Animator::FindParam(const std::string& name) {
     return nullptr;
 }
 
-const Animator::Param* Animator::FindParam(const std::string& name) const {
+const Animator::Param* Animator::FindParam(std::string_view name) const {
     return const_cast<Animator*>(this)->FindParam(name);
+}
+
+Animator::Param* Animator::Resolve(std::string_view name, ParamSlot& slot) {
+    if (slot.index >= 0) {
+        return &params_[size_t(slot.index)];
+    }
+    if (slot.searched == params_.size()) {
+        return nullptr;
+    }
+    if (Param* p = FindParam(name)) {
+        slot.index = int(p - params_.data());
+        return p;
+    }
+    slot.searched = params_.size();
+    return nullptr;
 }
 
 void Animator::SetBool(const std::string& name, bool value) {
@@ -133,7 +148,7 @@ void Animator::AdvanceState(float dt) {
 }
 
 void Animator::AddBoolBlend(std::string boolParam, std::string floatParam, float seconds) {
-    blends_.push_back({std::move(boolParam), std::move(floatParam), seconds});
+    blends_.push_back({std::move(boolParam), std::move(floatParam), seconds, {}, {}});
 }
 
 void Animator::Update() {
@@ -141,15 +156,22 @@ void Animator::Update() {
     if (!current_.empty()) {
         AdvanceState(dt);
     }
-    for (const auto& b : blends_) {
-        const float target = GetBool(b.boolParam) ? 1.0f : 0.0f;
-        float v = GetFloat(b.floatParam);
+    for (auto& b : blends_) {
+        const Param* on = Resolve(b.boolParam, b.boolSlot);
+        const float target = on != nullptr && on->b ? 1.0f : 0.0f;
+        Param* value = Resolve(b.floatParam, b.floatSlot);
+        float v = value != nullptr ? value->f : 0.0f;
         const float step = b.seconds > 0.0f ? dt / b.seconds : 1.0f;
         v = v < target ? std::min(target, v + step) : std::max(target, v - step);
-        SetFloat(b.floatParam, v);
+        if (value != nullptr) {
+            value->f = v;
+        } else {
+            SetFloat(b.floatParam, v);
+        }
     }
     if (walkSpeed > 0.0f) {
-        const float forward = GetFloat("Forward");
+        const Param* f = Resolve("Forward", forwardSlot_);
+        const float forward = f != nullptr ? f->f : 0.0f;
         if (forward != 0.0f) {
             transform().Translate(glm::vec3(0, 0, forward * walkSpeed * dt), Space::Self);
         }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -61,9 +62,16 @@ private:
         bool b;
         float f;
     };
+    // Where a parameter sits in params_, as last looked up. Parameters are only ever added, so a
+    // found index stays right, and a miss stands until the list grows.
+    struct ParamSlot {
+        int index = -1;
+        size_t searched = size_t(-1);  // the list's size at the last miss
+    };
     struct Blend {
         std::string boolParam, floatParam;
         float seconds;
+        ParamSlot boolSlot, floatSlot;
     };
     [[nodiscard]] const State* FindState(const std::string& name) const;
     // Calls the current state's events timed in (after, upTo]; false when one of them played a
@@ -71,15 +79,18 @@ private:
     bool FireEvents(float after, float upTo, uint64_t pass);
     void AdvanceState(float dt);
     static constexpr int kMaxLoopsPerFrame = 16;
-    Param* FindParam(const std::string& name);
-    [[nodiscard]] const Param* FindParam(const std::string& name) const;
+    Param* FindParam(std::string_view name);
+    [[nodiscard]] const Param* FindParam(std::string_view name) const;
+    // The parameter in `slot`, looked up by name when the slot cannot answer; nullptr if none.
+    Param* Resolve(std::string_view name, ParamSlot& slot);
 
     std::vector<Param> params_;
     std::vector<State> states_;
     std::vector<Blend> blends_;
     std::string current_;
     float stateTime_ = 0.0f;
-    uint64_t pass_ = 0;  // counts Play calls, so a handler that restarts the state is noticed
+    uint64_t pass_ = 0;      // counts Play calls, so a handler that restarts the state is noticed
+    ParamSlot forwardSlot_;  // "Forward", read every frame by the walk
 };
 
 }  // namespace cl

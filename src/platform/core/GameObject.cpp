@@ -26,13 +26,10 @@ std::string ToLogText(const GameObject& go) {
     return go.name() + " (GameObject)";
 }
 
-GameObject* GameObject::GetChild(int index) const {
-    if (index < 0 || index >= int(children_.size())) {
-        Log::Error("GetChild: index ", index, " is out of range for '", name_, "' with ",
-                   int(children_.size()), " children; check childCount() first");
-        return nullptr;
-    }
-    return children_[size_t(index)].get();
+GameObject* GameObject::ChildOutOfRange(int index) const {
+    Log::Error("GetChild: index ", index, " is out of range for '", name_, "' with ",
+               int(children_.size()), " children; check childCount() first");
+    return nullptr;
 }
 
 GameObject* GameObject::FindChild(std::string_view name) const {
@@ -128,7 +125,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
         ownScene->roots_.push_back(std::move(self));
     }
     // A new parent chain: every world pose cached in this subtree is stale.
-    transform_.Changed(0);
+    transform_.Changed(0, Transform::kWorld);
 
     if (worldPositionStays) {
         transform_.SetPosition(worldPos);

@@ -50,7 +50,12 @@ public:
     [[nodiscard]] GameObject* parent() const { return parent_; }
     [[nodiscard]] int childCount() const { return int(children_.size()); }
     // Precondition: 0 <= index < childCount(); otherwise logs an error and returns nullptr.
-    [[nodiscard]] GameObject* GetChild(int index) const;
+    [[nodiscard]] GameObject* GetChild(int index) const {
+        if (index >= 0 && size_t(index) < children_.size()) {
+            return children_[size_t(index)].get();
+        }
+        return ChildOutOfRange(index);
+    }
     // The first direct child with that name, or nullptr.
     [[nodiscard]] GameObject* FindChild(std::string_view name) const;
     // A descendant by slash-separated path of names ("Panel/Button"), or nullptr.
@@ -159,6 +164,8 @@ private:
     // Recomputes activeInHierarchy for this subtree and runs the enable/disable handling.
     void RefreshActive();
     [[nodiscard]] bool ParentActive() const;
+    // GetChild's error path: logs and answers nullptr.
+    [[nodiscard]] GameObject* ChildOutOfRange(int index) const;
 
     Engine& engine_;
     std::string name_;

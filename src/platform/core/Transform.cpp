@@ -13,7 +13,11 @@ namespace {
 constexpr float kAxisEps = 1e-6f;
 
 float Wrap360(float a) {
-    float r = std::fmod(a, 360.0f);
+    // Within a turn either way fmod is exact and answers `a` itself, so it is skipped there.
+    if (a >= 0.0f && a < 360.0f) {
+        return a;
+    }
+    float r = a > -360.0f && a < 0.0f ? a : std::fmod(a, 360.0f);
     if (r < 0.0f) {
         r += 360.0f;
     }
@@ -24,22 +28,16 @@ float Wrap360(float a) {
 // The same rotation up to float noise (about 1e-4 degrees). The vector part of the relative
 // rotation is sin(angle / 2), which resolves small turns; the dot product, cos(angle / 2), rounds
 // to 1 in float for turns below about 0.05 degrees, so small turns were lost.
-bool SameRotation(glm::quat a, glm::quat b) {
-    const glm::quat r = glm::conjugate(glm::normalize(a)) * glm::normalize(b);
+bool SameUnitRotation(glm::quat unitA, glm::quat b) {
+    const glm::quat r = glm::conjugate(unitA) * glm::normalize(b);
     return glm::length(glm::vec3(r.x, r.y, r.z)) < 1e-6f;
 }
-}  // namespace
-
-glm::quat EulerToQuat(glm::vec3 d) {
-    const glm::vec3 r = glm::radians(d);
-    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
-    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
-    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
-    return qy * qx * qz;
+bool SameRotation(glm::quat a, glm::quat b) {
+    return SameUnitRotation(glm::normalize(a), b);
 }
 
-glm::vec3 QuatToEuler(glm::quat q) {
-    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+glm::vec3 UnitQuatToEuler(glm::quat unit) {
+    const glm::mat3 m = glm::mat3_cast(unit);
     // m[col][row]; the rotation is Ry * Rx * Rz, so row 1, column 2 holds -sin(x).
     const float m12 = m[2][1];
     float x, y, z;
@@ -54,6 +52,19 @@ glm::vec3 QuatToEuler(glm::quat q) {
         z = 0.0f;
     }
     return NormalizeAngles(glm::degrees(glm::vec3(x, y, z)));
+}
+}  // namespace
+
+glm::quat EulerToQuat(glm::vec3 d) {
+    const glm::vec3 r = glm::radians(d);
+    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    return qy * qx * qz;
+}
+
+glm::vec3 QuatToEuler(glm::quat q) {
+    return UnitQuatToEuler(glm::normalize(q));
 }
 
 glm::vec3 NormalizeAngles(glm::vec3 d) {
@@ -90,16 +101,16 @@ void Transform::Unwatch() {
     }
 }
 
-void Transform::WorldChanged() {
-    valid_ &= uint8_t(~kWorld);
+void Transform::WorldChanged(uint8_t worldBits) {
+    valid_ &= uint8_t(~worldBits);
     if (watchCount_ > 0 && !logged_ && log_ != nullptr) {
         logged_ = true;
         log_->push_back(this);
     }
     for (const auto& child : owner_.children_) {
         Transform& t = child->transform_;
-        if (t.NeedsWorldWalk()) {
-            t.WorldChanged();
+        if (t.NeedsWorldWalk(worldBits)) {
+            t.WorldChanged(worldBits);
         }
     }
 }
@@ -130,8 +141,7 @@ glm::vec3 Transform::position() const {
 
 void Transform::SetPosition(glm::vec3 world) {
     const GameObject* p = owner_.parent();
-    localPosition_ = p ? p->transform().InverseTransformPoint(world) : world;
-    Changed(kLocalMatrix);
+    SetLocalPosition(p ? p->transform().InverseTransformPoint(world) : world);
 }
 
 glm::quat Transform::rotation() const {
@@ -146,8 +156,10 @@ glm::quat Transform::rotation() const {
 void Transform::SetRotation(glm::quat world) {
     const GameObject* p = owner_.parent();
     const glm::quat local = p ? glm::inverse(p->transform().rotation()) * world : world;
-    if (!SameRotation(local, localRotation())) {
-        SetLocalRotation(local);
+    // Normalised once for the comparison and the conversion, which both begin with it.
+    const glm::quat unit = glm::normalize(local);
+    if (!SameUnitRotation(unit, localRotation())) {
+        SetLocalEulerAngles(UnitQuatToEuler(unit));
     }
 }
 
@@ -191,22 +203,22 @@ void Transform::Rotate(glm::vec3 d, Space space) {
     // Turns that only add to one angle do so exactly; the angle stays in [0, 360) as on every other
     // path, so a part turned again and again neither drifts nor grows without bound.
     if (space == Space::Self && d.x == 0.0f && d.y == 0.0f) {
-        localEuler_.z = Wrap360(localEuler_.z + d.z);  // Ry Rx Rz(z) Rz(dz) = Ry Rx Rz(z + dz)
-        Changed(kLocalRotation | kLocalMatrix);
+        // Ry Rx Rz(z) Rz(dz) = Ry Rx Rz(z + dz)
+        SetLocalEulerAngles({localEuler_.x, localEuler_.y, Wrap360(localEuler_.z + d.z)});
         return;
     }
     if (space == Space::Self && d.x == 0.0f && d.z == 0.0f && localEuler_.x == 0.0f &&
         localEuler_.z == 0.0f) {
-        localEuler_.y = Wrap360(localEuler_.y + d.y);  // Ry(y) Ry(dy) = Ry(y + dy)
-        Changed(kLocalRotation | kLocalMatrix);
+        // Ry(y) Ry(dy) = Ry(y + dy)
+        SetLocalEulerAngles({localEuler_.x, Wrap360(localEuler_.y + d.y), localEuler_.z});
         return;
     }
     const GameObject* p = owner_.parent();
     const bool unrotatedParent =
         !p || SameRotation(p->transform().rotation(), glm::quat(1, 0, 0, 0));
     if (space == Space::World && d.x == 0.0f && d.z == 0.0f && unrotatedParent) {
-        localEuler_.y = Wrap360(localEuler_.y + d.y);  // Ry(dy) Ry(y) Rx Rz = Ry(y + dy) Rx Rz
-        Changed(kLocalRotation | kLocalMatrix);
+        // Ry(dy) Ry(y) Rx Rz = Ry(y + dy) Rx Rz
+        SetLocalEulerAngles({localEuler_.x, Wrap360(localEuler_.y + d.y), localEuler_.z});
         return;
     }
     if (space == Space::Self) {

@@ -4,12 +4,15 @@
 // The local rotation is kept as Euler angles in degrees (applied z, then x, then y), so angles set
 // and read back round-trip exactly. The rotation and matrices derived from them (local and world)
 // are cached: each has a valid bit, cleared when the pose it comes from changes. A change clears
-// the world bits of the object and of everything below it; the walk stops at an object whose world
-// bits are already clear, since a world value is only ever computed after its parent's, so below a
-// stale object everything is stale too. Reading an unchanged pose costs a load; a stale one is
-// rebuilt with the same arithmetic as before, so cached and fresh values are equal to the bit.
+// the world bits of the object and of everything below it (a move or a new scale only those of the
+// matrices: world rotations do not depend on them); the walk stops at an object whose bits are
+// already clear, since a world value is only ever computed after its parent's, so below a stale
+// object everything is stale too. Setting a value with the same bits is no change. Reading an
+// unchanged pose costs a load; a stale one is rebuilt with the same arithmetic as before, so
+// cached and fresh values are equal to the bit.
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -41,13 +44,17 @@ public:
     // Local pose, relative to the parent.
     [[nodiscard]] glm::vec3 localPosition() const { return localPosition_; }
     void SetLocalPosition(glm::vec3 p) {
-        localPosition_ = p;
-        Changed(kLocalMatrix);
+        if (!SameBits(p, localPosition_)) {
+            localPosition_ = p;
+            Changed(kLocalMatrix, kWorldPlace);
+        }
     }
     [[nodiscard]] glm::vec3 localEulerAngles() const { return localEuler_; }
     void SetLocalEulerAngles(glm::vec3 degrees) {
-        localEuler_ = degrees;
-        Changed(kLocalRotation | kLocalMatrix);
+        if (!SameBits(degrees, localEuler_)) {
+            localEuler_ = degrees;
+            Changed(kLocalRotation | kLocalMatrix, kWorld);
+        }
     }
     [[nodiscard]] glm::quat localRotation() const {
         if ((valid_ & kLocalRotation) == 0) {
@@ -59,8 +66,10 @@ public:
     void SetLocalRotation(glm::quat q) { SetLocalEulerAngles(QuatToEuler(q)); }
     [[nodiscard]] glm::vec3 localScale() const { return localScale_; }
     void SetLocalScale(glm::vec3 s) {
-        localScale_ = s;
-        Changed(kLocalMatrix);
+        if (!SameBits(s, localScale_)) {
+            localScale_ = s;
+            Changed(kLocalMatrix, kWorldPlace);
+        }
     }
 
     // World pose.
@@ -110,20 +119,28 @@ private:
         kWorldRotation = 1 << 2,
         kWorldMatrix = 1 << 3,
         kWorldInverse = 1 << 4,
-        kWorld = kWorldRotation | kWorldMatrix | kWorldInverse,
+        // A move or a new scale leaves the world rotations as they are.
+        kWorldPlace = kWorldMatrix | kWorldInverse,
+        kWorld = kWorldRotation | kWorldPlace,
     };
 
-    // The local pose changed: its own caches in `localBits` and the world caches of the subtree.
-    void Changed(uint8_t localBits) {
+    // Setting a value with the same bits changes nothing, so every cache below it stays.
+    [[nodiscard]] static bool SameBits(glm::vec3 a, glm::vec3 b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    }
+    // The local pose changed: its own caches in `localBits` and the world caches in `worldBits`
+    // of the subtree. Each world value is only computed after its parent's of the same kind (and
+    // the inverse after the matrix), so the walk stops where those bits are already clear.
+    void Changed(uint8_t localBits, uint8_t worldBits) {
         valid_ &= uint8_t(~localBits);
-        if (NeedsWorldWalk()) {
-            WorldChanged();
+        if (NeedsWorldWalk(worldBits)) {
+            WorldChanged(worldBits);
         }
     }
-    [[nodiscard]] bool NeedsWorldWalk() const {
-        return (valid_ & kWorld) != 0 || (watchCount_ > 0 && !logged_);
+    [[nodiscard]] bool NeedsWorldWalk(uint8_t worldBits) const {
+        return (valid_ & worldBits) != 0 || (watchCount_ > 0 && !logged_);
     }
-    void WorldChanged();
+    void WorldChanged(uint8_t worldBits);
 
     GameObject& owner_;
     glm::vec3 localPosition_{0.0f};

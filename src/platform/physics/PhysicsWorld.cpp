@@ -115,6 +115,8 @@ void PhysicsWorld::PlaceCollider(int slot, Place place) {
         if (auto it = std::find(order_.begin(), order_.end(), slot); it != order_.end()) {
             order_.erase(it);
         }
+        Unwatch(slot);
+        p.hitsVersion = 0;
     } else if (p.place == Place::Scenery) {
         Unfile(slot);
         Unwatch(slot);
@@ -125,6 +127,10 @@ void PhysicsWorld::PlaceCollider(int slot, Place place) {
     if (place == Place::Moving) {
         order_.push_back(slot);
         ++unsortedAdds_;
+        // Its transform reports its moves, so its shape is taken only when it changed.
+        Watch(slot);
+        p.stale = true;
+        p.hitsVersion = 0;
     } else if (place == Place::Scenery) {
         ++sceneryCount_;
         Queue(slot);
@@ -140,8 +146,14 @@ void PhysicsWorld::Queue(int slot) {
 }
 
 void PhysicsWorld::ShapeChanged(int slot) {
-    if (size_t(slot) < proxies_.size() && proxies_[size_t(slot)].place == Place::Scenery) {
+    if (size_t(slot) >= proxies_.size()) {
+        return;
+    }
+    Proxy& p = proxies_[size_t(slot)];
+    if (p.place == Place::Scenery) {
         Queue(slot);
+    } else if (p.place == Place::Moving) {
+        p.stale = true;
     }
 }
 
@@ -233,7 +245,12 @@ void PhysicsWorld::TakeMoves() {
         t->Taken();
         for (int32_t slot = t->watchCookie(); slot >= 0;
              slot = proxies_[size_t(slot)].nextWatched) {
-            Queue(slot);
+            Proxy& p = proxies_[size_t(slot)];
+            if (p.place == Place::Moving) {
+                p.stale = true;
+            } else {
+                Queue(slot);
+            }
         }
     }
     moved_.clear();
@@ -300,6 +317,7 @@ uint32_t PhysicsWorld::BucketOf(int32_t x, int32_t z) const {
 
 void PhysicsWorld::File(int slot) {
     Proxy& p = proxies_[size_t(slot)];
+    ++sceneryVersion_;
     int32_t x0, z0, x1, z1;
     const bool fits = CellRange(bounds_[size_t(slot)], x0, z0, x1, z1) &&
                       int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1) <= kMaxCellsPerCollider;
@@ -327,6 +345,7 @@ void PhysicsWorld::Unfile(int slot) {
         return;
     }
     p.filed = false;
+    ++sceneryVersion_;
     auto drop = [slot](std::vector<int>& list) {
         if (auto it = std::find(list.begin(), list.end(), slot); it != list.end()) {
             *it = list.back();
@@ -368,6 +387,7 @@ void PhysicsWorld::RebuildGrid() {
     while (buckets < size_t(sceneryCount_) * 2) {
         buckets *= 2;
     }
+    ++sceneryVersion_;
     grid_.cell = cell;
     grid_.inverseCell = 1.0f / cell;
     grid_.mask = uint32_t(buckets - 1);
@@ -384,11 +404,46 @@ void PhysicsWorld::RebuildGrid() {
 }
 
 void PhysicsWorld::TestScenery(int moving, int scenery) {
-    const Proxy& m = proxies_[size_t(moving)];
-    const Proxy& s = proxies_[size_t(scenery)];
-    if (Overlaps(bounds_[size_t(moving)], bounds_[size_t(scenery)]) &&
-        (m.trigger || s.raw->isTrigger) && Touch(moving, scenery)) {
-        found_.push_back(PairKey(moving, scenery));
+    if (Overlaps(bounds_[size_t(moving)], bounds_[size_t(scenery)]) && Touch(moving, scenery)) {
+        proxies_[size_t(moving)].sceneryHits.push_back(scenery);
+    }
+}
+
+void PhysicsWorld::LookUpScenery(int m) {
+    Proxy& mp = proxies_[size_t(m)];
+    mp.sceneryHits.clear();
+    mp.hitsVersion = sceneryVersion_;
+    if (++lookup_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0u);
+        lookup_ = 1;
+    }
+    auto visit = [&](int s) {
+        if (seen_[size_t(s)] != lookup_) {
+            seen_[size_t(s)] = lookup_;
+            TestScenery(m, s);
+        }
+    };
+    int32_t x0, z0, x1, z1;
+    const bool inCells = CellRange(bounds_[size_t(m)], x0, z0, x1, z1) &&
+                         int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1) <= kMaxCellsPerLookup;
+    if (!inCells) {
+        // Bigger than the grid is useful for: every filed piece of scenery.
+        for (size_t s = 0; s < proxies_.size(); ++s) {
+            if (proxies_[s].place == Place::Scenery && proxies_[s].filed) {
+                visit(int(s));
+            }
+        }
+        return;
+    }
+    for (int32_t x = x0; x <= x1; ++x) {
+        for (int32_t z = z0; z <= z1; ++z) {
+            for (const int s : grid_.buckets[BucketOf(x, z)]) {
+                visit(s);
+            }
+        }
+    }
+    for (const int s : grid_.large) {
+        visit(s);
     }
 }
 
@@ -397,37 +452,16 @@ void PhysicsWorld::QueryScenery() {
         return;  // no scenery yet
     }
     for (const int m : order_) {
-        if (++lookup_ == 0) {
-            std::fill(seen_.begin(), seen_.end(), 0u);
-            lookup_ = 1;
+        const Proxy& mp = proxies_[size_t(m)];
+        // The shapes met depend only on the two shapes: while neither side changed, the last
+        // look-up's answer stands. Which pairs count is asked afresh (isTrigger is a plain field).
+        if (mp.hitsVersion != sceneryVersion_) {
+            LookUpScenery(m);
         }
-        auto visit = [&](int s) {
-            if (seen_[size_t(s)] != lookup_) {
-                seen_[size_t(s)] = lookup_;
-                TestScenery(m, s);
+        for (const int s : mp.sceneryHits) {
+            if (mp.trigger || proxies_[size_t(s)].raw->isTrigger) {
+                found_.push_back(PairKey(m, s));
             }
-        };
-        int32_t x0, z0, x1, z1;
-        const bool inCells = CellRange(bounds_[size_t(m)], x0, z0, x1, z1) &&
-                             int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1) <= kMaxCellsPerLookup;
-        if (!inCells) {
-            // Bigger than the grid is useful for: every filed piece of scenery.
-            for (size_t s = 0; s < proxies_.size(); ++s) {
-                if (proxies_[s].place == Place::Scenery && proxies_[s].filed) {
-                    visit(int(s));
-                }
-            }
-            continue;
-        }
-        for (int32_t x = x0; x <= x1; ++x) {
-            for (int32_t z = z0; z <= z1; ++z) {
-                for (const int s : grid_.buckets[BucketOf(x, z)]) {
-                    visit(s);
-                }
-            }
-        }
-        for (const int s : grid_.large) {
-            visit(s);
         }
     }
 }
@@ -441,12 +475,19 @@ void PhysicsWorld::UpdateMoving() {
     for (const int slot : order_) {
         Proxy& p = proxies_[size_t(slot)];
         p.trigger = p.raw->isTrigger;
-        ComputeShape(slot);
-        const Aabb& bounds = bounds_[size_t(slot)];
+        if (p.stale) {
+            // The world pose is read now, so the transform reports the next change that follows.
+            p.stale = false;
+            p.hitsVersion = 0;
+            ComputeShape(slot);
+            const Aabb& bounds = bounds_[size_t(slot)];
+            for (int k = 0; k < 3; ++k) {
+                p.mid[k] = 0.5 * (double(bounds.min[k]) + double(bounds.max[k]));
+            }
+        }
         for (int k = 0; k < 3; ++k) {
-            const double mid = 0.5 * (double(bounds.min[k]) + double(bounds.max[k]));
-            sum[k] += mid;
-            sumSq[k] += mid * mid;
+            sum[k] += p.mid[k];
+            sumSq[k] += p.mid[k] * p.mid[k];
         }
     }
     const double n = double(order_.size());
@@ -596,15 +637,19 @@ bool PhysicsWorld::Deliver(EventKind kind, int self, uint64_t selfSerial, int ot
         return false;
     }
     RefreshReceivers(self);
-    // Indexed afresh each time: a handler that enables a collider may grow receivers_.
+    // Indexed afresh each time: a handler that enables a collider may grow receivers_. Only a
+    // handler can switch a side off, so both are checked again once one has run.
+    bool ran = false;
     for (size_t i = 0; i < receivers_[size_t(self)].list.size(); ++i) {
-        if (!StillLive(self, selfSerial) || !StillLive(other, otherSerial)) {
+        if (ran && (!StillLive(self, selfSerial) || !StillLive(other, otherSerial))) {
             return false;
         }
         Component* c = receivers_[size_t(self)].list[i].Get();
         if (c == nullptr || !c->isActiveAndEnabled()) {
+            ran = false;
             continue;
         }
+        ran = true;
         Collider& otherCollider = *proxies_[size_t(other)].collider.Get();
         switch (kind) {
             case EventKind::Enter:

@@ -86,14 +86,21 @@ private:
         bool queued = false;  // scenery waiting in pending_ for its shape to be computed
         bool filed = false;   // scenery in the grid (its cells below, or the large list)
         bool large = false;
-        int32_t nextWatched = -1;  // the next scenery slot on the same transform
+        // Moving: the world shape is to be taken again (its pose or shape fields changed).
+        bool stale = false;
+        double mid[3] = {0, 0, 0};  // moving: the centre of its bounds, for the sweep axis
+        int32_t nextWatched = -1;   // the next watched slot on the same transform
         int32_t cellX0 = 0, cellZ0 = 0, cellX1 = -1, cellZ1 = -1;
         // Cold.
         uint64_t serial = 0;  // registration number; 0 while the slot is free
         Ref<Collider> collider;
-        Transform* watched = nullptr;  // scenery: the transform that reports its moves
+        Transform* watched = nullptr;  // the transform that reports its moves
         Obb box;
         Sphere sphere;
+        // Moving: the scenery its shape met (bounds and exact test) at the last look-up, valid
+        // while neither its shape nor the filed scenery has changed since.
+        std::vector<int> sceneryHits;
+        uint64_t hitsVersion = 0;  // sceneryVersion_ of that look-up; 0: none
     };
     struct SceneryGrid {
         float cell = 0.0f;  // 0 until first built
@@ -135,6 +142,7 @@ private:
     void SortAxis();
     void Sweep();
     void QueryScenery();
+    void LookUpScenery(int moving);
     void TestScenery(int moving, int scenery);
     void CollectEvents();
     void Dispatch();
@@ -159,6 +167,8 @@ private:
     std::vector<int> pending_;       // scenery whose shape is to be computed and filed
     std::vector<Transform*> moved_;  // watched scenery transforms that moved since the last step
     SceneryGrid grid_;
+    // Counts changes to the filed scenery (filing, unfiling, rebuilding the grid).
+    uint64_t sceneryVersion_ = 1;
     int sceneryCount_ = 0;
     int axis_ = 0;
     int liveCount_ = 0;

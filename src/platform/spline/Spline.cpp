@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include <glm/geometric.hpp>
 
@@ -64,12 +65,10 @@ void Spline::SetControlPoints(std::vector<glm::vec3> worldPositions) {
     Rebuild();
 }
 
-void Spline::EnsureBuilt() const {
-    if (built_) {
-        return;
-    }
+void Spline::Build() const {
     built_ = true;
-    located_ = false;
+    locatedCount_ = 0;
+    locatedNext_ = 0;
     if (fromData_) {
         points_.clear();
         for (size_t i = 0; i < dataPoints_.size(); ++i) {
@@ -135,6 +134,7 @@ void Spline::BuildTable() const {
     samples_ = std::max(1, samplesPerSegment);
     segments_.clear();
     sampleDistance_.assign(1, 0.0f);
+    sampleStart_.clear();
     length_ = 0.0f;
     if (segmentCount == 0) {
         for (auto& cp : points_) {
@@ -203,6 +203,12 @@ void Spline::BuildTable() const {
         }
     }
     length_ = float(total);
+    // Worked out as LocateAfresh would: the same parameter, so the same point to the bit.
+    const float step = 1.0f / float(samples_);
+    sampleStart_.resize(sampleDistance_.size() - 1);
+    for (size_t lo = 0; lo < sampleStart_.size(); ++lo) {
+        sampleStart_[lo] = SegmentPoint(int(lo) / samples_, float(int(lo) % samples_) * step);
+    }
     for (int i = 0; i < n; ++i) {
         points_[size_t(i)].distance_ = sampleDistance_[size_t(i * samples_)];
     }
@@ -218,24 +224,64 @@ glm::vec3 Spline::SegmentDerivative(int segment, float u) const {
     return (3.0f * s.a * u + 2.0f * s.b) * u + s.c;
 }
 
-void Spline::Locate(float distance, int& segment, float& u) const {
+Spline::Located& Spline::Locate(float distance) const {
     const uint32_t bits = std::bit_cast<uint32_t>(distance);
-    if (located_ && bits == locatedBits_) {
-        segment = locatedSegment_;
-        u = locatedU_;
-        return;
+    for (int i = 0; i < locatedCount_; ++i) {
+        if (located_[i].bits == bits) {
+            return located_[i];
+        }
     }
-    LocateAfresh(distance, segment, u);
-    located_ = true;
-    locatedBits_ = bits;
-    locatedSegment_ = segment;
-    locatedU_ = u;
+    // A miss: the entry nearest in distance gives the walk its start.
+    uint32_t hint = 0;
+    float nearestGap = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < locatedCount_; ++i) {
+        const float gap = std::abs(located_[i].distance - distance);
+        if (gap < nearestGap) {
+            nearestGap = gap;
+            hint = located_[i].sample;
+        }
+    }
+    Located& e = located_[locatedNext_];
+    locatedNext_ = (locatedNext_ + 1) % kLocateCache;
+    locatedCount_ = std::min(locatedCount_ + 1, kLocateCache);
+    LocateAfresh(distance, hint, e.segment, e.u, e.sample);
+    e.bits = bits;
+    e.distance = distance;
+    e.hasPosition = false;
+    e.hasTangent = false;
+    return e;
 }
 
-void Spline::LocateAfresh(float distance, int& segment, float& u) const {
-    const auto it = std::upper_bound(sampleDistance_.begin(), sampleDistance_.end(), distance);
-    size_t hi = size_t(it - sampleDistance_.begin());
-    hi = std::clamp<size_t>(hi, 1, sampleDistance_.size() - 1);
+void Spline::LocateAfresh(float distance, uint32_t hint, int& segment, float& u,
+                          uint32_t& sample) const {
+    // The first entry beyond the distance, as upper_bound would find it: walked from the hint for
+    // a few steps (the table is sorted, so the walk ends on the same entry), searched otherwise.
+    const std::vector<float>& table = sampleDistance_;
+    const size_t count = table.size();
+    size_t at = std::min<size_t>(hint, count);
+    constexpr int kWalk = 8;
+    int steps = 0;
+    if (at > 0 && !(table[at - 1] <= distance)) {
+        while (at > 0 && table[at - 1] > distance && steps < kWalk) {
+            --at;
+            ++steps;
+        }
+        if (at > 0 && table[at - 1] > distance) {
+            at = size_t(std::upper_bound(table.begin(), table.begin() + ptrdiff_t(at), distance) -
+                        table.begin());
+        }
+    } else {
+        while (at < count && table[at] <= distance && steps < kWalk) {
+            ++at;
+            ++steps;
+        }
+        if (at < count && table[at] <= distance) {
+            at = size_t(std::upper_bound(table.begin() + ptrdiff_t(at), table.end(), distance) -
+                        table.begin());
+        }
+    }
+    sample = uint32_t(at);
+    size_t hi = std::clamp<size_t>(at, 1, count - 1);
     const size_t lo = hi - 1;
     const float d0 = sampleDistance_[lo];
     const float d1 = sampleDistance_[hi];
@@ -249,7 +295,7 @@ void Spline::LocateAfresh(float distance, int& segment, float& u) const {
     }
     // The curve's speed varies within a sample, so the linear guess is refined with Newton steps
     // on the distance from the sample's start (its chord, which the table also measures).
-    const glm::vec3 start = SegmentPoint(segment, u0);
+    const glm::vec3 start = sampleStart_[lo];
     for (int i = 0; i < 2; ++i) {
         const float speed = glm::length(SegmentDerivative(segment, u));
         if (speed <= kTinyLength) {
@@ -292,10 +338,12 @@ glm::vec3 Spline::EvaluatePosition(float distance) const {
     if (!closed && d >= length_) {
         return points_.back().position_;  // exactly the last point, where connections meet
     }
-    int segment = 0;
-    float u = 0.0f;
-    Locate(d, segment, u);
-    return SegmentPoint(segment, u);
+    Located& at = Locate(d);
+    if (!at.hasPosition) {
+        at.position = SegmentPoint(at.segment, at.u);
+        at.hasPosition = true;
+    }
+    return at.position;
 }
 
 glm::vec3 Spline::EvaluateTangent(float distance) const {
@@ -304,12 +352,15 @@ glm::vec3 Spline::EvaluateTangent(float distance) const {
         return {0.0f, 0.0f, 1.0f};
     }
     const float d = NormalizeDistance(distance);
-    int segment = 0;
-    float u = 0.0f;
-    Locate(d, segment, u);
-    const glm::vec3 derivative = SegmentDerivative(segment, u);
+    Located& at = Locate(d);
+    if (at.hasTangent) {
+        return at.tangent;
+    }
+    const glm::vec3 derivative = SegmentDerivative(at.segment, at.u);
     if (glm::length(derivative) > kTinyLength) {
-        return glm::normalize(derivative);
+        at.tangent = glm::normalize(derivative);
+        at.hasTangent = true;
+        return at.tangent;
     }
     // A standing segment or a flat spot: take the direction between nearby positions instead.
     const float step = std::min(0.01f, length_ * 0.5f);

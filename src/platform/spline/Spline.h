@@ -98,6 +98,11 @@ public:
     [[nodiscard]] const cl::ControlPoint* ControlPoint(int index) const;
     // Distance of control point `index` along the spline; 0 (and an error) for a bad index.
     [[nodiscard]] float ControlPointDistance(int index) const;
+    // All control points, in order (their distances grow with the index).
+    [[nodiscard]] const std::vector<cl::ControlPoint>& ControlPoints() const {
+        EnsureBuilt();
+        return points_;
+    }
 
 private:
     friend class ControlPoint;
@@ -108,12 +113,34 @@ private:
         glm::vec3 a, b, c, d;
     };
 
-    void EnsureBuilt() const;
+    struct Located {
+        uint32_t bits = 0;
+        int segment = 0;
+        float u = 0.0f;
+        uint32_t sample = 0;  // the first table entry beyond the distance
+        float distance = 0.0f;
+        // The answers there, once asked.
+        bool hasPosition = false;
+        bool hasTangent = false;
+        glm::vec3 position{0.0f};
+        glm::vec3 tangent{0.0f};
+    };
+
+    void EnsureBuilt() const {
+        if (!built_) {
+            Build();
+        }
+    }
+    void Build() const;
     void BuildTable() const;
     void CollectChildren() const;
-    // Sample index and local parameter of a distance already in range.
-    void Locate(float distance, int& segment, float& u) const;
-    void LocateAfresh(float distance, int& segment, float& u) const;
+    // Segment and local parameter of a distance already in range, in an entry of the cache
+    // (valid until the next Locate).
+    Located& Locate(float distance) const;
+    // `sample` is the first table entry beyond the distance (as upper_bound finds it); `hint` a
+    // guess at it, from which the table is walked.
+    void LocateAfresh(float distance, uint32_t hint, int& segment, float& u,
+                      uint32_t& sample) const;
     [[nodiscard]] glm::vec3 SegmentPoint(int segment, float u) const;
     [[nodiscard]] glm::vec3 SegmentDerivative(int segment, float u) const;
     [[nodiscard]] int SegmentCount() const;
@@ -127,14 +154,18 @@ private:
     mutable std::vector<cl::ControlPoint> points_;
     mutable std::vector<Segment> segments_;
     mutable std::vector<float> sampleDistance_;  // cumulative, samplesPerSegment per segment + 1
-    mutable int samples_ = 32;                   // samples per segment used by the table
+    // The curve at the start of each sample, as a locate measures from it.
+    mutable std::vector<glm::vec3> sampleStart_;
+    mutable int samples_ = 32;  // samples per segment used by the table
     mutable float length_ = 0.0f;
-    // The last Locate, by the bits of its distance: a follower asks for the position and then the
-    // tangent at the same distance. Forgotten whenever the table is built.
-    mutable bool located_ = false;
-    mutable uint32_t locatedBits_ = 0;
-    mutable int locatedSegment_ = 0;
-    mutable float locatedU_ = 0.0f;
+    // The last few Locates, by the bits of their distance: each follower (and each other caller)
+    // asks again at the distance it stands on, and for the tangent after the position. A miss
+    // walks the table from the nearest remembered sample, which for a caller that moved a little
+    // is a step or two. Forgotten whenever the table is built.
+    static constexpr int kLocateCache = 4;
+    mutable Located located_[kLocateCache];
+    mutable int locatedCount_ = 0;
+    mutable int locatedNext_ = 0;  // the entry a miss replaces, oldest first
     // Kept by index across rebuilds, so a connection survives Rebuild().
     std::vector<Ref<SplineConnection>> connections_;
 };

@@ -1,6 +1,8 @@
 #include "platform/spline/SplineFollower.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -142,7 +144,8 @@ bool SplineFollower::NextControlPoint(const Spline& s, float pos, int dir, float
         return false;
     }
     const bool onLastSpline = lastSpline_ == &s;
-    auto distanceOf = [&](int i) { return s.ControlPointDistance(i); };
+    const std::vector<cl::ControlPoint>& points = s.ControlPoints();
+    auto distanceOf = [&](int i) { return points[size_t(i)].distance(); };
     // Distances grow with the index, so search for the first point beyond pos.
     int lo = 0, hi = n;
     while (lo < hi) {
@@ -224,9 +227,17 @@ void SplineFollower::Place(bool instant) {
         t.SetRotation(target);
         return;
     }
-    // Exponential approach: the same turn per second whatever the frame rate.
-    const float blend =
-        1.0f - std::exp(-std::max(0.0f, directionDamping) * engine().time().deltaTime);
+    // Exponential approach: the same turn per second whatever the frame rate. Frames are mostly of
+    // one length, so the last blend is kept for its damping and frame length.
+    const float dt = engine().time().deltaTime;
+    if (!blendKept_ || std::bit_cast<uint32_t>(dt) != blendDtBits_ ||
+        std::bit_cast<uint32_t>(directionDamping) != blendDampingBits_) {
+        blend_ = 1.0f - std::exp(-std::max(0.0f, directionDamping) * dt);
+        blendDtBits_ = std::bit_cast<uint32_t>(dt);
+        blendDampingBits_ = std::bit_cast<uint32_t>(directionDamping);
+        blendKept_ = true;
+    }
+    const float blend = blend_;
     if (blend >= 1.0f) {
         t.SetRotation(target);
     } else if (blend > 0.0f) {

@@ -26,6 +26,7 @@
 // on the new spline and fires the points passed there; the point landed on is not fired again.
 // Handlers must not Rebuild() a spline: the args point into its table.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -129,6 +130,11 @@ private:
     // still stands on it (a handler's SetPercent may land a hair before it).
     Ref<Spline> lastSpline_;
     int lastIndex_ = -1;
+    // The facing's last blend, by the bits of the frame length and damping it was worked from.
+    bool blendKept_ = false;
+    uint32_t blendDtBits_ = 0;
+    uint32_t blendDampingBits_ = 0;
+    float blend_ = 0.0f;
 };
 
 // Log text of a follower: its object's name and kind.

@@ -262,6 +262,12 @@ TEST_F(AnimatorTest, WalkMotionNeedsForwardAndASpeed) {
     StepFrames(10, kStep);
     EXPECT_EQ(still->transform().position(), glm::vec3(0.0f));
     EXPECT_EQ(noSpeed->transform().position(), glm::vec3(0.0f));
+    // Set only now, after other parameters: the walk finds it.
+    still->SetBool("Waving", true);
+    StepFrames(2, kStep);
+    still->SetFloat("Forward", 1.0f);
+    StepFrames(1, kStep);
+    EXPECT_GT(glm::length(still->transform().position()), 0.0f);
 }
 
 TEST_F(AnimatorTest, BoolBlendEasesTheFloatTowardsTheBool) {

@@ -1,7 +1,9 @@
 // Transform: local pose kept as exact Euler angles, world pose derived through the parents.
 
 #define GLM_ENABLE_EXPERIMENTAL  // glm::to_string, for failure messages
+#include <cmath>
 #include <functional>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -391,6 +393,96 @@ TEST_F(TransformTest, RememberedWorldPoseFollowsEveryChangeUpTheChain) {
         EXPECT_EQ(leaf.localToWorldMatrix(), FreshWorld(leaf));
         EXPECT_EQ(leaf.position(), FreshPosition(leaf));
     }
+}
+
+TEST_F(TransformTest, RememberedPosesMatchFreshOnesThroughAnySequenceOfChanges) {
+    // Moves, turns, scales, world sets and re-parenting at random in a small tree, with only some
+    // values read in between, so caches are left valid, stale and half valid in every mix.
+    std::vector<Transform*> all;
+    uint32_t seed = 7;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    auto value = [&] { return float(next(2001) - 1000) / 100.0f; };
+    auto vec = [&] { return glm::vec3(value(), value(), value()); };
+    for (int i = 0; i < 10; ++i) {
+        GameObject* parent = i > 0 && next(4) != 0 ? &all[size_t(next(i))]->gameObject() : nullptr;
+        all.push_back(&Make("T", vec(), vec() * 10.0f, parent));
+    }
+    for (int step = 0; step < 20000; ++step) {
+        Transform& t = *all[size_t(next(int(all.size())))];
+        switch (next(12)) {
+            case 0:
+                t.SetLocalPosition(vec());
+                break;
+            case 1:
+                t.SetLocalEulerAngles(vec() * 10.0f);
+                break;
+            case 2:
+                t.SetPosition(vec());
+                break;
+            case 3:
+                t.SetRotation(EulerToQuat(vec() * 10.0f));
+                break;
+            case 4:
+                t.Rotate({0, value(), 0});
+                break;
+            case 5:
+                t.Translate(vec());
+                break;
+            case 6:
+                t.SetLocalScale(glm::vec3(1.0f + float(next(3)), 1, 1));
+                break;
+            case 7:
+                t.SetLocalPosition(t.localPosition());
+                break;  // the same again
+            case 8: {
+                GameObject* to = next(5) == 0 ? nullptr : &all[size_t(next(10))]->gameObject();
+                t.gameObject().SetParent(to, next(2) == 0);  // refused when it would loop
+                break;
+            }
+            case 9:
+                (void)t.rotation();
+                break;
+            case 10:
+                (void)t.InverseTransformPoint({1, 2, 3});
+                break;
+            default:
+                (void)t.localToWorldMatrix();
+                break;
+        }
+        if (next(3) == 0) {
+            const Transform& u = *all[size_t(next(int(all.size())))];
+            SCOPED_TRACE(step);
+            ASSERT_EQ(u.rotation(), FreshRotation(u));
+            ASSERT_EQ(u.position(), FreshPosition(u));
+            ASSERT_EQ(u.localToWorldMatrix(), FreshWorld(u));
+            ASSERT_EQ(u.InverseTransformPoint({1, 2, 3}),
+                      glm::vec3(glm::inverse(FreshWorld(u)) * glm::vec4(1, 2, 3, 1)));
+        }
+    }
+}
+
+TEST_F(TransformTest, SettingTheSameBitsIsNoChangeButASignedZeroIs) {
+    Transform& t = Make("T", {0, 1, 2}, Angles(0, 0, 0));
+    std::vector<Transform*> log;
+    t.Watch(&log);
+    (void)t.localToWorldMatrix();
+    t.SetLocalPosition({0, 1, 2});
+    t.SetLocalEulerAngles({0, 0, 0});
+    t.SetLocalScale({1, 1, 1});
+    t.SetPosition({0, 1, 2});
+    EXPECT_TRUE(log.empty()) << "nothing moved";
+    t.SetLocalPosition({-0.0f, 1, 2});
+    EXPECT_TRUE(std::signbit(t.localPosition().x));
+    EXPECT_EQ(log.size(), 1u);
+    log.clear();
+    t.Taken();
+    t.SetLocalEulerAngles({0, -0.0f, 0});
+    EXPECT_TRUE(std::signbit(t.localEulerAngles().y));
+    EXPECT_EQ(log.size(), 1u);
+    t.Unwatch();
 }
 
 }  // namespace

@@ -337,6 +337,73 @@ TEST_F(PhysicsWorldTest, SceneryMovedByScriptIsSeen) {
     }
 }
 
+TEST_F(PhysicsWorldTest, StandingBodyChangedByScriptIsSeen) {
+    // A body that stood for some steps keeps its shape and the scenery it met until it, a parent,
+    // its shape fields or a trigger flag change.
+    struct Case {
+        const char* what;
+        std::function<void(GameObject& cart, GameObject& probe, GameObject& zone)> change;
+    };
+    const std::vector<Case> cases = {
+        {"cart moved",
+         [](GameObject& c, GameObject&, GameObject&) {
+             c.transform().SetPosition({0, 0, 9});
+         }},
+        {"cart turned",
+         [](GameObject& c, GameObject&, GameObject&) {
+             c.transform().SetLocalEulerAngles({0, 90, 0});
+         }},
+        {"cart scaled",
+         [](GameObject& c, GameObject&, GameObject&) {
+             c.transform().SetLocalScale({3, 3, 3});
+         }},
+        {"probe centre moved",
+         [](GameObject&, GameObject& p, GameObject&) {
+             p.GetComponent<BoxCollider>()->center = {0, 0, 9};
+         }},
+        {"probe shrunk",
+         [](GameObject&, GameObject& p, GameObject&) {
+             p.GetComponent<BoxCollider>()->size = {0.1f, 0.1f, 0.1f};
+         }},
+        {"probe re-parented",
+         [](GameObject&, GameObject& p, GameObject&) { p.SetParent(nullptr, false); }},
+        {"no side a trigger",
+         [](GameObject&, GameObject& p, GameObject& z) {
+             p.GetComponent<BoxCollider>()->isTrigger = false;
+             z.GetComponent<BoxCollider>()->isTrigger = false;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* cart = nullptr;
+        GameObject* probe = nullptr;
+        GameObject* zone = nullptr;
+        engine.LoadSceneNow(c.what, [&](Scene& scene) {
+            zone = Zone("Zone", {0, 0, 0}, {2, 2, 2});
+            cart = scene.CreateRoot("Cart");
+            cart->AddComponent<Rigidbody>();
+            // Off to one side of the cart and over the zone's edge (0.7 to 1.7 along x).
+            probe = cart->AddChild("Probe");
+            probe->transform().SetLocalPosition({2, 0, 0});
+            probe->AddComponent<BoxCollider>()->size = {1, 1, 1};
+            probe->AddComponent<Recorder>(events);
+            cart->transform().SetPosition({-0.8f, 0, 0});
+        });
+        EXPECT_EQ(Step(), (Lines{"Zone:Enter:Probe", "Probe:Enter:Zone"}));
+        EXPECT_EQ(Step(3).size(), 6u);  // stays while nothing changes
+        c.change(*cart, *probe, *zone);
+        EXPECT_EQ(Step(), (Lines{"Zone:Exit:Probe", "Probe:Exit:Zone"}));
+    }
+    // And the other way: a flag set again on a standing pair brings it back.
+    GameObject* zone = Zone("Zone", {30, 0, 0});
+    zone->GetComponent<BoxCollider>()->isTrigger = false;
+    GameObject* body = Body("Body", {30, 0, 0});
+    body->GetComponent<SphereCollider>()->isTrigger = false;
+    EXPECT_EQ(Step(2), Lines{});
+    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    EXPECT_EQ(Step(), (Lines{"Zone:Enter:Body", "Body:Enter:Zone"}));
+}
+
 TEST_F(PhysicsWorldTest, ComponentsAndBodiesAddedLaterTakePart) {
     GameObject* zone = Zone("Zone", {0, 0, 0});
     GameObject* crate = Zone("Crate", {0.5f, 0, 0});

@@ -81,6 +81,51 @@ TEST_F(SplineTest, DistanceAlongACurveMatchesTravelledLength) {
     }
 }
 
+TEST_F(SplineTest, AnswersDoNotDependOnWhatWasAskedBefore) {
+    // Several callers interleaved (two followers a spacing apart, a search stepping along the
+    // whole track, jumps back and forth, repeats, both ends, points with standing segments) get
+    // the very bits that a spline asked nothing before gives.
+    const std::vector<glm::vec3> points = {{0, 0, 0},   {10, 0, 2},  {10, 0, 2},  {25, 1, 15},
+                                           {40, 0, 10}, {52, 0, -6}, {70, 2, -4}, {90, 0, 12}};
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "open");
+        Spline* asked = DataSpline(engine, points, closed);
+        Spline* fresh = DataSpline(engine, points, closed);
+        const float length = asked->Length();
+        std::vector<float> queries;
+        for (float lead = 30.0f; lead < 60.0f; lead += 0.13f) {
+            queries.insert(queries.end(), {lead, lead, lead - 25.0f, lead - 25.0f});
+        }
+        for (float d = -5.0f; d <= length + 5.0f; d += 2.0f) {
+            queries.push_back(d);
+        }
+        for (int i = 0; i < 200; ++i) {
+            queries.push_back(std::fmod(float(i) * 37.77f, length + 10.0f) - 5.0f);
+            queries.push_back(float(i % 5) * 0.004f);
+        }
+        queries.insert(queries.end(), {0.0f, length, length * 0.5f, 0.0f, length});
+        // On the table's own entries (where the search must land on the same side) and a hair
+        // either side of them.
+        for (int i = 0; i < asked->ControlPointCount(); ++i) {
+            const float at = asked->ControlPointDistance(i);
+            queries.insert(queries.end(), {std::nextafter(at, -1.0f), at, std::nextafter(at, 1e9f),
+                                           at, std::nextafter(at, -1.0f)});
+        }
+        for (const float d : queries) {
+            SCOPED_TRACE(d);
+            fresh->Rebuild();  // forgets every remembered place
+            const glm::vec3 p = fresh->EvaluatePosition(d);
+            fresh->Rebuild();
+            const glm::vec3 t = fresh->EvaluateTangent(d);
+            // Tangent first as often as position first.
+            const bool tangentFirst = std::fmod(d, 2.0f) < 1.0f;
+            const glm::vec3 tangent = tangentFirst ? asked->EvaluateTangent(d) : glm::vec3(0);
+            EXPECT_EQ(asked->EvaluatePosition(d), p);
+            EXPECT_EQ(tangentFirst ? tangent : asked->EvaluateTangent(d), t);
+        }
+    }
+}
+
 TEST_F(SplineTest, PercentAndDistanceMapBothWays) {
     Spline* open = DataSpline(engine, {{0, 0, 0}, {10, 0, 5}, {20, 0, 0}, {40, 0, 0}});
     const float length = open->Length();
