@@ -11,6 +11,10 @@ Component::~Component() {
     if (phases_ != 0 && owner_ != nullptr) {
         owner_->engine().UnlistComponent(*this);
     }
+    // Likewise its routines, which the engine resumes without checking that the owner lives.
+    if (routineCount_ != 0 && owner_ != nullptr) {
+        owner_->engine().StopRoutinesOf(*this);
+    }
 }
 
 Transform& Component::transform() const {
@@ -36,10 +40,12 @@ void Component::SetEnabled(bool enabled) {
             Awake();
         }
         onEnableCalled_ = true;
+        engine().SyncLive(*this);
         engine().QueueStart(*this);
         OnEnable();
     } else if (!enabled && onEnableCalled_) {
         onEnableCalled_ = false;
+        engine().SyncLive(*this);
         OnDisable();
     }
 }

@@ -127,8 +127,10 @@ private:
     bool destroyQueued_ = false;
     bool destroyCalled_ = false;
     uint8_t phases_ = 0;
-    const PhaseHooks* hooks_ = nullptr;  // of the component's own type
-    uint64_t creationOrder_ = 0;         // set by the engine; orders Start like every other phase
+    // Routines it started that have not stopped, so that stopping them all (on deactivation and
+    // destruction) does not search the engine's list for a component that has none.
+    uint32_t routineCount_ = 0;
+    uint64_t creationOrder_ = 0;  // set by the engine; orders Start like every other phase
     uint32_t phaseIndex_[4] = {0, 0, 0, 0};  // position in each phase list it belongs to
     std::vector<std::pair<std::string, std::function<void()>>> messages_;
 };

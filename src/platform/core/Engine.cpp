@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace cl {
@@ -121,6 +122,9 @@ void Engine::Step(float dt) {
 }
 
 void Engine::RunStarts() {
+    if (startQueue_.empty()) {
+        return;
+    }
     startBatch_.swap(startQueue_);
     // Queued in the order they were enabled; Start runs in creation order like the other phases.
     std::sort(startBatch_.begin(), startBatch_.end(),
@@ -135,6 +139,7 @@ void Engine::RunStarts() {
             continue;
         }
         c->started_ = true;
+        SyncLive(*c);
         c->Start();
     }
     startBatch_.clear();
@@ -145,36 +150,65 @@ void Engine::RunPhase(int phase) {
     // list only grows meanwhile (removal leaves a null until the frame ends), so every index below
     // it stays valid even when the storage moves.
     std::vector<PhaseEntry>& list = phases_[phase];
+    std::vector<uint64_t>& live = live_[phase];
     // Components lie in the block pool in creation order, but a scene mixes them with other
-    // blocks: asking a few places ahead for the line a hook starts on hides most misses.
+    // blocks: asking a few places ahead for the line where a hook's own fields start hides most
+    // misses.
     constexpr size_t kAhead = 16;
     const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n;) {
+        // Read again at every entry: a hook may have enabled or disabled any component.
+        const uint64_t rest = live[i / 64] >> (i % 64);
+        if ((rest & 1) == 0) {
+            // Skip what does not run, up to the next live entry or the next word. Running entries
+            // keep the index free of loaded data, so the processor can read ahead of the calls.
+            i = rest == 0 ? (i | 63) + 1 : i + size_t(std::countr_zero(rest));
+            continue;
+        }
         if (i + kAhead < n) {
-            __builtin_prefetch(list[i + kAhead].component);  // a null never faults
+            // A null entry asks for a low address, which never faults.
+            __builtin_prefetch(reinterpret_cast<const char*>(list[i + kAhead].component) +
+                               sizeof(Component));
         }
         const PhaseEntry e = list[i];
-        if (e.component != nullptr && e.component->onEnableCalled_ && e.component->started_) {
-            e.hook(*e.component);
-        }
+        e.hook(*e.component);
+        ++i;
     }
 }
 
-void Engine::RegisterComponent(Component& c) {
+void Engine::RegisterComponent(Component& c, const PhaseHooks& hooks) {
     c.creationOrder_ = ++nextCreationOrder_;
     for (int p = 0; p < 4; ++p) {
         if (c.phases_ & (1 << p)) {
-            c.phaseIndex_[p] = uint32_t(phases_[p].size());
-            phases_[p].push_back({&c, c.hooks_->hook[p]});
+            const size_t index = phases_[p].size();
+            c.phaseIndex_[p] = uint32_t(index);
+            phases_[p].push_back({&c, hooks.hook[p]});
+            if (index % 64 == 0) {
+                live_[p].push_back(0);
+            }
+        }
+    }
+    SyncLive(c);
+}
+
+void Engine::SyncLive(Component& c) {
+    const bool on = c.onEnableCalled_ && c.started_;
+    for (int p = 0; p < 4; ++p) {
+        if (c.phases_ & (1 << p)) {
+            const uint32_t i = c.phaseIndex_[p];
+            const uint64_t bit = uint64_t(1) << (i % 64);
+            uint64_t& word = live_[p][i / 64];
+            word = on ? word | bit : word & ~bit;
         }
     }
 }
 
 void Engine::UnlistComponent(Component& c) {
     for (int p = 0; p < 4; ++p) {
-        if ((c.phases_ & (1 << p)) && c.phaseIndex_[p] < phases_[p].size() &&
-            phases_[p][c.phaseIndex_[p]].component == &c) {
-            phases_[p][c.phaseIndex_[p]].component = nullptr;
+        const uint32_t i = c.phaseIndex_[p];
+        if ((c.phases_ & (1 << p)) && i < phases_[p].size() && phases_[p][i].component == &c) {
+            phases_[p][i].component = nullptr;
+            live_[p][i / 64] &= ~(uint64_t(1) << (i % 64));
             phasesDirty_ = true;
         }
     }
@@ -185,8 +219,14 @@ void Engine::CompactPhases() {
     for (int p = 0; p < 4; ++p) {
         auto& list = phases_[p];
         std::erase_if(list, [](const PhaseEntry& e) { return e.component == nullptr; });
+        auto& live = live_[p];
+        live.assign((list.size() + 63) / 64, 0);
         for (size_t i = 0; i < list.size(); ++i) {
-            list[i].component->phaseIndex_[p] = uint32_t(i);
+            Component& c = *list[i].component;
+            c.phaseIndex_[p] = uint32_t(i);
+            if (c.onEnableCalled_ && c.started_) {
+                live[i / 64] |= uint64_t(1) << (i % 64);
+            }
         }
     }
     phasesDirty_ = false;
@@ -277,6 +317,7 @@ RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
     // already the next frame.
     const int64_t firstFrame = inFrame_ ? time_.frameCount + 1 : time_.frameCount;
     routines_.push_back({id, Ref<Component>(&owner), &owner, h, firstFrame, false, false});
+    ++owner.routineCount_;
     ResumeRoutine(routines_.size() - 1);
     return id;
 }
@@ -289,28 +330,25 @@ void Engine::ResumeRoutine(size_t index) {
     RoutineEntry& e = routines_[index];
     e.running = false;
     if (h.done()) {
-        e.stopped = true;
-        routinesDirty_ = true;
+        MarkStopped(e);
     }
 }
 
 void Engine::RunRoutines() {
-    // As in RunPhase: ask a few entries ahead for the frame and the owner a resume touches.
+    // As in RunPhase: ask a few entries ahead for the frame and the owner's fields a resume
+    // touches. A routine that has not stopped always has its owner: the owner stops its routines
+    // before it goes (see ~Component), so its handle need not be resolved here.
     constexpr size_t kAhead = 16;
     const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
             const RoutineEntry& later = routines_[i + kAhead];
             __builtin_prefetch(later.handle.address());
-            __builtin_prefetch(later.ownerAddress);
+            __builtin_prefetch(reinterpret_cast<const char*>(later.ownerAddress) +
+                               sizeof(Component));
         }
         RoutineEntry& e = routines_[i];
         if (e.stopped || time_.frameCount < e.firstFrame) {
-            continue;
-        }
-        if (!e.owner) {
-            e.stopped = true;
-            routinesDirty_ = true;
             continue;
         }
         auto& promise = e.handle.promise();
@@ -352,20 +390,33 @@ void Engine::CompactRoutines() {
     }
 }
 
+void Engine::MarkStopped(RoutineEntry& e) {
+    if (e.stopped) {
+        return;
+    }
+    e.stopped = true;
+    routinesDirty_ = true;
+    if (Component* owner = e.owner.Get()) {
+        --owner->routineCount_;
+    }
+}
+
 void Engine::StopRoutine(RoutineId id) {
     for (auto& e : routines_) {
         if (e.id == id) {
-            e.stopped = true;
-            routinesDirty_ = true;
+            MarkStopped(e);
         }
     }
 }
 
 void Engine::StopRoutinesOf(const Component& owner) {
+    // Called for every component of a subtree that goes inactive or away: most have no routine.
+    if (owner.routineCount_ == 0) {
+        return;
+    }
     for (auto& e : routines_) {
         if (e.ownerAddress == &owner && !e.stopped) {
-            e.stopped = true;
-            routinesDirty_ = true;
+            MarkStopped(e);
         }
     }
 }
@@ -584,6 +635,7 @@ void Engine::DestroyComponentNow(Component& c) {
     CancelInvoke(c, {});
     if (c.onEnableCalled_) {
         c.onEnableCalled_ = false;
+        SyncLive(c);
         c.OnDisable();
     }
     if (c.awakeCalled_ && !c.destroyCalled_) {
@@ -609,6 +661,7 @@ void Engine::DisableSubtree(GameObject& go) {
             StopRoutinesOf(c);
             if (c.onEnableCalled_) {
                 c.onEnableCalled_ = false;
+                SyncLive(c);
                 c.OnDisable();
             }
         }

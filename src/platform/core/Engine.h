@@ -140,7 +140,10 @@ public:
     [[nodiscard]] bool quitRequested() const { return quitRequested_; }
 
     // --- Used by GameObject and Component -------------------------------------------------------
-    void RegisterComponent(Component& c);
+    void RegisterComponent(Component& c, const PhaseHooks& hooks);
+    // Called whenever the component's OnEnable state or its Start changes: the phases call exactly
+    // the components that are enabled, active and started, read from bits the engine keeps.
+    void SyncLive(Component& c);
     void QueueStart(Component& c);
     RoutineId StartRoutine(Component& owner, Routine routine);
     void StopRoutine(RoutineId id);
@@ -186,6 +189,7 @@ private:
     void RunRoutines();
     void ResumeRoutine(size_t index);
     void CompactRoutines();
+    void MarkStopped(RoutineEntry& e);
     void DestroyPending();
     void DestroyComponentNow(Component& c);
     void DestroyObjectNow(GameObject& go);
@@ -219,6 +223,10 @@ private:
         PhaseHook hook;
     };
     std::vector<PhaseEntry> phases_[4];
+    // Per phase, one bit per entry: set while its component is enabled, active and started. The
+    // walk reads these words instead of each component's flags, so a component that does not run
+    // costs nothing and one that runs costs only what its hook touches.
+    std::vector<uint64_t> live_[4];
     bool phasesDirty_ = false;
     uint64_t nextCreationOrder_ = 0;
     // Components waiting for Start, with their creation order.
