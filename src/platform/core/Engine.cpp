@@ -149,30 +149,17 @@ void Engine::RunPhase(int phase) {
     // Components listed during the phase wait for the next frame, so the length is taken once; the
     // list only grows meanwhile (removal leaves a null until the frame ends), so every index below
     // it stays valid even when the storage moves.
-    std::vector<PhaseEntry>& list = phases_[phase];
-    std::vector<uint64_t>& live = live_[phase];
-    // Components lie in the block pool in creation order, but a scene mixes them with other
-    // blocks: asking a few places ahead for the line where a hook's own fields start hides most
-    // misses.
-    constexpr size_t kAhead = 16;
-    const size_t n = list.size();
+    PhaseList& list = phases_[phase];
+    const size_t n = list.entries.size();
     for (size_t i = 0; i < n;) {
         // Read again at every entry: a hook may have enabled or disabled any component.
-        const uint64_t rest = live[i / 64] >> (i % 64);
+        const uint64_t rest = list.live[i / 64] >> (i % 64);
         if ((rest & 1) == 0) {
-            // Skip what does not run, up to the next live entry or the next word. Running entries
-            // keep the index free of loaded data, so the processor can read ahead of the calls.
+            // Skip what does not run, up to the next live entry or the next word.
             i = rest == 0 ? (i | 63) + 1 : i + size_t(std::countr_zero(rest));
             continue;
         }
-        if (i + kAhead < n) {
-            // A null entry asks for a low address, which never faults.
-            __builtin_prefetch(reinterpret_cast<const char*>(list[i + kAhead].component) +
-                               sizeof(Component));
-        }
-        const PhaseEntry e = list[i];
-        e.hook(*e.component);
-        ++i;
+        i = list.entries[i].run(list, i, n);
     }
 }
 
@@ -180,11 +167,12 @@ void Engine::RegisterComponent(Component& c, const PhaseHooks& hooks) {
     c.creationOrder_ = ++nextCreationOrder_;
     for (int p = 0; p < 4; ++p) {
         if (c.phases_ & (1 << p)) {
-            const size_t index = phases_[p].size();
+            PhaseList& list = phases_[p];
+            const size_t index = list.entries.size();
             c.phaseIndex_[p] = uint32_t(index);
-            phases_[p].push_back({&c, hooks.hook[p]});
+            list.entries.push_back({&c, hooks.run[p]});
             if (index % 64 == 0) {
-                live_[p].push_back(0);
+                list.live.push_back(0);
             }
         }
     }
@@ -197,7 +185,7 @@ void Engine::SyncLive(Component& c) {
         if (c.phases_ & (1 << p)) {
             const uint32_t i = c.phaseIndex_[p];
             const uint64_t bit = uint64_t(1) << (i % 64);
-            uint64_t& word = live_[p][i / 64];
+            uint64_t& word = phases_[p].live[i / 64];
             word = on ? word | bit : word & ~bit;
         }
     }
@@ -205,10 +193,11 @@ void Engine::SyncLive(Component& c) {
 
 void Engine::UnlistComponent(Component& c) {
     for (int p = 0; p < 4; ++p) {
+        PhaseList& list = phases_[p];
         const uint32_t i = c.phaseIndex_[p];
-        if ((c.phases_ & (1 << p)) && i < phases_[p].size() && phases_[p][i].component == &c) {
-            phases_[p][i].component = nullptr;
-            live_[p][i / 64] &= ~(uint64_t(1) << (i % 64));
+        if ((c.phases_ & (1 << p)) && i < list.entries.size() && list.entries[i].component == &c) {
+            list.entries[i].component = nullptr;
+            list.live[i / 64] &= ~(uint64_t(1) << (i % 64));
             phasesDirty_ = true;
         }
     }
@@ -217,15 +206,14 @@ void Engine::UnlistComponent(Component& c) {
 
 void Engine::CompactPhases() {
     for (int p = 0; p < 4; ++p) {
-        auto& list = phases_[p];
-        std::erase_if(list, [](const PhaseEntry& e) { return e.component == nullptr; });
-        auto& live = live_[p];
-        live.assign((list.size() + 63) / 64, 0);
-        for (size_t i = 0; i < list.size(); ++i) {
-            Component& c = *list[i].component;
+        PhaseList& list = phases_[p];
+        std::erase_if(list.entries, [](const PhaseEntry& e) { return e.component == nullptr; });
+        list.live.assign((list.entries.size() + 63) / 64, 0);
+        for (size_t i = 0; i < list.entries.size(); ++i) {
+            Component& c = *list.entries[i].component;
             c.phaseIndex_[p] = uint32_t(i);
             if (c.onEnableCalled_ && c.started_) {
-                live[i / 64] |= uint64_t(1) << (i % 64);
+                list.live[i / 64] |= uint64_t(1) << (i % 64);
             }
         }
     }

@@ -153,7 +153,7 @@ public:
     void CancelInvoke(const Component& owner, std::string_view name);  // empty name: all
     void UnlistComponent(Component& c);
     [[nodiscard]] int runningRoutineCount() const;
-    [[nodiscard]] size_t phaseListSize(int phase) const { return phases_[phase].size(); }
+    [[nodiscard]] size_t phaseListSize(int phase) const { return phases_[phase].entries.size(); }
 
 private:
     struct BuildEntry {
@@ -216,17 +216,10 @@ private:
     int64_t pendingLoadFrame_ = 0;  // the load runs at the start of this frame or later
     std::shared_ptr<AsyncOperation> pendingAsync_;
 
-    // One list per phase, in creation order: the component and its hook side by side, so a walk
-    // reads the list in order and each component once. Removal leaves a null until compacted.
-    struct PhaseEntry {
-        Component* component;
-        PhaseHook hook;
-    };
-    std::vector<PhaseEntry> phases_[4];
-    // Per phase, one bit per entry: set while its component is enabled, active and started. The
-    // walk reads these words instead of each component's flags, so a component that does not run
-    // costs nothing and one that runs costs only what its hook touches.
-    std::vector<uint64_t> live_[4];
+    // One list per phase, in creation order (see PhaseList). The walk reads the live bits instead
+    // of each component's flags, so a component that does not run costs next to nothing and one
+    // that runs costs only what its hook touches.
+    PhaseList phases_[4];
     bool phasesDirty_ = false;
     uint64_t nextCreationOrder_ = 0;
     // Components waiting for Start, with their creation order.
