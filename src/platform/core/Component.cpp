@@ -92,11 +92,17 @@ void Component::StopAllCoroutines() {
 }
 
 void Component::RegisterMessage(std::string name, std::function<void()> handler) {
-    messages_.emplace_back(std::move(name), std::move(handler));
+    if (!messages_) {
+        messages_ = std::make_unique<std::vector<std::pair<std::string, std::function<void()>>>>();
+    }
+    messages_->emplace_back(std::move(name), std::move(handler));
 }
 
 bool Component::ReceiveMessage(std::string_view name) {
-    for (auto& [n, fn] : messages_) {
+    if (!messages_) {
+        return false;
+    }
+    for (auto& [n, fn] : *messages_) {
         if (n == name) {
             fn();
             return true;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,7 +148,9 @@ private:
     uint32_t routineCount_ = 0;
     uint64_t creationOrder_ = 0;  // set by the engine; orders Start like every other phase
     uint32_t phaseIndex_[4] = {0, 0, 0, 0};  // position in each phase list it belongs to
-    std::vector<std::pair<std::string, std::function<void()>>> messages_;
+    // Held apart: few components take messages, and every frame's walk streams through the
+    // component blocks, so what most never use should not widen them.
+    std::unique_ptr<std::vector<std::pair<std::string, std::function<void()>>>> messages_;
 };
 
 // Which per-frame hooks a component type overrides.
@@ -188,8 +191,9 @@ size_t RunPhaseOf(PhaseList& list, size_t index, size_t end) {
         }
         Hook(static_cast<T&>(*list.entries[index].component));
         ++index;
-        if (index >= end || !list.IsLive(index) ||
-            list.entries[index].run != &RunPhaseOf<T, Hook>) {
+        // The type first: in a game scene most runs are one component long.
+        if (index >= end || list.entries[index].run != &RunPhaseOf<T, Hook> ||
+            !list.IsLive(index)) {
             return index;
         }
     }
