@@ -264,6 +264,9 @@ void Engine::CancelInvoke(const Component& owner, std::string_view name) {
 }
 
 void Engine::RunTimedCalls() {
+    if (timedCalls_.empty() && timedPending_.empty()) {
+        return;  // most frames
+    }
     inTimedPhase_ = true;
     const float now = time_.time;
     for (size_t i = 0; i < timedCalls_.size(); ++i) {
