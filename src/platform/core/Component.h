@@ -31,19 +31,18 @@ class Collider;
 
 class Component;
 
-// One phase's list, in creation order: each component beside the function that runs it, and one
-// bit per entry, set while its component is enabled, active and started. Removal leaves a null
-// until the engine compacts the list at the end of the frame.
-struct PhaseEntry;
 struct PhaseList;
-// Runs the live entry at `index` and each live entry after it that runs through the same
-// function (of the same type), stopping before `end`; returns the first index it did not take.
-// Components of one type created one after another so cost one indirect call between them.
+// Runs the live entry at `index` and each live entry after it that runs through the same function
+// (so is of the same type), stopping before `end`; returns the first index it did not take. A run
+// of like components created one after another costs one indirect call.
 using PhaseRun = size_t (*)(PhaseList& list, size_t index, size_t end);
 struct PhaseEntry {
     Component* component;
     PhaseRun run;
 };
+// One phase's list, in creation order, and one bit per entry, set while its component is enabled,
+// active and started. Removal leaves a null until the engine compacts the list at the end of the
+// frame.
 struct PhaseList {
     std::vector<PhaseEntry> entries;
     std::vector<uint64_t> live;
