@@ -11,6 +11,10 @@ Component::~Component() {
     if (phases_ != 0 && owner_ != nullptr) {
         owner_->engine().UnlistComponent(*this);
     }
+    // Likewise its routines, which the engine resumes without checking that the owner lives.
+    if (routineCount_ != 0 && owner_ != nullptr) {
+        owner_->engine().StopRoutinesOf(*this);
+    }
 }
 
 Transform& Component::transform() const {
@@ -36,10 +40,12 @@ void Component::SetEnabled(bool enabled) {
             Awake();
         }
         onEnableCalled_ = true;
+        engine().SyncLive(*this);
         engine().QueueStart(*this);
         OnEnable();
     } else if (!enabled && onEnableCalled_) {
         onEnableCalled_ = false;
+        engine().SyncLive(*this);
         OnDisable();
     }
 }
@@ -86,11 +92,17 @@ void Component::StopAllCoroutines() {
 }
 
 void Component::RegisterMessage(std::string name, std::function<void()> handler) {
-    messages_.emplace_back(std::move(name), std::move(handler));
+    if (!messages_) {
+        messages_ = std::make_unique<std::vector<std::pair<std::string, std::function<void()>>>>();
+    }
+    messages_->emplace_back(std::move(name), std::move(handler));
 }
 
 bool Component::ReceiveMessage(std::string_view name) {
-    for (auto& [n, fn] : messages_) {
+    if (!messages_) {
+        return false;
+    }
+    for (auto& [n, fn] : *messages_) {
         if (n == name) {
             fn();
             return true;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,11 +31,25 @@ class Collider;
 
 class Component;
 
-// The per-frame hooks of one component type as plain functions, so a phase calls each component
-// through one function pointer kept in its own list, without reading the vtable first.
-using PhaseHook = void (*)(Component&);
+struct PhaseList;
+// Runs the live entry at `index` and each live entry after it that runs through the same function
+// (so is of the same type), stopping before `end`; returns the first index it did not take. A run
+// of like components created one after another costs one indirect call.
+using PhaseRun = size_t (*)(PhaseList& list, size_t index, size_t end);
+struct PhaseEntry {
+    Component* component;
+    PhaseRun run;
+};
+// One phase's list, in creation order, and one bit per entry, set while its component is enabled,
+// active and started. Removal leaves a null until the engine compacts the list at the end of the
+// frame.
+struct PhaseList {
+    std::vector<PhaseEntry> entries;
+    std::vector<uint64_t> live;
+    [[nodiscard]] bool IsLive(size_t i) const { return (live[i / 64] >> (i % 64)) & 1; }
+};
 struct PhaseHooks {
-    PhaseHook hook[4];  // FixedUpdate, Update, LateUpdate, OnGUI
+    PhaseRun run[4];  // FixedUpdate, Update, LateUpdate, OnGUI
 };
 
 enum PhaseBits : uint8_t {
@@ -127,10 +142,14 @@ private:
     bool destroyQueued_ = false;
     bool destroyCalled_ = false;
     uint8_t phases_ = 0;
-    const PhaseHooks* hooks_ = nullptr;  // of the component's own type
-    uint64_t creationOrder_ = 0;         // set by the engine; orders Start like every other phase
+    // Routines it started that have not stopped, so that stopping them all (on deactivation and
+    // destruction) does not search the engine's list for a component that has none.
+    uint32_t routineCount_ = 0;
+    uint64_t creationOrder_ = 0;  // set by the engine; orders Start like every other phase
     uint32_t phaseIndex_[4] = {0, 0, 0, 0};  // position in each phase list it belongs to
-    std::vector<std::pair<std::string, std::function<void()>>> messages_;
+    // Held apart: few components take messages, and every frame's walk streams through the
+    // component blocks, so what most never use should not widen them.
+    std::unique_ptr<std::vector<std::pair<std::string, std::function<void()>>>> messages_;
 };
 
 // Which per-frame hooks a component type overrides.
@@ -152,14 +171,41 @@ constexpr uint8_t PhaseMaskOf() {
     return mask;
 }
 
-// The hooks of type T, called without virtual dispatch: a component added as T is exactly a T.
+// Entries ahead of the one running whose fields are asked for early: components lie in the block
+// pool in creation order, but a scene mixes them with other blocks.
+inline constexpr size_t kPhaseAhead = 16;
+
+// The run of one hook of type T: the hook is called directly (a component added as T is exactly a
+// T), and the next entry is taken only after the call returned, so whatever the hook enabled,
+// disabled or destroyed is seen exactly as by a walk one entry at a time.
+template <class T, void (*Hook)(T&)>
+size_t RunPhaseOf(PhaseList& list, size_t index, size_t end) {
+    for (;;) {
+        if (index + kPhaseAhead < end) {
+            // The line where a derived type's own fields start; a null entry asks for a low
+            // address, which never faults.
+            __builtin_prefetch(
+                reinterpret_cast<const char*>(list.entries[index + kPhaseAhead].component) +
+                sizeof(Component));
+        }
+        Hook(static_cast<T&>(*list.entries[index].component));
+        ++index;
+        // The type first: in a game scene most runs are one component long.
+        if (index >= end || list.entries[index].run != &RunPhaseOf<T, Hook> ||
+            !list.IsLive(index)) {
+            return index;
+        }
+    }
+}
+
 template <class T>
 struct PhaseHooksOf {
-    static void Fixed(Component& c) { static_cast<T&>(c).T::FixedUpdate(); }
-    static void Update(Component& c) { static_cast<T&>(c).T::Update(); }
-    static void Late(Component& c) { static_cast<T&>(c).T::LateUpdate(); }
-    static void Gui(Component& c) { static_cast<T&>(c).T::OnGUI(); }
-    static constexpr PhaseHooks kHooks{{&Fixed, &Update, &Late, &Gui}};
+    static void Fixed(T& c) { c.T::FixedUpdate(); }
+    static void Update(T& c) { c.T::Update(); }
+    static void Late(T& c) { c.T::LateUpdate(); }
+    static void Gui(T& c) { c.T::OnGUI(); }
+    static constexpr PhaseHooks kHooks{{&RunPhaseOf<T, &Fixed>, &RunPhaseOf<T, &Update>,
+                                        &RunPhaseOf<T, &Late>, &RunPhaseOf<T, &Gui>}};
 };
 
 }  // namespace cl

@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace cl {
@@ -121,6 +122,9 @@ void Engine::Step(float dt) {
 }
 
 void Engine::RunStarts() {
+    if (startQueue_.empty()) {
+        return;
+    }
     startBatch_.swap(startQueue_);
     // Queued in the order they were enabled; Start runs in creation order like the other phases.
     std::sort(startBatch_.begin(), startBatch_.end(),
@@ -135,6 +139,7 @@ void Engine::RunStarts() {
             continue;
         }
         c->started_ = true;
+        SyncLive(*c);
         c->Start();
     }
     startBatch_.clear();
@@ -144,37 +149,55 @@ void Engine::RunPhase(int phase) {
     // Components listed during the phase wait for the next frame, so the length is taken once; the
     // list only grows meanwhile (removal leaves a null until the frame ends), so every index below
     // it stays valid even when the storage moves.
-    std::vector<PhaseEntry>& list = phases_[phase];
-    // Components lie in the block pool in creation order, but a scene mixes them with other
-    // blocks: asking a few places ahead for the line a hook starts on hides most misses.
-    constexpr size_t kAhead = 16;
-    const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) {
-            __builtin_prefetch(list[i + kAhead].component);  // a null never faults
+    PhaseList& list = phases_[phase];
+    const size_t n = list.entries.size();
+    for (size_t i = 0; i < n;) {
+        // Read again at every entry: a hook may have enabled or disabled any component.
+        const uint64_t rest = list.live[i / 64] >> (i % 64);
+        if ((rest & 1) == 0) {
+            // Skip what does not run, up to the next live entry or the next word.
+            i = rest == 0 ? (i | 63) + 1 : i + size_t(std::countr_zero(rest));
+            continue;
         }
-        const PhaseEntry e = list[i];
-        if (e.component != nullptr && e.component->onEnableCalled_ && e.component->started_) {
-            e.hook(*e.component);
-        }
+        i = list.entries[i].run(list, i, n);
     }
 }
 
-void Engine::RegisterComponent(Component& c) {
+void Engine::RegisterComponent(Component& c, const PhaseHooks& hooks) {
     c.creationOrder_ = ++nextCreationOrder_;
     for (int p = 0; p < 4; ++p) {
         if (c.phases_ & (1 << p)) {
-            c.phaseIndex_[p] = uint32_t(phases_[p].size());
-            phases_[p].push_back({&c, c.hooks_->hook[p]});
+            PhaseList& list = phases_[p];
+            const size_t index = list.entries.size();
+            c.phaseIndex_[p] = uint32_t(index);
+            list.entries.push_back({&c, hooks.run[p]});
+            if (index % 64 == 0) {
+                list.live.push_back(0);
+            }
+        }
+    }
+    SyncLive(c);
+}
+
+void Engine::SyncLive(Component& c) {
+    const bool on = c.onEnableCalled_ && c.started_;
+    for (int p = 0; p < 4; ++p) {
+        if (c.phases_ & (1 << p)) {
+            const uint32_t i = c.phaseIndex_[p];
+            const uint64_t bit = uint64_t(1) << (i % 64);
+            uint64_t& word = phases_[p].live[i / 64];
+            word = on ? word | bit : word & ~bit;
         }
     }
 }
 
 void Engine::UnlistComponent(Component& c) {
     for (int p = 0; p < 4; ++p) {
-        if ((c.phases_ & (1 << p)) && c.phaseIndex_[p] < phases_[p].size() &&
-            phases_[p][c.phaseIndex_[p]].component == &c) {
-            phases_[p][c.phaseIndex_[p]].component = nullptr;
+        PhaseList& list = phases_[p];
+        const uint32_t i = c.phaseIndex_[p];
+        if ((c.phases_ & (1 << p)) && i < list.entries.size() && list.entries[i].component == &c) {
+            list.entries[i].component = nullptr;
+            list.live[i / 64] &= ~(uint64_t(1) << (i % 64));
             phasesDirty_ = true;
         }
     }
@@ -183,10 +206,15 @@ void Engine::UnlistComponent(Component& c) {
 
 void Engine::CompactPhases() {
     for (int p = 0; p < 4; ++p) {
-        auto& list = phases_[p];
-        std::erase_if(list, [](const PhaseEntry& e) { return e.component == nullptr; });
-        for (size_t i = 0; i < list.size(); ++i) {
-            list[i].component->phaseIndex_[p] = uint32_t(i);
+        PhaseList& list = phases_[p];
+        std::erase_if(list.entries, [](const PhaseEntry& e) { return e.component == nullptr; });
+        list.live.assign((list.entries.size() + 63) / 64, 0);
+        for (size_t i = 0; i < list.entries.size(); ++i) {
+            Component& c = *list.entries[i].component;
+            c.phaseIndex_[p] = uint32_t(i);
+            if (c.onEnableCalled_ && c.started_) {
+                list.live[i / 64] |= uint64_t(1) << (i % 64);
+            }
         }
     }
     phasesDirty_ = false;
@@ -236,6 +264,9 @@ void Engine::CancelInvoke(const Component& owner, std::string_view name) {
 }
 
 void Engine::RunTimedCalls() {
+    if (timedCalls_.empty() && timedPending_.empty()) {
+        return;  // most frames
+    }
     inTimedPhase_ = true;
     const float now = time_.time;
     for (size_t i = 0; i < timedCalls_.size(); ++i) {
@@ -277,6 +308,7 @@ RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
     // already the next frame.
     const int64_t firstFrame = inFrame_ ? time_.frameCount + 1 : time_.frameCount;
     routines_.push_back({id, Ref<Component>(&owner), &owner, h, firstFrame, false, false});
+    ++owner.routineCount_;
     ResumeRoutine(routines_.size() - 1);
     return id;
 }
@@ -289,28 +321,25 @@ void Engine::ResumeRoutine(size_t index) {
     RoutineEntry& e = routines_[index];
     e.running = false;
     if (h.done()) {
-        e.stopped = true;
-        routinesDirty_ = true;
+        MarkStopped(e);
     }
 }
 
 void Engine::RunRoutines() {
-    // As in RunPhase: ask a few entries ahead for the frame and the owner a resume touches.
+    // As in RunPhase: ask a few entries ahead for the frame and the owner's fields a resume
+    // touches. A routine that has not stopped always has its owner: the owner stops its routines
+    // before it goes (see ~Component), so its handle need not be resolved here.
     constexpr size_t kAhead = 16;
     const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
             const RoutineEntry& later = routines_[i + kAhead];
             __builtin_prefetch(later.handle.address());
-            __builtin_prefetch(later.ownerAddress);
+            __builtin_prefetch(reinterpret_cast<const char*>(later.ownerAddress) +
+                               sizeof(Component));
         }
         RoutineEntry& e = routines_[i];
         if (e.stopped || time_.frameCount < e.firstFrame) {
-            continue;
-        }
-        if (!e.owner) {
-            e.stopped = true;
-            routinesDirty_ = true;
             continue;
         }
         auto& promise = e.handle.promise();
@@ -352,20 +381,33 @@ void Engine::CompactRoutines() {
     }
 }
 
+void Engine::MarkStopped(RoutineEntry& e) {
+    if (e.stopped) {
+        return;
+    }
+    e.stopped = true;
+    routinesDirty_ = true;
+    if (Component* owner = e.owner.Get()) {
+        --owner->routineCount_;
+    }
+}
+
 void Engine::StopRoutine(RoutineId id) {
     for (auto& e : routines_) {
         if (e.id == id) {
-            e.stopped = true;
-            routinesDirty_ = true;
+            MarkStopped(e);
         }
     }
 }
 
 void Engine::StopRoutinesOf(const Component& owner) {
+    // Called for every component of a subtree that goes inactive or away: most have no routine.
+    if (owner.routineCount_ == 0) {
+        return;
+    }
     for (auto& e : routines_) {
         if (e.ownerAddress == &owner && !e.stopped) {
-            e.stopped = true;
-            routinesDirty_ = true;
+            MarkStopped(e);
         }
     }
 }
@@ -584,6 +626,7 @@ void Engine::DestroyComponentNow(Component& c) {
     CancelInvoke(c, {});
     if (c.onEnableCalled_) {
         c.onEnableCalled_ = false;
+        SyncLive(c);
         c.OnDisable();
     }
     if (c.awakeCalled_ && !c.destroyCalled_) {
@@ -609,6 +652,7 @@ void Engine::DisableSubtree(GameObject& go) {
             StopRoutinesOf(c);
             if (c.onEnableCalled_) {
                 c.onEnableCalled_ = false;
+                SyncLive(c);
                 c.OnDisable();
             }
         }

@@ -140,7 +140,10 @@ public:
     [[nodiscard]] bool quitRequested() const { return quitRequested_; }
 
     // --- Used by GameObject and Component -------------------------------------------------------
-    void RegisterComponent(Component& c);
+    void RegisterComponent(Component& c, const PhaseHooks& hooks);
+    // Called whenever the component's OnEnable state or its Start changes: the phases call exactly
+    // the components that are enabled, active and started, read from bits the engine keeps.
+    void SyncLive(Component& c);
     void QueueStart(Component& c);
     RoutineId StartRoutine(Component& owner, Routine routine);
     void StopRoutine(RoutineId id);
@@ -150,7 +153,7 @@ public:
     void CancelInvoke(const Component& owner, std::string_view name);  // empty name: all
     void UnlistComponent(Component& c);
     [[nodiscard]] int runningRoutineCount() const;
-    [[nodiscard]] size_t phaseListSize(int phase) const { return phases_[phase].size(); }
+    [[nodiscard]] size_t phaseListSize(int phase) const { return phases_[phase].entries.size(); }
 
 private:
     struct BuildEntry {
@@ -186,6 +189,7 @@ private:
     void RunRoutines();
     void ResumeRoutine(size_t index);
     void CompactRoutines();
+    void MarkStopped(RoutineEntry& e);
     void DestroyPending();
     void DestroyComponentNow(Component& c);
     void DestroyObjectNow(GameObject& go);
@@ -212,13 +216,10 @@ private:
     int64_t pendingLoadFrame_ = 0;  // the load runs at the start of this frame or later
     std::shared_ptr<AsyncOperation> pendingAsync_;
 
-    // One list per phase, in creation order: the component and its hook side by side, so a walk
-    // reads the list in order and each component once. Removal leaves a null until compacted.
-    struct PhaseEntry {
-        Component* component;
-        PhaseHook hook;
-    };
-    std::vector<PhaseEntry> phases_[4];
+    // One list per phase, in creation order (see PhaseList). The walk reads the live bits instead
+    // of each component's flags, so a component that does not run costs next to nothing and one
+    // that runs costs only what its hook touches.
+    PhaseList phases_[4];
     bool phasesDirty_ = false;
     uint64_t nextCreationOrder_ = 0;
     // Components waiting for Start, with their creation order.

@@ -174,6 +174,7 @@ void GameObject::RefreshActive() {
             }
             if (c.enabled_ && !c.onEnableCalled_ && activeInHierarchy_ && !c.destroyQueued_) {
                 c.onEnableCalled_ = true;
+                engine_.SyncLive(c);
                 engine_.QueueStart(c);
                 c.OnEnable();
             }
@@ -181,6 +182,7 @@ void GameObject::RefreshActive() {
             engine_.StopRoutinesOf(c);
             if (c.onEnableCalled_) {
                 c.onEnableCalled_ = false;
+                engine_.SyncLive(c);
                 c.OnDisable();
             }
         }
@@ -203,14 +205,14 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, uint8_t phases,
     Component& ref = *c;
     ref.owner_ = this;
     ref.phases_ = phases;
-    ref.hooks_ = hooks;
     components_.push_back(std::move(c));
-    engine_.RegisterComponent(ref);
+    engine_.RegisterComponent(ref, *hooks);
     if (activeInHierarchy_) {
         ref.awakeCalled_ = true;
         ref.Awake();
         if (ref.enabled_ && activeInHierarchy_ && !ref.onEnableCalled_) {
             ref.onEnableCalled_ = true;
+            engine_.SyncLive(ref);
             engine_.QueueStart(ref);
             ref.OnEnable();
         }

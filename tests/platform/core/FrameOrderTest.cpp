@@ -109,6 +109,57 @@ TEST_F(FrameOrderTest, WithinAPhaseComponentsRunInTheOrderTheyWereCreated) {
     EXPECT_EQ(journal->Of({Hook::Update}), (Entries{"S.Update", "F.Update", "N.Update"}));
 }
 
+TEST_F(FrameOrderTest, WhatAHookEnablesOrDisablesCountsForTheRestOfThePhase) {
+    // Enough components of one type that the list spans several 64-entry words, with the ones that
+    // change in other words than the one that changes them.
+    std::vector<Recorder*> all;
+    for (int i = 0; i < 200; ++i) {
+        all.push_back(RecordedRoot("R" + std::to_string(i)));
+    }
+    Recorder* fresh = RecordedRoot("Fresh");
+    fresh->SetEnabled(false);  // never started
+    StepFrames(1);
+    all[70]->SetEnabled(false);
+    all[150]->gameObject().SetActive(false);
+    all[5]->On(Hook::Update, [&](Recorder&) {
+        all[3]->SetEnabled(false);    // already ran this phase
+        all[6]->SetEnabled(false);    // the very next entry
+        all[70]->SetEnabled(true);    // started before: runs later in this phase
+        all[130]->SetEnabled(false);  // a later word
+        all[150]->gameObject().SetActive(true);
+        fresh->SetEnabled(true);  // waits for its Start next frame
+    });
+    all[199]->On(Hook::Update, [&](Recorder&) { all[6]->SetEnabled(true); });
+    journal->Take();
+
+    engine.Step(1.0f / 60.0f);  // each ran once in the frame before
+    std::vector<int> updates;
+    for (Recorder* r : all) {
+        updates.push_back(r->count(Hook::Update));
+    }
+    EXPECT_EQ(updates[3], 2);
+    EXPECT_EQ(updates[6], 1) << "disabled by the entry just before it";
+    EXPECT_EQ(updates[70], 2) << "enabled again before the walk reached it";
+    EXPECT_EQ(updates[130], 1);
+    EXPECT_EQ(updates[150], 2);
+    EXPECT_EQ(updates[199], 2);
+    EXPECT_EQ(fresh->count(Hook::Update), 0);
+    // LateUpdate sees the state the Update phase left: 6 is back (enabled by the last one).
+    EXPECT_EQ(all[3]->count(Hook::LateUpdate), 1);
+    EXPECT_EQ(all[6]->count(Hook::LateUpdate), 2);
+    EXPECT_EQ(all[70]->count(Hook::LateUpdate), 2);
+    EXPECT_EQ(all[130]->count(Hook::LateUpdate), 1);
+    EXPECT_EQ(all[150]->count(Hook::LateUpdate), 2);
+
+    all[5]->On(Hook::Update, nullptr);
+    journal->Take();
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(journal->Of({Hook::Start}), (Entries{"Fresh.Start"}));
+    EXPECT_EQ(fresh->count(Hook::Update), 1);
+    EXPECT_EQ(all[70]->count(Hook::Update), 3);
+    EXPECT_EQ(all[3]->count(Hook::Update), 2);
+}
+
 TEST_F(FrameOrderTest, StartsOfOneFrameRunInCreationOrderToo) {
     GameObject* late = engine.CreateObject("Late");
     late->SetActive(false);

@@ -217,6 +217,27 @@ TEST_F(RoutineTest, StopCoroutineStopsOneAndStopAllCoroutinesTheRest) {
     EXPECT_EQ(Notes(), (Entries{"R.Update", "R.Update"}));
 }
 
+TEST_F(RoutineTest, RoutinesThatEndedOrWereStoppedLeaveTheRestToStopWithTheObject) {
+    // Each way a routine ends is counted once: a routine that finished, one stopped twice and a
+    // stop of an unknown id must not let the object's deactivation miss the one still running.
+    const RoutineId done = r->StartCoroutine(Steps(journal, "done", 1));
+    const RoutineId twice = r->StartCoroutine(Steps(journal, "twice", 100));
+    r->StartCoroutine(Steps(journal, "left", 100));
+    engine.Step(1.0f / 60.0f);  // "done" finishes
+    r->StopCoroutine(twice);
+    r->StopCoroutine(twice);
+    r->StopCoroutine(done);
+    r->StopCoroutine(9999);
+    EXPECT_EQ(engine.runningRoutineCount(), 1);
+
+    r->gameObject().SetActive(false);
+    EXPECT_EQ(engine.runningRoutineCount(), 0);
+    r->gameObject().SetActive(true);
+    journal->Take();
+    StepFrames(2);
+    EXPECT_EQ(Notes(), (Entries{"R.Update", "R.Update"})) << "nothing resumes after deactivation";
+}
+
 TEST_F(RoutineTest, StartingOnAnInactiveComponentIsRefused) {
     r->gameObject().SetActive(false);
     journal->Take();
