@@ -18,6 +18,7 @@
 #include "run/PlayerController.h"
 #include "run/PrefKeys.h"
 #include "support/EngineFixture.h"
+#include "support/EventsFile.h"
 
 namespace cl::play {
 namespace {
@@ -41,15 +42,7 @@ void StoreConsent(const TempDir& dir) {
     s.engine->Step(0.0f);  // written at the end of the frame
 }
 
-std::vector<nlohmann::json> ReadEvents(const std::string& path) {
-    std::vector<nlohmann::json> out;
-    std::ifstream f(path);
-    std::string line;
-    while (std::getline(f, line)) {
-        out.push_back(nlohmann::json::parse(line));
-    }
-    return out;
-}
+using testing::ReadEvents;
 
 SimOptions LevelRun(const TempDir& dir, int level) {
     SimOptions o;

@@ -15,6 +15,7 @@
 #include "play/Simulator.h"
 #include "run/PrefKeys.h"
 #include "support/EngineFixture.h"
+#include "support/EventsFile.h"
 
 namespace cl::play {
 namespace {
@@ -26,15 +27,7 @@ std::vector<ScriptCommand> Parse(const std::string& text) {
     return commands.value_or(std::vector<ScriptCommand>{});
 }
 
-std::vector<nlohmann::json> ReadEvents(const std::string& path) {
-    std::vector<nlohmann::json> out;
-    std::ifstream f(path);
-    std::string line;
-    while (std::getline(f, line)) {
-        out.push_back(nlohmann::json::parse(line));
-    }
-    return out;
-}
+using testing::ReadEvents;
 
 // The index of the first event at or after `from` matching event (and screen or name), or -1.
 int Find(const std::vector<nlohmann::json>& events, size_t from, const std::string& event,
