@@ -10,6 +10,7 @@
 #include "platform/camera/VehicleCamera.h"
 #include "platform/spline/Spline.h"
 #include "platform/spline/SplineFollower.h"
+#include "train/DoorLeaf.h"
 
 namespace cl::content {
 
@@ -60,10 +61,13 @@ void AddCarriage(GameObject& parent, const MaterialPtr& livery, float length) {
     for (float side : {-1.62f, 1.62f}) {
         AddShape(parent, "Windows", Shape::Box, {side, 2.6f, 0}, {0.05f, 0.9f, length - 4.0f},
                  {0.18f, 0.25f, 0.32f, 1});
-        AddShape(parent, "DoorFront", Shape::Box, {side, 1.8f, length * 0.25f}, {0.06f, 2.4f, 1.4f},
-                 {0.9f, 0.75f, 0.2f, 1});
-        AddShape(parent, "DoorRear", Shape::Box, {side, 1.8f, -length * 0.25f}, {0.06f, 2.4f, 1.4f},
-                 {0.9f, 0.75f, 0.2f, 1});
+        // Each pair of leaves slides apart, towards the carriage's ends.
+        for (const float end : {1.0f, -1.0f}) {
+            Renderer* leaf = AddShape(parent, end > 0 ? "DoorFront" : "DoorRear", Shape::Box,
+                                      {side, 1.8f, end * length * 0.25f}, {0.06f, 2.4f, 1.4f},
+                                      {0.9f, 0.75f, 0.2f, 1});
+            leaf->gameObject().AddComponent<DoorLeaf>()->travel = end * 1.3f;
+        }
     }
 }
 

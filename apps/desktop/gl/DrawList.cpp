@@ -12,6 +12,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Renderer.h"
 #include "platform/spline/SplineFollower.h"
+#include "train/DoorLeaf.h"
 
 namespace cl::desktop {
 
@@ -19,21 +20,6 @@ namespace {
 
 const glm::vec4 kMissingMaterial{0.75f, 0.75f, 0.75f, 1.0f};
 const std::string kNoTexture;
-
-// How far a door has slid open along its carriage (local z), from the train's door animation.
-// The scene marks doors only by their names, so they are found that way.
-float DoorSlide(const GameObject& go) {
-    const std::string& name = go.name();
-    if (name.rfind("Door", 0) != 0) {
-        return 0.0f;
-    }
-    const auto* anim = go.GetComponentInParent<Animator>(true);
-    if (anim == nullptr) {
-        return 0.0f;
-    }
-    const float open = std::clamp(anim->GetFloat("DoorOpen"), 0.0f, 1.0f);
-    return (name == "DoorRear" ? -1.0f : 1.0f) * open * 1.3f;
-}
 
 }  // namespace
 
@@ -60,8 +46,10 @@ bool DescribeObject(const Renderer& r, const TextureInfoOf& info, ObjectDraw& ou
     }
     out.id = r.InstanceId();
     glm::mat4 model = r.transform().localToWorldMatrix();
-    if (const float slide = DoorSlide(r.gameObject()); slide != 0.0f) {
-        model = glm::translate(model, glm::vec3(0, 0, slide));
+    if (const auto* door = r.gameObject().GetComponent<DoorLeaf>()) {
+        if (const float slide = door->OpenOffset(); slide != 0.0f) {
+            model = glm::translate(model, glm::vec3(0, 0, slide));
+        }
     }
     out.model = model * glm::scale(glm::mat4(1), size);
     out.centre = glm::vec3(out.model[3]);
@@ -92,7 +80,10 @@ bool DescribeObject(const Renderer& r, const TextureInfoOf& info, ObjectDraw& ou
 }
 
 bool IsStaticScenery(const GameObject& go) {
-    if (go.componentCount() != (go.GetComponent<Renderer>() != nullptr ? 1 : 0)) {
+    // A door leaf moves only under a door animation, which the walk up the parents finds.
+    const int marks = (go.GetComponent<Renderer>() != nullptr ? 1 : 0) +
+                      (go.GetComponent<DoorLeaf>() != nullptr ? 1 : 0);
+    if (go.componentCount() != marks) {
         return false;  // a behaviour of its own may move it or change its material
     }
     for (const GameObject* g = &go; g != nullptr; g = g->parent()) {

@@ -6,10 +6,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "gl/SceneWalk.h"
+#include "platform/anim/Animator.h"
 #include "platform/render/Renderer.h"
 #include "platform/spline/Spline.h"
 #include "play/Session.h"
 #include "support/EngineFixture.h"
+#include "train/DoorLeaf.h"
 
 namespace cl::desktop {
 namespace {
@@ -66,6 +68,46 @@ TEST_F(LevelDrawListTest, SceneryIsStaticWhileTheTrainIsNot) {
     // Most of a level is scenery that is merged; the train and the figures stay apart.
     EXPECT_GT(statics, int(walk.renderers.size()) / 2);
     EXPECT_LT(statics, int(walk.renderers.size()));
+}
+
+TEST_F(LevelDrawListTest, DoorLeavesSlideApartAlongTheirCarriageAsTheDoorsOpen) {
+    // Where each leaf is drawn, in its own carriage-aligned frame: 0 while closed.
+    const auto slides = [&] {
+        std::vector<std::pair<const DoorLeaf*, glm::vec3>> out;
+        walk.Collect(session->engine());
+        for (const Renderer* r : walk.renderers) {
+            const auto* leaf = r->gameObject().GetComponent<DoorLeaf>();
+            ObjectDraw d;
+            if (leaf != nullptr && DescribeObject(*r, Info, d)) {
+                const glm::mat4 placed = d.model * glm::scale(glm::mat4(1), 1.0f / r->size);
+                out.emplace_back(
+                    leaf, glm::vec3(glm::inverse(r->transform().localToWorldMatrix()) * placed[3]));
+            }
+        }
+        return out;
+    };
+    const auto closed = slides();
+    ASSERT_GE(closed.size(), 8u) << "two carriages, two sides, two leaves each";
+    for (const auto& [leaf, at] : closed) {
+        EXPECT_LT(glm::length(at), 1e-4f);
+    }
+    Animator* doors = closed.front().first->gameObject().GetComponentInParent<Animator>(true);
+    ASSERT_NE(doors, nullptr);
+    doors->SetBool("ShouldOpen", true);
+    for (int i = 0; i < 60; ++i) {  // the door blend takes 0.6 s
+        session->engine().Step(1.0f / 60.0f);
+    }
+    int front = 0, rear = 0;
+    for (const auto& [leaf, at] : slides()) {
+        const bool isFront = leaf->gameObject().name() == "DoorFront";
+        (isFront ? front : rear) += 1;
+        // Leaves slide along the carriage (their local z), each towards its own end.
+        EXPECT_NEAR(at.z, isFront ? 1.3f : -1.3f, 1e-3f) << leaf->gameObject().name();
+        EXPECT_NEAR(at.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(at.y, 0.0f, 1e-4f);
+    }
+    EXPECT_EQ(front, rear);
+    EXPECT_GT(front, 0);
 }
 
 TEST_F(LevelDrawListTest, MergedSceneryIsEveryObjectInWorldSpaceChunkedAlongTheLine) {
