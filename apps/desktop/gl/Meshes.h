@@ -45,7 +45,8 @@ void OrientTriangles(MeshData& mesh);
 
 // A unit shape. `capsuleAspect` is height / diameter, so the caps stay round once scaled.
 // `detail` 0 is the full mesh; each level above halves the segments around round shapes and the
-// rings of spheres and capsules, for objects a few pixels across.
+// rings of spheres and capsules, for objects a few pixels across. Spheres and capsules have a
+// quarter as many rings per hemisphere as segments around, so both outlines step alike.
 constexpr int kDetailLevels = 3;
 [[nodiscard]] bool HasDetailLevels(Shape shape);
 [[nodiscard]] int RoundSegments(int detail);  // around round shapes at that level
