@@ -1,6 +1,8 @@
 #include "gl/Meshes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <glm/geometric.hpp>
 
@@ -94,6 +96,30 @@ TEST(MeshesTest, CapsuleCapsStayRoundOnceScaled) {
         }
     }
     EXPECT_NEAR(straightTop * 1.8f * 2.0f, 1.2f, 1e-3);
+}
+
+TEST(MeshesTest, SpheresStepAlikeAroundAndFromPoleToPole) {
+    // The detail chosen for a round object goes by the step around it; the outline seen from
+    // the side steps by the rings, which should be no coarser (the picture) and no finer (each
+    // extra ring is two triangles per segment that change nothing on screen).
+    for (int detail = 0; detail < kDetailLevels; ++detail) {
+        SCOPED_TRACE(detail);
+        const MeshData m = MakeShapeMesh(Shape::Sphere, 2.0f, BoxUv::AllFaces, detail);
+        std::vector<float> latitudes;
+        for (const Vertex& v : m.vertices) {
+            latitudes.push_back(std::asin(std::clamp(v.position.y * 2.0f, -1.0f, 1.0f)));
+        }
+        std::sort(latitudes.begin(), latitudes.end());
+        float widest = 0.0f;
+        for (size_t i = 1; i < latitudes.size(); ++i) {
+            widest = std::max(widest, latitudes[i] - latitudes[i - 1]);
+        }
+        const float around = 2.0f * 3.14159265f / float(RoundSegments(detail));
+        EXPECT_LE(widest, around + 1e-4f);
+        if (RoundSegments(detail) % 4 == 0) {
+            EXPECT_NEAR(widest, around, 1e-4f);
+        }
+    }
 }
 
 TEST(MeshesTest, LiveriedBoxesShowTheBodyColourOffTheSides) {
