@@ -14,6 +14,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr int kSegments = 24;  // around round shapes, at full detail
+constexpr int kRings = 12;     // per hemisphere, at full detail
 
 void AddQuad(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n,
              glm::vec2 ua, glm::vec2 ub, glm::vec2 uc, glm::vec2 ud, glm::vec4 color) {
@@ -246,10 +247,7 @@ void AddRails(MeshData& m, const Frame& a, const Frame& b, const TrackStyle& st)
 
 MeshData MakeUnoriented(Shape shape, float capsuleAspect, BoxUv boxUv, int detail) {
     const int segments = RoundSegments(detail);
-    // Rings as far apart in latitude as segments are in longitude: the outline seen from the side
-    // is then no coarser than the one seen from above, which the choice of detail goes by.
-    // Closer rings only added triangles (a full sphere had 1200 where 624 draw the same outline).
-    const int rings = std::max(2, segments / 4);
+    const int rings = RoundRings(detail);
     switch (shape) {
         case Shape::Box:
             return MakeBox(boxUv);
@@ -285,7 +283,14 @@ void OrientTriangles(MeshData& m) {
 }
 
 int RoundSegments(int detail) {
-    return std::max(3, kSegments >> std::clamp(detail, 0, kDetailLevels - 1));
+    // Level 1 keeps the segments and halves the rings only.
+    const int level = std::clamp(detail, 0, kDetailLevels - 1);
+    return std::max(3, kSegments >> std::max(0, level - 1));
+}
+
+int RoundRings(int detail) {
+    const int level = std::clamp(detail, 0, kDetailLevels - 1);
+    return std::max(2, kRings >> level);
 }
 
 bool HasDetailLevels(Shape shape) {

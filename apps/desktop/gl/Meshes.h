@@ -44,12 +44,14 @@ enum class BoxUv { AllFaces, SidesOnly };
 void OrientTriangles(MeshData& mesh);
 
 // A unit shape. `capsuleAspect` is height / diameter, so the caps stay round once scaled.
-// `detail` 0 is the full mesh; each level above halves the segments around round shapes and the
-// rings of spheres and capsules, for objects a few pixels across. Spheres and capsules have a
-// quarter as many rings per hemisphere as segments around, so both outlines step alike.
-constexpr int kDetailLevels = 3;
+// `detail` 0 is the full mesh. Level 1 halves the rings of spheres and capsules, so they step
+// from pole to pole as they do around (a large one seen from the side still needs the finer
+// rings); each level above halves the segments around round shapes and the rings again, for
+// objects a few pixels across.
+constexpr int kDetailLevels = 4;
 [[nodiscard]] bool HasDetailLevels(Shape shape);
 [[nodiscard]] int RoundSegments(int detail);  // around round shapes at that level
+[[nodiscard]] int RoundRings(int detail);     // per hemisphere of spheres and capsules
 [[nodiscard]] MeshData MakeShapeMesh(Shape shape, float capsuleAspect = 2.0f,
                                      BoxUv boxUv = BoxUv::AllFaces, int detail = 0);
 

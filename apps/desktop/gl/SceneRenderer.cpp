@@ -158,8 +158,11 @@ uint64_t WithDetail(uint64_t meshKey, int detail) {
 int DetailFor(float pixels) {
     constexpr float kTolerance = 0.25f;  // pixels
     for (int level = kDetailLevels - 1; level > 0; --level) {
-        const auto segments = float(RoundSegments(level));
-        if (pixels * (1.0f - std::cos(3.14159265f / segments)) <= kTolerance) {
+        // The half step around, or the half step from pole to pole of the rings, whichever
+        // is larger.
+        const float half = std::max(3.14159265f / float(RoundSegments(level)),
+                                    3.14159265f / float(4 * RoundRings(level)));
+        if (pixels * (1.0f - std::cos(half)) <= kTolerance) {
             return level;
         }
     }

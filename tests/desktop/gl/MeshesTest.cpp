@@ -99,9 +99,9 @@ TEST(MeshesTest, CapsuleCapsStayRoundOnceScaled) {
 }
 
 TEST(MeshesTest, SpheresStepAlikeAroundAndFromPoleToPole) {
-    // The detail chosen for a round object goes by the step around it; the outline seen from
-    // the side steps by the rings, which should be no coarser (the picture) and no finer (each
-    // extra ring is two triangles per segment that change nothing on screen).
+    // The outline seen from the side steps by the rings. From level 1 on they step as the
+    // segments do around, which the choice of detail goes by: no coarser (the picture), no finer
+    // (each extra ring is two triangles per segment); level 0 keeps finer rings for large ones.
     for (int detail = 0; detail < kDetailLevels; ++detail) {
         SCOPED_TRACE(detail);
         const MeshData m = MakeShapeMesh(Shape::Sphere, 2.0f, BoxUv::AllFaces, detail);
@@ -115,8 +115,9 @@ TEST(MeshesTest, SpheresStepAlikeAroundAndFromPoleToPole) {
             widest = std::max(widest, latitudes[i] - latitudes[i - 1]);
         }
         const float around = 2.0f * 3.14159265f / float(RoundSegments(detail));
+        EXPECT_NEAR(widest, 0.5f * 3.14159265f / float(RoundRings(detail)), 1e-4f);
         EXPECT_LE(widest, around + 1e-4f);
-        if (RoundSegments(detail) % 4 == 0) {
+        if (detail > 0 && RoundSegments(detail) % 4 == 0) {
             EXPECT_NEAR(widest, around, 1e-4f);
         }
     }
