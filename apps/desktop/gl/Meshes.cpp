@@ -1,7 +1,9 @@
 #include "gl/Meshes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <utility>
 
 #include <glm/geometric.hpp>
@@ -282,6 +284,46 @@ void OrientTriangles(MeshData& m) {
     }
 }
 
+void DropDegenerateTriangles(MeshData& m) {
+    // A triangle whose area is this small next to its longest edge squared covers no pixel: a
+    // pole's fan of coincident corners, or the flat band between a sphere's two hemispheres.
+    constexpr float kFlat = 1e-5f;
+    std::vector<uint32_t> kept;
+    kept.reserve(m.indices.size());
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const glm::vec3 a = m.vertices[m.indices[t]].position;
+        const glm::vec3 b = m.vertices[m.indices[t + 1]].position;
+        const glm::vec3 c = m.vertices[m.indices[t + 2]].position;
+        const float longest =
+            std::max({glm::dot(b - a, b - a), glm::dot(c - b, c - b), glm::dot(a - c, a - c)});
+        if (glm::length(glm::cross(b - a, c - a)) > kFlat * longest) {
+            kept.insert(kept.end(), {m.indices[t], m.indices[t + 1], m.indices[t + 2]});
+        }
+    }
+    // Vertices equal in every attribute become one (the rings either side of that band), and
+    // vertices no triangle uses go, so none is shaded for nothing.
+    using Key = std::array<float, 12>;
+    std::map<Key, uint32_t> seen;
+    std::vector<uint32_t> remap(m.vertices.size(), UINT32_MAX);
+    std::vector<Vertex> vertices;
+    for (uint32_t& i : kept) {
+        if (remap[i] == UINT32_MAX) {
+            const Vertex& v = m.vertices[i];
+            const Key key{v.position.x, v.position.y, v.position.z, v.normal.x,
+                          v.normal.y,   v.normal.z,   v.uv.x,       v.uv.y,
+                          v.color.r,    v.color.g,    v.color.b,    v.color.a};
+            const auto [it, added] = seen.emplace(key, uint32_t(vertices.size()));
+            if (added) {
+                vertices.push_back(v);
+            }
+            remap[i] = it->second;
+        }
+        i = remap[i];
+    }
+    m.vertices = std::move(vertices);
+    m.indices = std::move(kept);
+}
+
 int RoundSegments(int detail) {
     // Level 1 keeps the segments and halves the rings only.
     const int level = std::clamp(detail, 0, kDetailLevels - 1);
@@ -301,6 +343,7 @@ bool HasDetailLevels(Shape shape) {
 MeshData MakeShapeMesh(Shape shape, float capsuleAspect, BoxUv boxUv, int detail) {
     MeshData m =
         MakeUnoriented(shape, capsuleAspect, boxUv, std::clamp(detail, 0, kDetailLevels - 1));
+    DropDegenerateTriangles(m);
     OrientTriangles(m);
     return m;
 }

@@ -42,6 +42,9 @@ enum class BoxUv { AllFaces, SidesOnly };
 // side its vertex normals point to, so closed shapes can have their back faces culled. This turns
 // the triangles that do not.
 void OrientTriangles(MeshData& mesh);
+// Leaves out triangles without area, then joins vertices equal in every attribute and drops the
+// ones no triangle uses; the surface drawn stays the same.
+void DropDegenerateTriangles(MeshData& mesh);
 
 // A unit shape. `capsuleAspect` is height / diameter, so the caps stay round once scaled.
 // `detail` 0 is the full mesh. Level 1 halves the rings of spheres and capsules, so they step

@@ -1,7 +1,11 @@
 #include "gl/Meshes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -81,6 +85,94 @@ TEST(MeshesTest, EveryShapeWindsOutwards) {
     OrientTriangles(flipped);
     EXPECT_EQ(InwardTriangles(flipped), 0);
     EXPECT_EQ(flipped.indices[0], 0u);
+}
+
+// Every edge of a closed mesh, by its corners' places, is used once each way round: no hole
+// where a triangle went missing, none left over.
+int UnpairedEdges(const MeshData& m) {
+    auto at = [&](uint32_t i) {
+        const glm::vec3 p = m.vertices[i].position;
+        return std::array<long, 3>{std::lround(p.x * 1e4f), std::lround(p.y * 1e4f),
+                                   std::lround(p.z * 1e4f)};
+    };
+    std::map<std::pair<std::array<long, 3>, std::array<long, 3>>, int> edges;
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        for (int k = 0; k < 3; ++k) {
+            const auto a = at(m.indices[t + size_t(k)]);
+            const auto b = at(m.indices[t + size_t((k + 1) % 3)]);
+            if (a != b) {
+                ++edges[{a, b}];
+                --edges[{b, a}];
+            }
+        }
+    }
+    int unpaired = 0;
+    for (const auto& [edge, balance] : edges) {
+        unpaired += balance != 0 ? 1 : 0;
+    }
+    return unpaired;
+}
+
+TEST(MeshesTest, ClosedShapesHaveNoFlatTrianglesNorIdleVerticesAndNoHoles) {
+    const Shape closed[] = {Shape::Box, Shape::Cylinder, Shape::Sphere, Shape::Capsule,
+                            Shape::Cone};
+    for (const Shape shape : closed) {
+        for (int detail = 0; detail < kDetailLevels; ++detail) {
+            SCOPED_TRACE(::testing::Message() << "shape " << int(shape) << " detail " << detail);
+            const MeshData m = MakeShapeMesh(shape, 3.0f, BoxUv::AllFaces, detail);
+            int flat = 0;
+            std::vector<int> uses(m.vertices.size(), 0);
+            for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+                const glm::vec3 a = m.vertices[m.indices[t]].position;
+                const glm::vec3 b = m.vertices[m.indices[t + 1]].position;
+                const glm::vec3 c = m.vertices[m.indices[t + 2]].position;
+                flat += glm::length(glm::cross(b - a, c - a)) < 1e-6f ? 1 : 0;
+                for (int k = 0; k < 3; ++k) {
+                    ++uses[m.indices[t + size_t(k)]];
+                }
+            }
+            EXPECT_EQ(flat, 0);
+            EXPECT_EQ(std::count(uses.begin(), uses.end(), 0), 0) << "vertices no triangle uses";
+            std::set<std::array<float, 8>> distinct;
+            for (const Vertex& v : m.vertices) {
+                distinct.insert({v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y,
+                                 v.normal.z, v.uv.x, v.uv.y});
+            }
+            EXPECT_EQ(distinct.size(), m.vertices.size()) << "vertices alike in every attribute";
+            EXPECT_EQ(UnpairedEdges(m), 0);
+            EXPECT_EQ(InwardTriangles(m), 0);
+        }
+    }
+}
+
+TEST(MeshesTest, DroppingFlatTrianglesKeepsTheRestAndTheirCorners) {
+    // A unit square as two triangles, a sliver along its bottom edge, a second copy of one
+    // corner and a vertex nothing uses.
+    MeshData m;
+    const glm::vec3 n{0, 0, 1};
+    m.vertices = {{{0, 0, 0}, n, {0, 0}}, {{1, 0, 0}, n, {1, 0}},       {{1, 1, 0}, n, {1, 1}},
+                  {{0, 1, 0}, n, {0, 1}}, {{0.5f, 0, 0}, n, {0.5f, 0}}, {{1, 1, 0}, n, {1, 1}},
+                  {{7, 7, 7}, n, {0, 0}}};
+    m.indices = {0, 1, 2, 0, 4, 1, 0, 5, 3};
+    DropDegenerateTriangles(m);
+    ASSERT_EQ(m.indices.size(), 6u);
+    EXPECT_EQ(m.vertices.size(), 4u);
+    std::vector<glm::vec3> corners;
+    for (const uint32_t i : m.indices) {
+        corners.push_back(m.vertices[i].position);
+    }
+    const std::vector<glm::vec3> expected = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0},
+                                             {0, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    EXPECT_EQ(corners, expected);
+    // Corners alike in place but not in shading stay apart.
+    MeshData hard;
+    hard.vertices = {{{0, 0, 0}, {0, 0, 1}, {}}, {{1, 0, 0}, {0, 0, 1}, {}},
+                     {{0, 1, 0}, {0, 0, 1}, {}}, {{0, 0, 0}, {0, 1, 0}, {}},
+                     {{0, 0, 1}, {0, 1, 0}, {}}, {{1, 0, 0}, {0, 1, 0}, {}}};
+    hard.indices = {0, 1, 2, 3, 4, 5};
+    DropDegenerateTriangles(hard);
+    EXPECT_EQ(hard.vertices.size(), 6u);
+    EXPECT_EQ(hard.indices.size(), 6u);
 }
 
 TEST(MeshesTest, CapsuleCapsStayRoundOnceScaled) {
