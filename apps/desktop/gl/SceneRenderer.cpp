@@ -152,23 +152,6 @@ uint64_t WithDetail(uint64_t meshKey, int detail) {
     return meshKey | (uint64_t(detail) << 24);
 }
 
-// The coarsest detail level at which a round object of `pixels` radius on screen still has its
-// outline within a quarter pixel of the full mesh's: a chord of n segments around a circle of
-// radius r falls r (1 - cos(pi / n)) short of it.
-int DetailFor(float pixels) {
-    constexpr float kTolerance = 0.25f;  // pixels
-    for (int level = kDetailLevels - 1; level > 0; --level) {
-        // The half step around, or the half step from pole to pole of the rings, whichever
-        // is larger.
-        const float half = std::max(3.14159265f / float(RoundSegments(level)),
-                                    3.14159265f / float(4 * RoundRings(level)));
-        if (pixels * (1.0f - std::cos(half)) <= kTolerance) {
-            return level;
-        }
-    }
-    return 0;
-}
-
 std::string ShaderWithFrame(const char* body) {
     return std::string(kFrameBlock) + body;
 }
@@ -563,7 +546,9 @@ void SceneRenderer::AddMoving(const ObjectDraw& o) {
     m.instance.tint = o.color;
     m.instance.uv = o.uv;
     m.centre = o.centre;
-    m.radius = o.radius;
+    // A sphere lies within its largest half-extent; other shapes need the box's half diagonal.
+    m.radius = o.shape == Shape::Sphere ? o.roundRadius : o.radius;
+    m.roundRadius = o.roundRadius;
     m.seeThrough = o.seeThrough();
     m.twoSided = o.shape == Shape::Plane || glm::determinant(glm::mat3(o.model)) < 0.0f;
     moving_.push_back(m);
@@ -771,7 +756,8 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
             continue;
         }
         mv.depth = glm::length(mv.centre - eye_);
-        mv.mesh = mv.lods[DetailFor(mv.radius * focal / std::max(mv.depth, 1e-3f))];
+        const float offAxis = glm::dot(mv.centre - eye_, view.forward) / std::max(mv.depth, 1e-3f);
+        mv.mesh = mv.lods[RoundDetail(mv.roundRadius, mv.depth, offAxis, focal)];
         (mv.seeThrough ? seeThrough_ : opaque_).push_back(mv);
     }
     std::sort(opaque_.begin(), opaque_.end(), [](const Moving& a, const Moving& b) {

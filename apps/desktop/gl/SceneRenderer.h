@@ -117,6 +117,7 @@ private:
         Instance instance;
         glm::vec3 centre;
         float radius;
+        float roundRadius;
         bool seeThrough;
         bool twoSided;  // a plane or a mirrored object: drawn without culling back faces
         float depth;    // distance from the eye, set when drawn
