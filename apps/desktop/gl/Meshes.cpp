@@ -212,16 +212,55 @@ void AddBallast(MeshData& m, const Frame& a, const Frame& b, const TrackStyle& s
             At(b, -bottom, 0), slopeL, bc);
 }
 
-// The chunk's ballast again over every `coarseSteps`-th frame (and the last), its vertices added
+float DistanceToSegment(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
+    const glm::vec3 ab = b - a;
+    const float along = glm::dot(ab, ab) > 0.0f ? glm::dot(p - a, ab) / glm::dot(ab, ab) : 0.0f;
+    return glm::length(p - (a + ab * std::clamp(along, 0.0f, 1.0f)));
+}
+
+// True when straight lines from frame `from` to frame `to`, at the centre and `halfWidth` either
+// side, pass within `tolerance` of every frame between. Between those the stray grows and
+// shrinks evenly, so the three lines stand for every part in that width.
+bool Straight(const std::vector<Frame>& frames, size_t from, size_t to, float halfWidth,
+              float tolerance) {
+    for (size_t k = from + 1; k < to; ++k) {
+        for (const float w : {-halfWidth, 0.0f, halfWidth}) {
+            if (DistanceToSegment(At(frames[k], w, 0), At(frames[from], w, 0),
+                                  At(frames[to], w, 0)) > tolerance) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The frames a part runs straight between: the first and the last, and between them as few as
+// keep it within `tolerance` of the others, each piece at least `minSteps` frames long (but
+// the last).
+std::vector<size_t> Joints(const std::vector<Frame>& frames, float halfWidth, float tolerance,
+                           size_t minSteps) {
+    std::vector<size_t> joints{0};
+    const size_t last = frames.size() - 1;
+    for (size_t i = 0; i < last;) {
+        size_t j = std::min(i + std::max<size_t>(minSteps, 1), last);
+        while (j < last && Straight(frames, i, j + 1, halfWidth, tolerance)) {
+            ++j;
+        }
+        joints.push_back(j);
+        i = j;
+    }
+    return joints;
+}
+
+// The chunk's ballast again in long segments (see TrackStyle::coarseSteps), its vertices added
 // to the mesh and its indices to `out.coarse`.
 void AddCoarseBallast(TrackMesh& out, const std::vector<Frame>& frames, TrackChunk& chunk,
                       const TrackStyle& st) {
     MeshData piece;
-    const size_t step = size_t(std::max(1, st.coarseSteps));
-    for (size_t i = 0; i + 1 < frames.size();) {
-        const size_t next = std::min(i + step, frames.size() - 1);
-        AddBallast(piece, frames[i], frames[next], st);
-        i = next;
+    const std::vector<size_t> joints =
+        Joints(frames, st.ballastBottomWidth * 0.5f, st.coarseTolerance, size_t(st.coarseSteps));
+    for (size_t i = 1; i < joints.size(); ++i) {
+        AddBallast(piece, frames[joints[i - 1]], frames[joints[i]], st);
     }
     const auto base = uint32_t(out.mesh.vertices.size());
     out.mesh.vertices.insert(out.mesh.vertices.end(), piece.vertices.begin(), piece.vertices.end());
@@ -374,8 +413,10 @@ TrackMesh BuildTrackMesh(const Spline& spline, const TrackStyle& st) {
         }
         AddCoarseBallast(out, frames, chunk, st);
         chunk.railsFirst = uint32_t(m.indices.size());
-        for (size_t i = 1; i < frames.size(); ++i) {
-            AddRails(m, frames[i - 1], frames[i], st);
+        const std::vector<size_t> joints =
+            Joints(frames, (st.gauge + st.railWidth) * 0.5f, st.railTolerance, 1);
+        for (size_t i = 1; i < joints.size(); ++i) {
+            AddRails(m, frames[joints[i - 1]], frames[joints[i]], st);
         }
         chunk.sleepersFirst = uint32_t(m.indices.size());
         for (; nextSleeper < to; nextSleeper += st.sleeperSpacing) {

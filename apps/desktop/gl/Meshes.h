@@ -69,8 +69,14 @@ struct TrackStyle {
     float ballastTopWidth = 3.2f;
     float ballastBottomWidth = 4.2f;
     float ballastTop = 0.08f;
-    float sampleStep = 1.0f;    // rail and ballast segments, in units along the track
-    int coarseSteps = 4;        // sample steps per segment of the distant ballast
+    float sampleStep = 1.0f;  // ballast segments, in units along the track
+    // Rails run straight from one sample to a later one as long as no sample between strays
+    // further than this from them: long segments on the straight, short ones in curves.
+    float railTolerance = 0.002f;
+    // The distant ballast: at least this many sample steps per segment, more while no sample
+    // between strays further than `coarseTolerance` (a quarter pixel where it begins).
+    int coarseSteps = 4;
+    float coarseTolerance = 0.05f;
     float chunkLength = 40.0f;  // culling pieces
     glm::vec4 railColor{0.55f, 0.56f, 0.58f, 1.0f};
     glm::vec4 sleeperColor{0.36f, 0.26f, 0.18f, 1.0f};

@@ -332,6 +332,87 @@ TEST_F(TrackMeshTest, RailsRunAtHalfTheGaugeEitherSideOfTheSpline) {
     EXPECT_EQ(InwardTriangles(track.mesh), 0);
 }
 
+// How far a point lies, across the track, from the line `lateral` to the right of the spline's
+// centre: the nearest centre point is found to a thousandth of a unit along the track.
+float StrayFromLine(const Spline& spline, glm::vec3 p, float lateral) {
+    auto across = [&](float d) {
+        const glm::vec3 c = spline.EvaluatePosition(d);
+        return glm::length(glm::vec2(p.x - c.x, p.z - c.z));
+    };
+    float best = 0.0f;
+    for (float d = 0.0f; d <= spline.Length(); d += 0.5f) {
+        best = across(d) < across(best) ? d : best;
+    }
+    for (float d = std::max(0.0f, best - 0.5f); d <= std::min(spline.Length(), best + 0.5f);
+         d += 0.001f) {
+        best = across(d) < across(best) ? d : best;
+    }
+    return std::abs(across(best) - std::abs(lateral));
+}
+
+TEST_F(TrackMeshTest, RailsAndDistantBallastFollowTheCurveWithinTheirTolerance) {
+    // Straight for the first chunks, then a bend.
+    Spline* spline = nullptr;
+    engine.LoadSceneNow("t", [&](Scene& s) {
+        spline = s.CreateRoot("Track")->AddComponent<Spline>();
+        spline->SetControlPoints({{0, 0, 0}, {0, 0, 50}, {0, 0, 100}, {0, 0, 150}, {60, 0, 230}});
+    });
+    const TrackStyle style;
+    const TrackMesh track = BuildTrackMesh(*spline, style);
+    ASSERT_GE(track.chunks.size(), 5u);
+    const auto& v = track.mesh.vertices;
+    // Each quad's edges along the track, at their middle, where they stray furthest from it; the
+    // tolerance holds at the samples, and in this bend one sample step's chord strays 2e-3 more.
+    auto midEdges = [&](const std::vector<uint32_t>& indices, uint32_t first, uint32_t count,
+                        auto&& visit) {
+        for (uint32_t q = first; q + 5 < first + count; q += 6) {
+            // A quad's four corners follow on in the vertices, in the order it was made,
+            // however its two triangles were turned.
+            const uint32_t base = *std::min_element(indices.begin() + q, indices.begin() + q + 6);
+            visit(v[base].position, v[base + 1].position, v[base + 2].position,
+                  v[base + 3].position);
+        }
+    };
+    std::vector<int> railSegments;
+    for (const TrackChunk& chunk : track.chunks) {
+        int segments = 0;
+        midEdges(
+            track.mesh.indices, chunk.railsFirst, chunk.sleepersFirst - chunk.railsFirst,
+            [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
+                const bool top =
+                    std::abs(a.y - style.railTop) < 1e-4f && std::abs(c.y - style.railTop) < 1e-4f;
+                if (!top) {
+                    return;
+                }
+                ++segments;
+                // The top's edges run from a (and b) to d (and c) along the track.
+                for (const auto& [from, to] : {std::pair{a, d}, std::pair{b, c}}) {
+                    const glm::vec3 mid = (from + to) * 0.5f;
+                    const float lateral = StrayFromLine(*spline, from, 0.0f);
+                    ASSERT_LT(StrayFromLine(*spline, mid, lateral), style.railTolerance + 2e-3f);
+                }
+            });
+        railSegments.push_back(segments / 2);
+    }
+    // On the straight a rail is one piece per chunk; in the bend it takes several.
+    EXPECT_EQ(railSegments.front(), 1);
+    EXPECT_GT(railSegments.back() + railSegments[railSegments.size() - 2], 4);
+    // The distant ballast likewise, within its own, larger tolerance.
+    int coarseSegments = 0;
+    for (const TrackChunk& chunk : track.chunks) {
+        midEdges(track.coarse, chunk.coarseFirst, chunk.coarseCount,
+                 [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
+                     ++coarseSegments;
+                     for (const auto& [from, to] : {std::pair{a, d}, std::pair{b, c}}) {
+                         const float lateral = StrayFromLine(*spline, from, 0.0f);
+                         ASSERT_LT(StrayFromLine(*spline, (from + to) * 0.5f, lateral),
+                                   style.coarseTolerance + 2e-3f);
+                     }
+                 });
+    }
+    EXPECT_LT(coarseSegments, int(spline->Length() / style.sampleStep) * 3 / style.coarseSteps);
+}
+
 TEST_F(TrackMeshTest, ASplineWithoutLengthHasNoTrack) {
     Spline* spline = nullptr;
     engine.LoadSceneNow("t", [&](Scene& s) {
