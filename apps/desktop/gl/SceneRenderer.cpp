@@ -42,6 +42,7 @@ struct FrameData {
     glm::vec4 eye, lightDir, lightColor, ambient, fogColor, fog, skyTop;
 };
 
+// Instanced unit shapes: the model matrix, material colour and uv tiling come per instance.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -56,7 +57,6 @@ layout(location = 9) in vec4 aUvTransform;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vColor;
 out vec4 vTint;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -66,9 +66,29 @@ void main() {
     vNormal = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * aNormal;
     vWorld = world.xyz;
     vUv = aUv * aUvTransform.xy + aUvTransform.zw;
-    vColor = aColor;
-    vTint = aTint;
+    // Unit shapes are white in their vertices, so the material colour alone is the tint.
+    vTint = aTint * aColor;
     gl_Position = uViewProj * world;
+}
+)";
+
+// Merged scenery and tracks: already in world space with the material in their vertices, so
+// there is no matrix to apply (a software renderer shades every vertex on one thread).
+const char* kWorldVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vTint;
+void main() {
+    vNormal = aNormal;
+    vWorld = aPosition;
+    vUv = aUv;
+    vTint = aColor;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
 }
 )";
 
@@ -76,7 +96,6 @@ const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-in vec4 vColor;
 in vec4 vTint;
 uniform sampler2D uTex;
 uniform int uTexMode;
@@ -98,11 +117,10 @@ void main() {
         base = t.rgb * vTint.rgb;
         alpha = t.a * vTint.a;
     }
-    base *= vColor.rgb;
     float diffuse = max(dot(n, -uLightDir.xyz), 0.0);
     vec3 lit = base * (uAmbient.rgb + uLightColor.rgb * diffuse);
     float f = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    fragColor = vec4(mix(lit, uFogColor.rgb, f), alpha * vColor.a);
+    fragColor = vec4(mix(lit, uFogColor.rgb, f), alpha);
 }
 )";
 
@@ -159,7 +177,7 @@ std::string ShaderWithFrame(const char* body) {
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-    if (program_ == 0) {
+    if (instanced_.id == 0) {
         return;  // never initialised: no context may exist
     }
     ReleaseAll();
@@ -172,14 +190,28 @@ SceneRenderer::~SceneRenderer() {
     gl::DeleteBuffers(1, &frameUbo_);
     gl::DeleteBuffers(1, &instanceVbo_);
     gl::DeleteVertexArrays(1, &emptyVao_);
-    gl::DeleteProgram(program_);
+    gl::DeleteProgram(instanced_.id);
+    gl::DeleteProgram(world_.id);
     gl::DeleteProgram(skyProgram_);
 }
 
+bool SceneRenderer::BuildMeshProgram(MeshProgram& p, const char* vertex, std::string& error) {
+    p.id = gl::BuildProgram(ShaderWithFrame(vertex).c_str(), ShaderWithFrame(kMeshFragment).c_str(),
+                            error);
+    if (p.id == 0) {
+        return false;
+    }
+    gl::UniformBlockBinding(p.id, gl::GetUniformBlockIndex(p.id, "Frame"), kFrameBinding);
+    p.texModeLoc = gl::GetUniformLocation(p.id, "uTexMode");
+    gl::UseProgram(p.id);
+    gl::Uniform1i(gl::GetUniformLocation(p.id, "uTex"), 0);
+    gl::UseProgram(0);
+    return true;
+}
+
 bool SceneRenderer::Init(std::string& error) {
-    program_ = gl::BuildProgram(ShaderWithFrame(kMeshVertex).c_str(),
-                                ShaderWithFrame(kMeshFragment).c_str(), error);
-    if (program_ == 0) {
+    if (!BuildMeshProgram(instanced_, kMeshVertex, error) ||
+        !BuildMeshProgram(world_, kWorldVertex, error)) {
         return false;
     }
     skyProgram_ = gl::BuildProgram(ShaderWithFrame(kSkyVertex).c_str(),
@@ -187,13 +219,8 @@ bool SceneRenderer::Init(std::string& error) {
     if (skyProgram_ == 0) {
         return false;
     }
-    for (GLuint p : {program_, skyProgram_}) {
-        gl::UniformBlockBinding(p, gl::GetUniformBlockIndex(p, "Frame"), kFrameBinding);
-    }
-    texModeLoc_ = gl::GetUniformLocation(program_, "uTexMode");
-    gl::UseProgram(program_);
-    gl::Uniform1i(gl::GetUniformLocation(program_, "uTex"), 0);
-    gl::UseProgram(0);
+    gl::UniformBlockBinding(skyProgram_, gl::GetUniformBlockIndex(skyProgram_, "Frame"),
+                            kFrameBinding);
     gl::GenBuffers(1, &frameUbo_);
     gl::BindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
     gl::BufferData(GL_UNIFORM_BUFFER, sizeof(FrameData), nullptr, GL_DYNAMIC_DRAW);
@@ -202,6 +229,19 @@ bool SceneRenderer::Init(std::string& error) {
     gl::GenVertexArrays(1, &emptyVao_);
     WarmUp();
     return true;
+}
+
+void SceneRenderer::Use(MeshProgram& p) {
+    if (current_ != &p) {
+        gl::UseProgram(p.id);
+        current_ = &p;
+    }
+}
+
+void SceneRenderer::ForgetProgramState() {
+    current_ = nullptr;
+    instanced_.texMode = -1;
+    world_.texMode = -1;
 }
 
 void SceneRenderer::WarmUp() {
@@ -225,9 +265,8 @@ void SceneRenderer::WarmUp() {
     WriteFrame(glm::mat4(1.0f), {0, 0, -5}, glm::vec3(0.5f), glm::vec3(0.5f), {1, 10});
     gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     gl::BufferData(GL_ARRAY_BUFFER, sizeof one, &one, GL_STREAM_DRAW);
-    gl::UseProgram(program_);
+    ForgetProgramState();
     gl::ActiveTexture(GL_TEXTURE0);
-    texMode_ = -1;
     boundTexture_ = 0;
     Moving item{};
     item.mesh = &instanced;
@@ -241,15 +280,18 @@ void SceneRenderer::WarmUp() {
                 gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                 gl::DepthMask(GL_FALSE);
             }
+            Use(instanced_);
             DrawGroup(&m, 1, 0);
             gl::Disable(GL_BLEND);
             gl::DepthMask(GL_TRUE);
         }
-        SetStaticAttributes();
+        Use(world_);
+        BindTexture(*m.texture);
         gl::BindVertexArray(merged.vao);
         gl::DrawElements(GL_TRIANGLES, merged.count, GL_UNSIGNED_INT, nullptr);
     }
     gl::UseProgram(skyProgram_);
+    ForgetProgramState();
     gl::BindVertexArray(emptyVao_);
     gl::DepthMask(GL_FALSE);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
@@ -631,22 +673,11 @@ bool SceneRenderer::Visible(glm::vec3 centre, float radius) const {
     return true;
 }
 
-void SceneRenderer::SetStaticAttributes() {
-    // Merged meshes are in world space with the material in their vertices: an identity model,
-    // a white tint and untouched uvs, as constant attributes.
-    gl::VertexAttrib4f(4, 1, 0, 0, 0);
-    gl::VertexAttrib4f(5, 0, 1, 0, 0);
-    gl::VertexAttrib4f(6, 0, 0, 1, 0);
-    gl::VertexAttrib4f(7, 0, 0, 0, 1);
-    gl::VertexAttrib4f(8, 1, 1, 1, 1);
-    gl::VertexAttrib4f(9, 1, 1, 0, 0);
-}
-
 void SceneRenderer::BindTexture(const GpuTexture& t) {
     const int mode = t.info.use == TextureUse::Livery ? 1 : 0;
-    if (mode != texMode_) {
-        gl::Uniform1i(texModeLoc_, mode);
-        texMode_ = mode;
+    if (mode != current_->texMode) {
+        gl::Uniform1i(current_->texModeLoc, mode);
+        current_->texMode = mode;
     }
     if (t.id != boundTexture_) {
         gl::BindTexture(GL_TEXTURE_2D, t.id);
@@ -833,31 +864,33 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
     gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(Instance)),
                    instances_.data(), GL_STREAM_DRAW);
-    gl::UseProgram(program_);
+    ForgetProgramState();
     gl::ActiveTexture(GL_TEXTURE0);
-    texMode_ = -1;
     boundTexture_ = 0;
-    SetStaticAttributes();
     for (const Op& op : ops_) {
         SetCulling(true);  // a group sets its own
         if (op.kind == kScenery) {
+            Use(world_);
             DrawScenery(*static_cast<const Scenery*>(op.what), op.first, op.count);
         } else if (op.kind == kTrack) {
+            Use(world_);
             DrawTrack(*static_cast<const Track*>(op.what));
         } else {
+            Use(instanced_);
             DrawGroup(static_cast<const Moving*>(op.what), op.count, op.first);
         }
     }
 
     SetCulling(false);
     gl::UseProgram(skyProgram_);
+    ForgetProgramState();
     gl::BindVertexArray(emptyVao_);
     gl::DepthMask(GL_FALSE);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
 
     if (!seeThrough_.empty()) {
-        gl::UseProgram(program_);
+        Use(instanced_);
         gl::Enable(GL_BLEND);
         gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         for (size_t i = 0; i < seeThrough_.size();) {
@@ -901,9 +934,9 @@ void SceneRenderer::DrawFloor(int width, int height) {
     plane.shape = Shape::Plane;
     plane.meshKey = ShapeMeshKey(Shape::Plane, 1.0f, false);
     const GpuMesh& mesh = ShapeMesh(plane);
-    gl::UseProgram(program_);
+    ForgetProgramState();
+    Use(instanced_);
     gl::ActiveTexture(GL_TEXTURE0);
-    texMode_ = -1;
     boundTexture_ = 0;
     BindTexture(Texture(""));
     gl::BindVertexArray(mesh.vao);

@@ -148,7 +148,6 @@ private:
     void WriteFrame(const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 fogColor, glm::vec3 skyTop,
                     glm::vec2 fog);
     [[nodiscard]] bool Visible(glm::vec3 centre, float radius) const;
-    void SetStaticAttributes();
     void DrawRanges(const GpuMesh& mesh, std::vector<IndexRange>& ranges);
     void DrawScenery(const Scenery& s, uint32_t firstChunk, uint32_t chunkCount);
     void SetCulling(bool on);
@@ -156,13 +155,23 @@ private:
     void DrawGroup(const Moving* items, uint32_t count, uint32_t firstInstance);
     void BindTexture(const GpuTexture& t);
 
-    GLuint program_ = 0;
+    // The lit shader for instanced shapes and the same for meshes already in world space.
+    struct MeshProgram {
+        GLuint id = 0;
+        GLint texModeLoc = -1;
+        int texMode = -1;  // the value set, -1 when not known
+    };
+    [[nodiscard]] bool BuildMeshProgram(MeshProgram& p, const char* vertex, std::string& error);
+    void Use(MeshProgram& p);
+    void ForgetProgramState();  // after another program was used or at the start of a frame
+
+    MeshProgram instanced_;
+    MeshProgram world_;
+    MeshProgram* current_ = nullptr;
     GLuint skyProgram_ = 0;
     GLuint emptyVao_ = 0;
     GLuint frameUbo_ = 0;
     GLuint instanceVbo_ = 0;
-    GLint texModeLoc_ = -1;
-    int texMode_ = -1;
     GLuint boundTexture_ = 0;
     bool culling_ = false;
 
