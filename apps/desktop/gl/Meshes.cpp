@@ -363,15 +363,36 @@ void DropDegenerateTriangles(MeshData& m) {
     m.indices = std::move(kept);
 }
 
+namespace {
+
+struct RoundStep {
+    int segments, rings;
+};
+// Level 0 keeps finer rings for large objects; from level 1 on the rings step as the segments.
+constexpr RoundStep kRoundSteps[kDetailLevels] = {
+    {kSegments, kRings}, {kSegments, kRings / 2}, {16, 4}, {12, 3}, {6, 2}};
+
+}  // namespace
+
 int RoundSegments(int detail) {
-    // Level 1 keeps the segments and halves the rings only.
-    const int level = std::clamp(detail, 0, kDetailLevels - 1);
-    return std::max(3, kSegments >> std::max(0, level - 1));
+    return kRoundSteps[std::clamp(detail, 0, kDetailLevels - 1)].segments;
 }
 
 int RoundRings(int detail) {
-    const int level = std::clamp(detail, 0, kDetailLevels - 1);
-    return std::max(2, kRings >> level);
+    return kRoundSteps[std::clamp(detail, 0, kDetailLevels - 1)].rings;
+}
+
+int SameMeshDetail(Shape shape, int detail) {
+    int level = std::clamp(detail, 0, kDetailLevels - 1);
+    if (!HasDetailLevels(shape)) {
+        return 0;
+    }
+    const bool ringed = shape == Shape::Sphere || shape == Shape::Capsule;
+    while (level > 0 && RoundSegments(level - 1) == RoundSegments(level) &&
+           (!ringed || RoundRings(level - 1) == RoundRings(level))) {
+        --level;
+    }
+    return level;
 }
 
 bool HasDetailLevels(Shape shape) {

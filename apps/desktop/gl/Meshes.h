@@ -49,12 +49,15 @@ void DropDegenerateTriangles(MeshData& mesh);
 // A unit shape. `capsuleAspect` is height / diameter, so the caps stay round once scaled.
 // `detail` 0 is the full mesh. Level 1 halves the rings of spheres and capsules, so they step
 // from pole to pole as they do around (a large one seen from the side still needs the finer
-// rings); each level above halves the segments around round shapes and the rings again, for
-// objects a few pixels across.
-constexpr int kDetailLevels = 4;
+// rings); the levels above have fewer segments around round shapes (24, 16, 12, 6) and rings
+// that step alike, for objects fewer pixels across.
+constexpr int kDetailLevels = 5;
 [[nodiscard]] bool HasDetailLevels(Shape shape);
 [[nodiscard]] int RoundSegments(int detail);  // around round shapes at that level
 [[nodiscard]] int RoundRings(int detail);     // per hemisphere of spheres and capsules
+// The lowest level whose mesh of `shape` is the same as that of `detail` (cylinders and cones
+// have no rings, so their levels 0 and 1 are alike): one mesh, drawn once for both.
+[[nodiscard]] int SameMeshDetail(Shape shape, int detail);
 [[nodiscard]] MeshData MakeShapeMesh(Shape shape, float capsuleAspect = 2.0f,
                                      BoxUv boxUv = BoxUv::AllFaces, int detail = 0);
 

@@ -145,6 +145,40 @@ TEST(MeshesTest, ClosedShapesHaveNoFlatTrianglesNorIdleVerticesAndNoHoles) {
     }
 }
 
+TEST(MeshesTest, LevelsWithTheSameMeshShareOne) {
+    auto same = [](const MeshData& a, const MeshData& b) {
+        if (a.indices != b.indices || a.vertices.size() != b.vertices.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < a.vertices.size(); ++i) {
+            if (a.vertices[i].position != b.vertices[i].position ||
+                a.vertices[i].normal != b.vertices[i].normal ||
+                a.vertices[i].uv != b.vertices[i].uv) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const Shape shapes[] = {Shape::Box,    Shape::Plane,   Shape::Cylinder,
+                            Shape::Sphere, Shape::Capsule, Shape::Cone};
+    int shared = 0;
+    for (const Shape shape : shapes) {
+        for (int detail = 0; detail < kDetailLevels; ++detail) {
+            SCOPED_TRACE(::testing::Message() << "shape " << int(shape) << " detail " << detail);
+            const int to = SameMeshDetail(shape, detail);
+            ASSERT_LE(to, detail);
+            const MeshData mesh = MakeShapeMesh(shape, 3.0f, BoxUv::AllFaces, detail);
+            EXPECT_TRUE(same(MakeShapeMesh(shape, 3.0f, BoxUv::AllFaces, to), mesh));
+            // The lowest such level: the one below it is another mesh.
+            if (to > 0) {
+                EXPECT_FALSE(same(MakeShapeMesh(shape, 3.0f, BoxUv::AllFaces, to - 1), mesh));
+            }
+            shared += to != detail ? 1 : 0;
+        }
+    }
+    EXPECT_GT(shared, 0);
+}
+
 TEST(MeshesTest, DroppingFlatTrianglesKeepsTheRestAndTheirCorners) {
     // A unit square as two triangles, a sliver along its bottom edge, a second copy of one
     // corner and a vertex nothing uses.
