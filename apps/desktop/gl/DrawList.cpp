@@ -82,6 +82,15 @@ int RoundDetail(float roundRadius, float distance, float cosOffAxis, float focal
     return 0;
 }
 
+TrackParts TrackPartsAt(float distance, float cosOffAxis, float focal, float coarseStray) {
+    TrackParts parts;
+    parts.detail = distance < kTrackDetailDistance;
+    const float c = std::clamp(cosOffAxis, 0.1f, 1.0f);
+    // Off the axis the picture stretches by up to 1 / cos².
+    parts.coarseBallast = distance > 0.0f && coarseStray * focal <= 0.25f * distance * c * c;
+    return parts;
+}
+
 uint64_t ShapeMeshKey(Shape shape, float capsuleAspect, bool liveryUv) {
     // Capsules of similar proportions share a mesh: aspect in tenths.
     const float aspect = shape == Shape::Capsule ? capsuleAspect : 1.0f;
@@ -251,6 +260,7 @@ TrackLayout LayOutTrack(TrackMesh track) {
         out.base.push_back({first, c.railsFirst - c.firstIndex});
         out.centres.push_back(c.centre);
         out.radii.push_back(c.radius);
+        out.coarseStray = std::max(out.coarseStray, c.coarseStray);
     }
     for (const TrackChunk& c : track.chunks) {
         const auto first = uint32_t(out.mesh.indices.size());

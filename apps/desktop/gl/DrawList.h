@@ -64,6 +64,18 @@ using TextureInfoOf = std::function<TextureInfo(const std::string& texture)>;
 // distance on the axis. Off the axis the picture stretches the outline by 1 / cos² outwards.
 [[nodiscard]] int RoundDetail(float roundRadius, float distance, float cosOffAxis, float focal);
 
+// The parts of a track chunk drawn with its nearest point `distance` from the eye and its centre
+// seen `cosOffAxis` off the view axis (`focal` as for RoundDetail): rails and sleepers out to
+// where they are about a pixel across; the coarse ballast where its stray from the curve
+// (`coarseStray`, see TrackChunk) is within a quarter pixel, else the fine.
+struct TrackParts {
+    bool detail = true;
+    bool coarseBallast = false;
+};
+constexpr float kTrackDetailDistance = 160.0f;
+[[nodiscard]] TrackParts TrackPartsAt(float distance, float cosOffAxis, float focal,
+                                      float coarseStray);
+
 // True when the object carries only its renderer and no parent of it is animated, physical or
 // follows a spline: scenery that stays where it was built.
 [[nodiscard]] bool IsStaticScenery(const GameObject& go);
@@ -115,6 +127,7 @@ struct TrackLayout {
     std::vector<IndexRange> coarse;  // per chunk: the ballast in longer segments
     std::vector<glm::vec3> centres;
     std::vector<float> radii;
+    float coarseStray = 0.0f;  // the largest of the chunks'
 };
 [[nodiscard]] TrackLayout LayOutTrack(TrackMesh track);
 

@@ -218,20 +218,18 @@ float DistanceToSegment(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
     return glm::length(p - (a + ab * std::clamp(along, 0.0f, 1.0f)));
 }
 
-// True when straight lines from frame `from` to frame `to`, at the centre and `halfWidth` either
-// side, pass within `tolerance` of every frame between. Between those the stray grows and
-// shrinks evenly, so the three lines stand for every part in that width.
-bool Straight(const std::vector<Frame>& frames, size_t from, size_t to, float halfWidth,
-              float tolerance) {
+// How far the frames between `from` and `to` lie from straight lines between those two, at the
+// centre and `halfWidth` either side. Between those the stray grows and shrinks evenly, so the
+// three lines stand for every part in that width.
+float Stray(const std::vector<Frame>& frames, size_t from, size_t to, float halfWidth) {
+    float stray = 0.0f;
     for (size_t k = from + 1; k < to; ++k) {
         for (const float w : {-halfWidth, 0.0f, halfWidth}) {
-            if (DistanceToSegment(At(frames[k], w, 0), At(frames[from], w, 0),
-                                  At(frames[to], w, 0)) > tolerance) {
-                return false;
-            }
+            stray = std::max(stray, DistanceToSegment(At(frames[k], w, 0), At(frames[from], w, 0),
+                                                      At(frames[to], w, 0)));
         }
     }
-    return true;
+    return stray;
 }
 
 // The frames a part runs straight between: the first and the last, and between them as few as
@@ -243,7 +241,7 @@ std::vector<size_t> Joints(const std::vector<Frame>& frames, float halfWidth, fl
     const size_t last = frames.size() - 1;
     for (size_t i = 0; i < last;) {
         size_t j = std::min(i + std::max<size_t>(minSteps, 1), last);
-        while (j < last && Straight(frames, i, j + 1, halfWidth, tolerance)) {
+        while (j < last && Stray(frames, i, j + 1, halfWidth) <= tolerance) {
             ++j;
         }
         joints.push_back(j);
@@ -259,8 +257,11 @@ void AddCoarseBallast(TrackMesh& out, const std::vector<Frame>& frames, TrackChu
     MeshData piece;
     const std::vector<size_t> joints =
         Joints(frames, st.ballastBottomWidth * 0.5f, st.coarseTolerance, size_t(st.coarseSteps));
+    chunk.coarseStray = 0.0f;
     for (size_t i = 1; i < joints.size(); ++i) {
         AddBallast(piece, frames[joints[i - 1]], frames[joints[i]], st);
+        chunk.coarseStray = std::max(chunk.coarseStray, Stray(frames, joints[i - 1], joints[i],
+                                                              st.ballastBottomWidth * 0.5f));
     }
     const auto base = uint32_t(out.mesh.vertices.size());
     out.mesh.vertices.insert(out.mesh.vertices.end(), piece.vertices.begin(), piece.vertices.end());

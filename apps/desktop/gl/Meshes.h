@@ -77,9 +77,10 @@ struct TrackStyle {
     // further than this from them: long segments on the straight, short ones in curves.
     float railTolerance = 0.002f;
     // The distant ballast: at least this many sample steps per segment, more while no sample
-    // between strays further than `coarseTolerance` (a quarter pixel where it begins).
+    // between strays further than `coarseTolerance` (where the curve is too sharp for even
+    // those steps, more: see TrackChunk::coarseStray).
     int coarseSteps = 4;
-    float coarseTolerance = 0.05f;
+    float coarseTolerance = 0.02f;
     float chunkLength = 40.0f;  // culling pieces
     glm::vec4 railColor{0.55f, 0.56f, 0.58f, 1.0f};
     glm::vec4 sleeperColor{0.36f, 0.26f, 0.18f, 1.0f};
@@ -98,6 +99,7 @@ struct TrackChunk {
     // TrackMesh::coarse.
     uint32_t coarseFirst = 0;
     uint32_t coarseCount = 0;
+    float coarseStray = 0.0f;  // how far the coarse ballast lies off the curve, at most
     glm::vec3 centre{0.0f};
     float radius = 0.0f;
 };

@@ -153,8 +153,6 @@ const glm::vec3 kLightDir = glm::normalize(glm::vec3(-0.45f, -1.0f, 0.35f));
 const glm::vec3 kLightColor{0.72f, 0.70f, 0.64f};
 constexpr GLuint kFrameBinding = 0;
 constexpr int kTrackChunksPerScenery = 3;  // scenery chunks span this many track chunks
-// Beyond this, rails and sleepers are under a pixel and the ballast is drawn in coarse segments.
-constexpr float kTrackDetailDistance = 160.0f;
 constexpr GLuint kInstanceFirstAttribute = 4;
 // Objects with a larger radius than a scenery chunk spans (the ground) cannot be culled with
 // one; they make a chunk of their own, drawn after all other opaque work.
@@ -721,24 +719,32 @@ void SceneRenderer::DrawScenery(const Scenery& s, uint32_t firstChunk, uint32_t 
 
 void SceneRenderer::DrawTrack(const Track& t) {
     const TrackLayout& l = t.layout;
-    // Near chunks: fine ballast, rails and sleepers; far ones: the coarse ballast only, whose
-    // segments are then a few pixels long. Each part comes after the one before in the buffer.
+    // Rails and sleepers first, so the ballast under them fails the depth test instead of being
+    // shaded and then covered; then the fine ballast of the nearest chunks and the coarse of the
+    // others. Each part's chunks follow on in the buffer.
     ranges_.clear();
-    std::vector<IndexRange> detail, coarse;
+    std::vector<IndexRange> fine, coarse;
     for (size_t i = 0; i < l.base.size(); ++i) {
         if (!Visible(l.centres[i], l.radii[i])) {
             ++stats_.culled;
             continue;
         }
-        if (glm::length(l.centres[i] - eye_) - l.radii[i] < kTrackDetailDistance) {
-            ranges_.push_back(l.base[i]);
-            detail.push_back(l.detail[i]);
-        } else {
+        const glm::vec3 to = l.centres[i] - eye_;
+        const float distance = glm::length(to);
+        const TrackParts parts =
+            TrackPartsAt(distance - l.radii[i], glm::dot(to, forward_) / std::max(distance, 1e-3f),
+                         focal_, l.coarseStray);
+        if (parts.detail) {
+            ranges_.push_back(l.detail[i]);
+        }
+        if (parts.coarseBallast) {
             coarse.push_back(l.coarse[i]);
+        } else {
+            fine.push_back(l.base[i]);
         }
     }
     BindTexture(Texture(""));
-    ranges_.insert(ranges_.end(), detail.begin(), detail.end());
+    ranges_.insert(ranges_.end(), fine.begin(), fine.end());
     ranges_.insert(ranges_.end(), coarse.begin(), coarse.end());
     DrawRanges(t.mesh, ranges_);
 }
@@ -781,6 +787,8 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
     seeThrough_.clear();
     // Pixels per world unit at unit distance, for the detail of round objects.
     const float focal = float(height) * 0.5f / std::tan(glm::radians(view.fieldOfView) * 0.5f);
+    focal_ = focal;
+    forward_ = view.forward;
     for (Moving& mv : moving_) {
         if (!Visible(mv.centre, mv.radius)) {
             ++stats_.culled;

@@ -12,7 +12,8 @@
 //   scenery     static objects (see DrawList.h) merged per texture; visible chunks of one texture
 //               that follow on in the buffer are one draw. An object that moves, changes its
 //               look or goes away leaves the merged mesh for good and is drawn as a moving one.
-//   tracks      ballast of every visible chunk, rails and sleepers of the near ones only
+//   tracks      rails and sleepers of the near chunks, then the ballast: fine segments near,
+//               coarse ones where those stray from the curve by under a quarter pixel
 //   moving      instanced: one draw per mesh and texture, the model matrix and colour per
 //               instance, the normal matrix worked out from the model matrix in the shader
 //   order       opaque front to back, then what is larger than a chunk (the ground) after
@@ -196,6 +197,8 @@ private:
     std::vector<IndexRange> ranges_;
     glm::vec4 planes_[6]{};
     glm::vec3 eye_{0.0f};
+    glm::vec3 forward_{0.0f, 0.0f, 1.0f};
+    float focal_ = 1.0f;  // pixels per unit at unit distance on the view axis
     float cullDistance_ = 0.0f;
     Stats stats_;
 };

@@ -304,6 +304,40 @@ TEST(RoundDetailChoiceTest, TheCoarsestLevelWhoseOutlineStaysWithinAQuarterPixel
     EXPECT_EQ(RoundDetail(7.0f, 5.0f, 1.0f, focal), 0) << "the eye inside it";
 }
 
+TEST(TrackPartsTest, CoarseBallastWhereItsStrayIsUnderAQuarterPixel) {
+    const float focal = 360.0f / std::tan(glm::radians(30.0f));  // 720 pixels high, 60 degrees
+    const float stray = 0.02f;
+    // Where that stray from the curve is a quarter pixel, on the axis.
+    const float edge = stray * focal / 0.25f;
+    ASSERT_LT(edge, kTrackDetailDistance);
+    struct Case {
+        const char* name;
+        float distance, degreesOff;
+        bool detail, coarse;
+    };
+    const Case cases[] = {
+        {"under the eye", -5.0f, 0.0f, true, false},
+        {"near", 0.5f * edge, 0.0f, true, false},
+        {"just short of the edge", 0.99f * edge, 0.0f, true, false},
+        {"just past it", 1.01f * edge, 0.0f, true, true},
+        {"past it, but off to the side, where the picture stretches", 1.01f * edge, 40.0f, true,
+         false},
+        {"far off to the side", 2.0f * edge, 40.0f, true, true},
+        {"beyond the rails and sleepers", kTrackDetailDistance + 1.0f, 0.0f, false, true},
+    };
+    for (const Case& c : cases) {
+        const TrackParts parts =
+            TrackPartsAt(c.distance, std::cos(glm::radians(c.degreesOff)), focal, stray);
+        EXPECT_EQ(parts.detail, c.detail) << c.name;
+        EXPECT_EQ(parts.coarseBallast, c.coarse) << c.name;
+    }
+    // A sharper picture, or a track whose coarse ballast strays further, keeps the fine ballast
+    // further out; a straight one can have the coarse right in front.
+    EXPECT_FALSE(TrackPartsAt(1.01f * edge, 1.0f, 2.0f * focal, stray).coarseBallast);
+    EXPECT_FALSE(TrackPartsAt(1.01f * edge, 1.0f, focal, 2.0f * stray).coarseBallast);
+    EXPECT_TRUE(TrackPartsAt(1.0f, 1.0f, focal, 0.0f).coarseBallast);
+}
+
 class TrackLayoutTest : public testing::EngineTest {};
 
 TEST_F(TrackLayoutTest, BallastOfAllChunksThenTheirDetailSameTriangles) {

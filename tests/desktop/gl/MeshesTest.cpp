@@ -431,19 +431,29 @@ TEST_F(TrackMeshTest, RailsAndDistantBallastFollowTheCurveWithinTheirTolerance) 
     // On the straight a rail is one piece per chunk; in the bend it takes several.
     EXPECT_EQ(railSegments.front(), 1);
     EXPECT_GT(railSegments.back() + railSegments[railSegments.size() - 2], 4);
-    // The distant ballast likewise, within its own, larger tolerance.
+    // The distant ballast strays from the curve by what its chunk gives (its own, larger
+    // tolerance, or more where the bend is too sharp for that in its shortest segments).
+    // Straight chunks have one segment and no stray.
     int coarseSegments = 0;
     for (const TrackChunk& chunk : track.chunks) {
+        SCOPED_TRACE(::testing::Message() << "chunk from " << chunk.coarseFirst);
+        float worst = 0.0f;
+        int segments = 0;
         midEdges(track.coarse, chunk.coarseFirst, chunk.coarseCount,
                  [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
-                     ++coarseSegments;
+                     ++segments;
                      for (const auto& [from, to] : {std::pair{a, d}, std::pair{b, c}}) {
                          const float lateral = StrayFromLine(*spline, from, 0.0f);
-                         ASSERT_LT(StrayFromLine(*spline, (from + to) * 0.5f, lateral),
-                                   style.coarseTolerance + 2e-3f);
+                         worst =
+                             std::max(worst, StrayFromLine(*spline, (from + to) * 0.5f, lateral));
                      }
                  });
+        EXPECT_LT(worst, chunk.coarseStray + 2e-3f);
+        EXPECT_GT(worst, chunk.coarseStray - 2e-3f) << "the chunk's stray is no more than it is";
+        coarseSegments += segments;
     }
+    EXPECT_EQ(track.chunks.front().coarseCount, 18u);
+    EXPECT_LT(track.chunks.front().coarseStray, 1e-4f);
     EXPECT_LT(coarseSegments, int(spline->Length() / style.sampleStep) * 3 / style.coarseSteps);
 }
 
