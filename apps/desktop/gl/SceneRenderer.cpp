@@ -125,22 +125,23 @@ void main() {
 )";
 
 const char* kSkyVertex = R"(
-out vec2 vNdc;
+out vec4 vFar;
 void main() {
     // One triangle that covers the screen, on the far plane: drawn after the opaque scene, it
     // only shades the pixels nothing else covers.
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
+    // The far plane's point behind each pixel, homogeneous: linear across the screen, so it can
+    // be worked out here and divided per pixel.
+    vFar = uInvViewProj * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vNdc;
+in vec4 vFar;
 out vec4 fragColor;
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uEye.xyz);
+    vec3 dir = normalize(vFar.xyz / vFar.w - uEye.xyz);
     float h = dir.y;
     vec3 horizon = uFogColor.rgb;
     vec3 c = h >= 0.0 ? mix(horizon, uSkyTop.rgb, pow(clamp(h, 0.0, 1.0), 0.6))
