@@ -47,7 +47,6 @@ const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec4 aModel0;
 layout(location = 5) in vec4 aModel1;
 layout(location = 6) in vec4 aModel2;
@@ -66,8 +65,9 @@ void main() {
     vNormal = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * aNormal;
     vWorld = world.xyz;
     vUv = aUv * aUvTransform.xy + aUvTransform.zw;
-    // Unit shapes are white in their vertices, so the material colour alone is the tint.
-    vTint = aTint * aColor;
+    // Unit shapes are white in their vertices (so their colour is not even fetched): the
+    // material colour alone is the tint.
+    vTint = aTint;
     gl_Position = uViewProj * world;
 }
 )";

@@ -145,6 +145,23 @@ TEST(MeshesTest, ClosedShapesHaveNoFlatTrianglesNorIdleVerticesAndNoHoles) {
     }
 }
 
+TEST(MeshesTest, UnitShapesAreWhiteInTheirVertices) {
+    // Instanced shapes take their colour from the material alone; the shader for them does not
+    // read the vertex colour, so a tinted unit vertex would lose its tint.
+    const Shape shapes[] = {Shape::Box,    Shape::Plane,   Shape::Cylinder,
+                            Shape::Sphere, Shape::Capsule, Shape::Cone};
+    for (const Shape shape : shapes) {
+        for (const BoxUv uv : {BoxUv::AllFaces, BoxUv::SidesOnly}) {
+            for (int detail = 0; detail < kDetailLevels; ++detail) {
+                const MeshData m = MakeShapeMesh(shape, 3.0f, uv, detail);
+                for (const Vertex& v : m.vertices) {
+                    ASSERT_EQ(v.color, glm::vec4(1.0f)) << "shape " << int(shape);
+                }
+            }
+        }
+    }
+}
+
 TEST(MeshesTest, LevelsWithTheSameMeshShareOne) {
     auto same = [](const MeshData& a, const MeshData& b) {
         if (a.indices != b.indices || a.vertices.size() != b.vertices.size()) {
