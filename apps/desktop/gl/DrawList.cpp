@@ -35,6 +35,23 @@ float DoorSlide(const GameObject& go) {
     return (name == "DoorRear" ? -1.0f : 1.0f) * open * 1.3f;
 }
 
+}  // namespace
+
+uint64_t ShapeMeshKey(Shape shape, float capsuleAspect, bool liveryUv) {
+    // Capsules of similar proportions share a mesh: aspect in tenths.
+    const float aspect = shape == Shape::Capsule ? capsuleAspect : 1.0f;
+    const auto tenths = uint64_t(std::clamp(aspect, 1.0f, 50.0f) * 10.0f + 0.5f);
+    const bool livery = liveryUv && shape == Shape::Box;
+    return (uint64_t(shape) << 32) | (tenths << 1) | (livery ? 1u : 0u);
+}
+
+bool ObjectDraw::SameLook(const ObjectDraw& o) const {
+    return meshKey == o.meshKey && *texture == *o.texture && model == o.model && color == o.color &&
+           uv == o.uv;
+}
+
+namespace {
+
 // Half the longest of the unit shape's axes once placed, among those its round outline spans.
 float RoundRadius(Shape shape, const glm::mat4& model, glm::vec3 size) {
     const float x = glm::length(glm::vec3(model[0]));
@@ -59,50 +76,6 @@ float RoundRadius(Shape shape, const glm::mat4& model, glm::vec3 size) {
 }
 
 }  // namespace
-
-int RoundDetail(float roundRadius, float distance, float cosOffAxis, float focal) {
-    if (!(distance > roundRadius)) {
-        return 0;  // the eye is at or inside it
-    }
-    const float c = std::clamp(cosOffAxis, 0.1f, 1.0f);
-    // The tangent of the angle the outline spans from the eye, stretched as it is off the axis.
-    const float pixels =
-        focal * roundRadius / std::sqrt(distance * distance - roundRadius * roundRadius) / (c * c);
-    constexpr float kTolerance = 0.25f;  // pixels
-    constexpr float kPi = 3.14159265f;
-    for (int level = kDetailLevels - 1; level > 0; --level) {
-        // A chord of a step s falls r (1 - cos(s / 2)) short of the circle; the larger of the
-        // steps around and from pole to pole counts.
-        const float half =
-            std::max(kPi / float(RoundSegments(level)), kPi / float(4 * RoundRings(level)));
-        if (pixels * (1.0f - std::cos(half)) <= kTolerance) {
-            return level;
-        }
-    }
-    return 0;
-}
-
-TrackParts TrackPartsAt(float distance, float cosOffAxis, float focal, float coarseStray) {
-    TrackParts parts;
-    parts.detail = distance < kTrackDetailDistance;
-    const float c = std::clamp(cosOffAxis, 0.1f, 1.0f);
-    // Off the axis the picture stretches by up to 1 / cos².
-    parts.coarseBallast = distance > 0.0f && coarseStray * focal <= 0.25f * distance * c * c;
-    return parts;
-}
-
-uint64_t ShapeMeshKey(Shape shape, float capsuleAspect, bool liveryUv) {
-    // Capsules of similar proportions share a mesh: aspect in tenths.
-    const float aspect = shape == Shape::Capsule ? capsuleAspect : 1.0f;
-    const auto tenths = uint64_t(std::clamp(aspect, 1.0f, 50.0f) * 10.0f + 0.5f);
-    const bool livery = liveryUv && shape == Shape::Box;
-    return (uint64_t(shape) << 32) | (tenths << 1) | (livery ? 1u : 0u);
-}
-
-bool ObjectDraw::SameLook(const ObjectDraw& o) const {
-    return meshKey == o.meshKey && *texture == *o.texture && model == o.model && color == o.color &&
-           uv == o.uv;
-}
 
 bool DescribeObject(const Renderer& r, const TextureInfoOf& info, ObjectDraw& out) {
     glm::vec3 size = r.size;
@@ -275,6 +248,37 @@ TrackLayout LayOutTrack(TrackMesh track) {
         out.coarse.push_back({first, c.coarseCount});
     }
     return out;
+}
+
+int RoundDetail(float roundRadius, float distance, float cosOffAxis, float focal) {
+    if (!(distance > roundRadius)) {
+        return 0;  // the eye is at or inside it
+    }
+    const float c = std::clamp(cosOffAxis, 0.1f, 1.0f);
+    // The tangent of the angle the outline spans from the eye, stretched as it is off the axis.
+    const float pixels =
+        focal * roundRadius / std::sqrt(distance * distance - roundRadius * roundRadius) / (c * c);
+    constexpr float kTolerance = 0.25f;  // pixels
+    constexpr float kPi = 3.14159265f;
+    for (int level = kDetailLevels - 1; level > 0; --level) {
+        // A chord of a step s falls r (1 - cos(s / 2)) short of the circle; the larger of the
+        // steps around and from pole to pole counts.
+        const float half =
+            std::max(kPi / float(RoundSegments(level)), kPi / float(4 * RoundRings(level)));
+        if (pixels * (1.0f - std::cos(half)) <= kTolerance) {
+            return level;
+        }
+    }
+    return 0;
+}
+
+TrackParts TrackPartsAt(float distance, float cosOffAxis, float focal, float coarseStray) {
+    TrackParts parts;
+    parts.detail = distance < kTrackDetailDistance;
+    const float c = std::clamp(cosOffAxis, 0.1f, 1.0f);
+    // Off the axis the picture stretches by up to 1 / cos².
+    parts.coarseBallast = distance > 0.0f && coarseStray * focal <= 0.25f * distance * c * c;
+    return parts;
 }
 
 }  // namespace cl::desktop
