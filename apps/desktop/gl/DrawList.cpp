@@ -36,6 +36,33 @@ bool ObjectDraw::SameLook(const ObjectDraw& o) const {
            uv == o.uv;
 }
 
+namespace {
+
+// Half the longest of the unit shape's axes once placed, among those its round outline spans.
+float RoundRadius(Shape shape, const glm::mat4& model, glm::vec3 size) {
+    const float x = glm::length(glm::vec3(model[0]));
+    const float y = glm::length(glm::vec3(model[1]));
+    const float z = glm::length(glm::vec3(model[2]));
+    switch (shape) {
+        case Shape::Sphere:
+            return 0.5f * std::max({x, y, z});
+        case Shape::Capsule: {
+            // The caps' height is half the width, as the mesh makes them (or all of a short one).
+            const float aspect = std::abs(size.x) > 0 ? std::abs(size.y / size.x) : 1.0f;
+            return 0.5f * std::max({x, z, y / std::max(aspect, 1.0f)});
+        }
+        case Shape::Cylinder:
+        case Shape::Cone:
+            return 0.5f * std::max(x, z);
+        case Shape::Box:
+        case Shape::Plane:
+            return 0.0f;
+    }
+    return 0.0f;
+}
+
+}  // namespace
+
 bool DescribeObject(const Renderer& r, const TextureInfoOf& info, ObjectDraw& out) {
     glm::vec3 size = r.size;
     if (r.shape == Shape::Plane) {
@@ -56,6 +83,7 @@ bool DescribeObject(const Renderer& r, const TextureInfoOf& info, ObjectDraw& ou
     out.radius = 0.5f * std::sqrt(glm::dot(glm::vec3(out.model[0]), glm::vec3(out.model[0])) +
                                   glm::dot(glm::vec3(out.model[1]), glm::vec3(out.model[1])) +
                                   glm::dot(glm::vec3(out.model[2]), glm::vec3(out.model[2])));
+    out.roundRadius = RoundRadius(r.shape, out.model, r.size);
     const Material* mat = r.drawnMaterial();
     out.texture = mat ? &mat->mainTexture : &kNoTexture;
     out.textureInfo = info(*out.texture);
@@ -196,6 +224,7 @@ TrackLayout LayOutTrack(TrackMesh track) {
         out.base.push_back({first, c.railsFirst - c.firstIndex});
         out.centres.push_back(c.centre);
         out.radii.push_back(c.radius);
+        out.coarseStray = std::max(out.coarseStray, c.coarseStray);
     }
     for (const TrackChunk& c : track.chunks) {
         const auto first = uint32_t(out.mesh.indices.size());
@@ -210,6 +239,37 @@ TrackLayout LayOutTrack(TrackMesh track) {
         out.coarse.push_back({first, c.coarseCount});
     }
     return out;
+}
+
+int RoundDetail(float roundRadius, float distance, float cosOffAxis, float focal) {
+    if (!(distance > roundRadius)) {
+        return 0;  // the eye is at or inside it
+    }
+    const float c = std::clamp(cosOffAxis, 0.1f, 1.0f);
+    // The tangent of the angle the outline spans from the eye, stretched as it is off the axis.
+    const float pixels =
+        focal * roundRadius / std::sqrt(distance * distance - roundRadius * roundRadius) / (c * c);
+    constexpr float kTolerance = 0.25f;  // pixels
+    constexpr float kPi = 3.14159265f;
+    for (int level = kDetailLevels - 1; level > 0; --level) {
+        // A chord of a step s falls r (1 - cos(s / 2)) short of the circle; the larger of the
+        // steps around and from pole to pole counts.
+        const float half =
+            std::max(kPi / float(RoundSegments(level)), kPi / float(4 * RoundRings(level)));
+        if (pixels * (1.0f - std::cos(half)) <= kTolerance) {
+            return level;
+        }
+    }
+    return 0;
+}
+
+TrackParts TrackPartsAt(float distance, float cosOffAxis, float focal, float coarseStray) {
+    TrackParts parts;
+    parts.detail = distance < kTrackDetailDistance;
+    const float c = std::clamp(cosOffAxis, 0.1f, 1.0f);
+    // Off the axis the picture stretches by up to 1 / cos².
+    parts.coarseBallast = distance > 0.0f && coarseStray * focal <= 0.25f * distance * c * c;
+    return parts;
 }
 
 }  // namespace cl::desktop

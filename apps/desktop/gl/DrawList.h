@@ -43,7 +43,10 @@ struct ObjectDraw {
     glm::vec4 color{1.0f};     // the material's colour
     glm::vec4 uv{1, 1, 0, 0};  // scale xy, offset zw
     glm::vec3 centre{0.0f};
-    float radius = 0.0f;
+    float radius = 0.0f;  // of a sphere around the whole shape
+    // How far the round outline reaches from the centre, for its detail: a sphere's largest
+    // half-extent, the half width across of a cylinder, capsule or cone; 0 for the others.
+    float roundRadius = 0.0f;
 
     [[nodiscard]] bool seeThrough() const { return color.a < 0.999f; }
     // Same mesh, texture, place and look: a merged copy of it is still right.
@@ -54,6 +57,24 @@ struct ObjectDraw {
 // texture name's use and tiling.
 using TextureInfoOf = std::function<TextureInfo(const std::string& texture)>;
 [[nodiscard]] bool DescribeObject(const Renderer& r, const TextureInfoOf& info, ObjectDraw& out);
+
+// The coarsest detail level (see MakeShapeMesh) at which a round outline `roundRadius` across,
+// `distance` from the eye and seen `cosOffAxis` (the cosine of its angle) off the view axis
+// still steps within a quarter pixel of the true curve. `focal` is pixels per unit at unit
+// distance on the axis. Off the axis the picture stretches the outline by 1 / cos² outwards.
+[[nodiscard]] int RoundDetail(float roundRadius, float distance, float cosOffAxis, float focal);
+
+// The parts of a track chunk drawn with its nearest point `distance` from the eye and its centre
+// seen `cosOffAxis` off the view axis (`focal` as for RoundDetail): rails and sleepers out to
+// where they are about a pixel across; the coarse ballast where its stray from the curve
+// (`coarseStray`, see TrackChunk) is within a quarter pixel, else the fine.
+struct TrackParts {
+    bool detail = true;
+    bool coarseBallast = false;
+};
+constexpr float kTrackDetailDistance = 160.0f;
+[[nodiscard]] TrackParts TrackPartsAt(float distance, float cosOffAxis, float focal,
+                                      float coarseStray);
 
 // True when the object carries only its renderer and no parent of it is animated, physical or
 // follows a spline: scenery that stays where it was built.
@@ -106,6 +127,7 @@ struct TrackLayout {
     std::vector<IndexRange> coarse;  // per chunk: the ballast in longer segments
     std::vector<glm::vec3> centres;
     std::vector<float> radii;
+    float coarseStray = 0.0f;  // the largest of the chunks'
 };
 [[nodiscard]] TrackLayout LayOutTrack(TrackMesh track);
 

@@ -1,7 +1,9 @@
 #include "gl/Meshes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <utility>
 
 #include <glm/geometric.hpp>
@@ -210,16 +212,56 @@ void AddBallast(MeshData& m, const Frame& a, const Frame& b, const TrackStyle& s
             At(b, -bottom, 0), slopeL, bc);
 }
 
-// The chunk's ballast again over every `coarseSteps`-th frame (and the last), its vertices added
+float DistanceToSegment(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
+    const glm::vec3 ab = b - a;
+    const float along = glm::dot(ab, ab) > 0.0f ? glm::dot(p - a, ab) / glm::dot(ab, ab) : 0.0f;
+    return glm::length(p - (a + ab * std::clamp(along, 0.0f, 1.0f)));
+}
+
+// How far the frames between `from` and `to` lie from straight lines between those two, at the
+// centre and `halfWidth` either side. Between those the stray grows and shrinks evenly, so the
+// three lines stand for every part in that width.
+float Stray(const std::vector<Frame>& frames, size_t from, size_t to, float halfWidth) {
+    float stray = 0.0f;
+    for (size_t k = from + 1; k < to; ++k) {
+        for (const float w : {-halfWidth, 0.0f, halfWidth}) {
+            stray = std::max(stray, DistanceToSegment(At(frames[k], w, 0), At(frames[from], w, 0),
+                                                      At(frames[to], w, 0)));
+        }
+    }
+    return stray;
+}
+
+// The frames a part runs straight between: the first and the last, and between them as few as
+// keep it within `tolerance` of the others, each piece at least `minSteps` frames long (but
+// the last).
+std::vector<size_t> Joints(const std::vector<Frame>& frames, float halfWidth, float tolerance,
+                           size_t minSteps) {
+    std::vector<size_t> joints{0};
+    const size_t last = frames.size() - 1;
+    for (size_t i = 0; i < last;) {
+        size_t j = std::min(i + std::max<size_t>(minSteps, 1), last);
+        while (j < last && Stray(frames, i, j + 1, halfWidth) <= tolerance) {
+            ++j;
+        }
+        joints.push_back(j);
+        i = j;
+    }
+    return joints;
+}
+
+// The chunk's ballast again in long segments (see TrackStyle::coarseSteps), its vertices added
 // to the mesh and its indices to `out.coarse`.
 void AddCoarseBallast(TrackMesh& out, const std::vector<Frame>& frames, TrackChunk& chunk,
                       const TrackStyle& st) {
     MeshData piece;
-    const size_t step = size_t(std::max(1, st.coarseSteps));
-    for (size_t i = 0; i + 1 < frames.size();) {
-        const size_t next = std::min(i + step, frames.size() - 1);
-        AddBallast(piece, frames[i], frames[next], st);
-        i = next;
+    const std::vector<size_t> joints =
+        Joints(frames, st.ballastBottomWidth * 0.5f, st.coarseTolerance, size_t(st.coarseSteps));
+    chunk.coarseStray = 0.0f;
+    for (size_t i = 1; i < joints.size(); ++i) {
+        AddBallast(piece, frames[joints[i - 1]], frames[joints[i]], st);
+        chunk.coarseStray = std::max(chunk.coarseStray, Stray(frames, joints[i - 1], joints[i],
+                                                              st.ballastBottomWidth * 0.5f));
     }
     const auto base = uint32_t(out.mesh.vertices.size());
     out.mesh.vertices.insert(out.mesh.vertices.end(), piece.vertices.begin(), piece.vertices.end());
@@ -247,7 +289,7 @@ void AddRails(MeshData& m, const Frame& a, const Frame& b, const TrackStyle& st)
 
 MeshData MakeUnoriented(Shape shape, float capsuleAspect, BoxUv boxUv, int detail) {
     const int segments = RoundSegments(detail);
-    const int rings = std::max(2, kRings >> detail);
+    const int rings = RoundRings(detail);
     switch (shape) {
         case Shape::Box:
             return MakeBox(boxUv);
@@ -282,8 +324,76 @@ void OrientTriangles(MeshData& m) {
     }
 }
 
+void DropDegenerateTriangles(MeshData& m) {
+    // A triangle whose area is this small next to its longest edge squared covers no pixel: a
+    // pole's fan of coincident corners, or the flat band between a sphere's two hemispheres.
+    constexpr float kFlat = 1e-5f;
+    std::vector<uint32_t> kept;
+    kept.reserve(m.indices.size());
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const glm::vec3 a = m.vertices[m.indices[t]].position;
+        const glm::vec3 b = m.vertices[m.indices[t + 1]].position;
+        const glm::vec3 c = m.vertices[m.indices[t + 2]].position;
+        const float longest =
+            std::max({glm::dot(b - a, b - a), glm::dot(c - b, c - b), glm::dot(a - c, a - c)});
+        if (glm::length(glm::cross(b - a, c - a)) > kFlat * longest) {
+            kept.insert(kept.end(), {m.indices[t], m.indices[t + 1], m.indices[t + 2]});
+        }
+    }
+    // Vertices equal in every attribute become one (the rings either side of that band), and
+    // vertices no triangle uses go, so none is shaded for nothing.
+    using Key = std::array<float, 12>;
+    std::map<Key, uint32_t> seen;
+    std::vector<uint32_t> remap(m.vertices.size(), UINT32_MAX);
+    std::vector<Vertex> vertices;
+    for (uint32_t& i : kept) {
+        if (remap[i] == UINT32_MAX) {
+            const Vertex& v = m.vertices[i];
+            const Key key{v.position.x, v.position.y, v.position.z, v.normal.x,
+                          v.normal.y,   v.normal.z,   v.uv.x,       v.uv.y,
+                          v.color.r,    v.color.g,    v.color.b,    v.color.a};
+            const auto [it, added] = seen.emplace(key, uint32_t(vertices.size()));
+            if (added) {
+                vertices.push_back(v);
+            }
+            remap[i] = it->second;
+        }
+        i = remap[i];
+    }
+    m.vertices = std::move(vertices);
+    m.indices = std::move(kept);
+}
+
+namespace {
+
+struct RoundStep {
+    int segments, rings;
+};
+// Level 0 keeps finer rings for large objects; from level 1 on the rings step as the segments.
+constexpr RoundStep kRoundSteps[kDetailLevels] = {
+    {kSegments, kRings}, {kSegments, kRings / 2}, {16, 4}, {12, 3}, {6, 2}};
+
+}  // namespace
+
 int RoundSegments(int detail) {
-    return std::max(3, kSegments >> std::clamp(detail, 0, kDetailLevels - 1));
+    return kRoundSteps[std::clamp(detail, 0, kDetailLevels - 1)].segments;
+}
+
+int RoundRings(int detail) {
+    return kRoundSteps[std::clamp(detail, 0, kDetailLevels - 1)].rings;
+}
+
+int SameMeshDetail(Shape shape, int detail) {
+    int level = std::clamp(detail, 0, kDetailLevels - 1);
+    if (!HasDetailLevels(shape)) {
+        return 0;
+    }
+    const bool ringed = shape == Shape::Sphere || shape == Shape::Capsule;
+    while (level > 0 && RoundSegments(level - 1) == RoundSegments(level) &&
+           (!ringed || RoundRings(level - 1) == RoundRings(level))) {
+        --level;
+    }
+    return level;
 }
 
 bool HasDetailLevels(Shape shape) {
@@ -294,6 +404,7 @@ bool HasDetailLevels(Shape shape) {
 MeshData MakeShapeMesh(Shape shape, float capsuleAspect, BoxUv boxUv, int detail) {
     MeshData m =
         MakeUnoriented(shape, capsuleAspect, boxUv, std::clamp(detail, 0, kDetailLevels - 1));
+    DropDegenerateTriangles(m);
     OrientTriangles(m);
     return m;
 }
@@ -324,8 +435,10 @@ TrackMesh BuildTrackMesh(const Spline& spline, const TrackStyle& st) {
         }
         AddCoarseBallast(out, frames, chunk, st);
         chunk.railsFirst = uint32_t(m.indices.size());
-        for (size_t i = 1; i < frames.size(); ++i) {
-            AddRails(m, frames[i - 1], frames[i], st);
+        const std::vector<size_t> joints =
+            Joints(frames, (st.gauge + st.railWidth) * 0.5f, st.railTolerance, 1);
+        for (size_t i = 1; i < joints.size(); ++i) {
+            AddRails(m, frames[joints[i - 1]], frames[joints[i]], st);
         }
         chunk.sleepersFirst = uint32_t(m.indices.size());
         for (; nextSleeper < to; nextSleeper += st.sleeperSpacing) {

@@ -42,13 +42,22 @@ enum class BoxUv { AllFaces, SidesOnly };
 // side its vertex normals point to, so closed shapes can have their back faces culled. This turns
 // the triangles that do not.
 void OrientTriangles(MeshData& mesh);
+// Leaves out triangles without area, then joins vertices equal in every attribute and drops the
+// ones no triangle uses; the surface drawn stays the same.
+void DropDegenerateTriangles(MeshData& mesh);
 
 // A unit shape. `capsuleAspect` is height / diameter, so the caps stay round once scaled.
-// `detail` 0 is the full mesh; each level above halves the segments around round shapes and the
-// rings of spheres and capsules, for objects a few pixels across.
-constexpr int kDetailLevels = 3;
+// `detail` 0 is the full mesh. Level 1 halves the rings of spheres and capsules, so they step
+// from pole to pole as they do around (a large one seen from the side still needs the finer
+// rings); the levels above have fewer segments around round shapes (24, 16, 12, 6) and rings
+// that step alike, for objects fewer pixels across.
+constexpr int kDetailLevels = 5;
 [[nodiscard]] bool HasDetailLevels(Shape shape);
 [[nodiscard]] int RoundSegments(int detail);  // around round shapes at that level
+[[nodiscard]] int RoundRings(int detail);     // per hemisphere of spheres and capsules
+// The lowest level whose mesh of `shape` is the same as that of `detail` (cylinders and cones
+// have no rings, so their levels 0 and 1 are alike): one mesh, drawn once for both.
+[[nodiscard]] int SameMeshDetail(Shape shape, int detail);
 [[nodiscard]] MeshData MakeShapeMesh(Shape shape, float capsuleAspect = 2.0f,
                                      BoxUv boxUv = BoxUv::AllFaces, int detail = 0);
 
@@ -63,8 +72,15 @@ struct TrackStyle {
     float ballastTopWidth = 3.2f;
     float ballastBottomWidth = 4.2f;
     float ballastTop = 0.08f;
-    float sampleStep = 1.0f;    // rail and ballast segments, in units along the track
-    int coarseSteps = 4;        // sample steps per segment of the distant ballast
+    float sampleStep = 1.0f;  // ballast segments, in units along the track
+    // Rails run straight from one sample to a later one as long as no sample between strays
+    // further than this from them: long segments on the straight, short ones in curves.
+    float railTolerance = 0.002f;
+    // The distant ballast: at least this many sample steps per segment, more while no sample
+    // between strays further than `coarseTolerance` (where the curve is too sharp for even
+    // those steps, more: see TrackChunk::coarseStray).
+    int coarseSteps = 4;
+    float coarseTolerance = 0.02f;
     float chunkLength = 40.0f;  // culling pieces
     glm::vec4 railColor{0.55f, 0.56f, 0.58f, 1.0f};
     glm::vec4 sleeperColor{0.36f, 0.26f, 0.18f, 1.0f};
@@ -83,6 +99,7 @@ struct TrackChunk {
     // TrackMesh::coarse.
     uint32_t coarseFirst = 0;
     uint32_t coarseCount = 0;
+    float coarseStray = 0.0f;  // how far the coarse ballast lies off the curve, at most
     glm::vec3 centre{0.0f};
     float radius = 0.0f;
 };

@@ -42,11 +42,11 @@ struct FrameData {
     glm::vec4 eye, lightDir, lightColor, ambient, fogColor, fog, skyTop;
 };
 
+// Instanced unit shapes: the model matrix, material colour and uv tiling come per instance.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec4 aModel0;
 layout(location = 5) in vec4 aModel1;
 layout(location = 6) in vec4 aModel2;
@@ -56,7 +56,6 @@ layout(location = 9) in vec4 aUvTransform;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vColor;
 out vec4 vTint;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -66,9 +65,30 @@ void main() {
     vNormal = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * aNormal;
     vWorld = world.xyz;
     vUv = aUv * aUvTransform.xy + aUvTransform.zw;
-    vColor = aColor;
+    // Unit shapes are white in their vertices (so their colour is not even fetched): the
+    // material colour alone is the tint.
     vTint = aTint;
     gl_Position = uViewProj * world;
+}
+)";
+
+// Merged scenery and tracks: already in world space with the material in their vertices, so
+// there is no matrix to apply (a software renderer shades every vertex on one thread).
+const char* kWorldVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vTint;
+void main() {
+    vNormal = aNormal;
+    vWorld = aPosition;
+    vUv = aUv;
+    vTint = aColor;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
 }
 )";
 
@@ -76,7 +96,6 @@ const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-in vec4 vColor;
 in vec4 vTint;
 uniform sampler2D uTex;
 uniform int uTexMode;
@@ -98,31 +117,31 @@ void main() {
         base = t.rgb * vTint.rgb;
         alpha = t.a * vTint.a;
     }
-    base *= vColor.rgb;
     float diffuse = max(dot(n, -uLightDir.xyz), 0.0);
     vec3 lit = base * (uAmbient.rgb + uLightColor.rgb * diffuse);
     float f = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    fragColor = vec4(mix(lit, uFogColor.rgb, f), alpha * vColor.a);
+    fragColor = vec4(mix(lit, uFogColor.rgb, f), alpha);
 }
 )";
 
 const char* kSkyVertex = R"(
-out vec2 vNdc;
+out vec4 vFar;
 void main() {
     // One triangle that covers the screen, on the far plane: drawn after the opaque scene, it
     // only shades the pixels nothing else covers.
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
+    // The far plane's point behind each pixel, homogeneous: linear across the screen, so it can
+    // be worked out here and divided per pixel.
+    vFar = uInvViewProj * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vNdc;
+in vec4 vFar;
 out vec4 fragColor;
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uEye.xyz);
+    vec3 dir = normalize(vFar.xyz / vFar.w - uEye.xyz);
     float h = dir.y;
     vec3 horizon = uFogColor.rgb;
     vec3 c = h >= 0.0 ? mix(horizon, uSkyTop.rgb, pow(clamp(h, 0.0, 1.0), 0.6))
@@ -135,8 +154,6 @@ const glm::vec3 kLightDir = glm::normalize(glm::vec3(-0.45f, -1.0f, 0.35f));
 const glm::vec3 kLightColor{0.72f, 0.70f, 0.64f};
 constexpr GLuint kFrameBinding = 0;
 constexpr int kTrackChunksPerScenery = 3;  // scenery chunks span this many track chunks
-// Beyond this, rails and sleepers are under a pixel and the ballast is drawn in coarse segments.
-constexpr float kTrackDetailDistance = 160.0f;
 constexpr GLuint kInstanceFirstAttribute = 4;
 // Objects with a larger radius than a scenery chunk spans (the ground) cannot be culled with
 // one; they make a chunk of their own, drawn after all other opaque work.
@@ -152,20 +169,6 @@ uint64_t WithDetail(uint64_t meshKey, int detail) {
     return meshKey | (uint64_t(detail) << 24);
 }
 
-// The coarsest detail level at which a round object of `pixels` radius on screen still has its
-// outline within a quarter pixel of the full mesh's: a chord of n segments around a circle of
-// radius r falls r (1 - cos(pi / n)) short of it.
-int DetailFor(float pixels) {
-    constexpr float kTolerance = 0.25f;  // pixels
-    for (int level = kDetailLevels - 1; level > 0; --level) {
-        const auto segments = float(RoundSegments(level));
-        if (pixels * (1.0f - std::cos(3.14159265f / segments)) <= kTolerance) {
-            return level;
-        }
-    }
-    return 0;
-}
-
 std::string ShaderWithFrame(const char* body) {
     return std::string(kFrameBlock) + body;
 }
@@ -173,7 +176,7 @@ std::string ShaderWithFrame(const char* body) {
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-    if (program_ == 0) {
+    if (instanced_.id == 0) {
         return;  // never initialised: no context may exist
     }
     ReleaseAll();
@@ -186,14 +189,28 @@ SceneRenderer::~SceneRenderer() {
     gl::DeleteBuffers(1, &frameUbo_);
     gl::DeleteBuffers(1, &instanceVbo_);
     gl::DeleteVertexArrays(1, &emptyVao_);
-    gl::DeleteProgram(program_);
+    gl::DeleteProgram(instanced_.id);
+    gl::DeleteProgram(world_.id);
     gl::DeleteProgram(skyProgram_);
 }
 
+bool SceneRenderer::BuildMeshProgram(MeshProgram& p, const char* vertex, std::string& error) {
+    p.id = gl::BuildProgram(ShaderWithFrame(vertex).c_str(), ShaderWithFrame(kMeshFragment).c_str(),
+                            error);
+    if (p.id == 0) {
+        return false;
+    }
+    gl::UniformBlockBinding(p.id, gl::GetUniformBlockIndex(p.id, "Frame"), kFrameBinding);
+    p.texModeLoc = gl::GetUniformLocation(p.id, "uTexMode");
+    gl::UseProgram(p.id);
+    gl::Uniform1i(gl::GetUniformLocation(p.id, "uTex"), 0);
+    gl::UseProgram(0);
+    return true;
+}
+
 bool SceneRenderer::Init(std::string& error) {
-    program_ = gl::BuildProgram(ShaderWithFrame(kMeshVertex).c_str(),
-                                ShaderWithFrame(kMeshFragment).c_str(), error);
-    if (program_ == 0) {
+    if (!BuildMeshProgram(instanced_, kMeshVertex, error) ||
+        !BuildMeshProgram(world_, kWorldVertex, error)) {
         return false;
     }
     skyProgram_ = gl::BuildProgram(ShaderWithFrame(kSkyVertex).c_str(),
@@ -201,13 +218,8 @@ bool SceneRenderer::Init(std::string& error) {
     if (skyProgram_ == 0) {
         return false;
     }
-    for (GLuint p : {program_, skyProgram_}) {
-        gl::UniformBlockBinding(p, gl::GetUniformBlockIndex(p, "Frame"), kFrameBinding);
-    }
-    texModeLoc_ = gl::GetUniformLocation(program_, "uTexMode");
-    gl::UseProgram(program_);
-    gl::Uniform1i(gl::GetUniformLocation(program_, "uTex"), 0);
-    gl::UseProgram(0);
+    gl::UniformBlockBinding(skyProgram_, gl::GetUniformBlockIndex(skyProgram_, "Frame"),
+                            kFrameBinding);
     gl::GenBuffers(1, &frameUbo_);
     gl::BindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
     gl::BufferData(GL_UNIFORM_BUFFER, sizeof(FrameData), nullptr, GL_DYNAMIC_DRAW);
@@ -216,6 +228,19 @@ bool SceneRenderer::Init(std::string& error) {
     gl::GenVertexArrays(1, &emptyVao_);
     WarmUp();
     return true;
+}
+
+void SceneRenderer::Use(MeshProgram& p) {
+    if (current_ != &p) {
+        gl::UseProgram(p.id);
+        current_ = &p;
+    }
+}
+
+void SceneRenderer::ForgetProgramState() {
+    current_ = nullptr;
+    instanced_.texMode = -1;
+    world_.texMode = -1;
 }
 
 void SceneRenderer::WarmUp() {
@@ -239,9 +264,8 @@ void SceneRenderer::WarmUp() {
     WriteFrame(glm::mat4(1.0f), {0, 0, -5}, glm::vec3(0.5f), glm::vec3(0.5f), {1, 10});
     gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     gl::BufferData(GL_ARRAY_BUFFER, sizeof one, &one, GL_STREAM_DRAW);
-    gl::UseProgram(program_);
+    ForgetProgramState();
     gl::ActiveTexture(GL_TEXTURE0);
-    texMode_ = -1;
     boundTexture_ = 0;
     Moving item{};
     item.mesh = &instanced;
@@ -255,15 +279,18 @@ void SceneRenderer::WarmUp() {
                 gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                 gl::DepthMask(GL_FALSE);
             }
+            Use(instanced_);
             DrawGroup(&m, 1, 0);
             gl::Disable(GL_BLEND);
             gl::DepthMask(GL_TRUE);
         }
-        SetStaticAttributes();
+        Use(world_);
+        BindTexture(*m.texture);
         gl::BindVertexArray(merged.vao);
         gl::DrawElements(GL_TRIANGLES, merged.count, GL_UNSIGNED_INT, nullptr);
     }
     gl::UseProgram(skyProgram_);
+    ForgetProgramState();
     gl::BindVertexArray(emptyVao_);
     gl::DepthMask(GL_FALSE);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
@@ -560,7 +587,9 @@ void SceneRenderer::AddMoving(const ObjectDraw& o) {
     m.instance.tint = o.color;
     m.instance.uv = o.uv;
     m.centre = o.centre;
-    m.radius = o.radius;
+    // A sphere lies within its largest half-extent; other shapes need the box's half diagonal.
+    m.radius = o.shape == Shape::Sphere ? o.roundRadius : o.radius;
+    m.roundRadius = o.roundRadius;
     m.seeThrough = o.seeThrough();
     m.twoSided = o.shape == Shape::Plane || glm::determinant(glm::mat3(o.model)) < 0.0f;
     moving_.push_back(m);
@@ -643,22 +672,11 @@ bool SceneRenderer::Visible(glm::vec3 centre, float radius) const {
     return true;
 }
 
-void SceneRenderer::SetStaticAttributes() {
-    // Merged meshes are in world space with the material in their vertices: an identity model,
-    // a white tint and untouched uvs, as constant attributes.
-    gl::VertexAttrib4f(4, 1, 0, 0, 0);
-    gl::VertexAttrib4f(5, 0, 1, 0, 0);
-    gl::VertexAttrib4f(6, 0, 0, 1, 0);
-    gl::VertexAttrib4f(7, 0, 0, 0, 1);
-    gl::VertexAttrib4f(8, 1, 1, 1, 1);
-    gl::VertexAttrib4f(9, 1, 1, 0, 0);
-}
-
 void SceneRenderer::BindTexture(const GpuTexture& t) {
     const int mode = t.info.use == TextureUse::Livery ? 1 : 0;
-    if (mode != texMode_) {
-        gl::Uniform1i(texModeLoc_, mode);
-        texMode_ = mode;
+    if (mode != current_->texMode) {
+        gl::Uniform1i(current_->texModeLoc, mode);
+        current_->texMode = mode;
     }
     if (t.id != boundTexture_) {
         gl::BindTexture(GL_TEXTURE_2D, t.id);
@@ -702,24 +720,32 @@ void SceneRenderer::DrawScenery(const Scenery& s, uint32_t firstChunk, uint32_t 
 
 void SceneRenderer::DrawTrack(const Track& t) {
     const TrackLayout& l = t.layout;
-    // Near chunks: fine ballast, rails and sleepers; far ones: the coarse ballast only, whose
-    // segments are then a few pixels long. Each part comes after the one before in the buffer.
+    // Rails and sleepers first, so the ballast under them fails the depth test instead of being
+    // shaded and then covered; then the fine ballast of the nearest chunks and the coarse of the
+    // others. Each part's chunks follow on in the buffer.
     ranges_.clear();
-    std::vector<IndexRange> detail, coarse;
+    std::vector<IndexRange> fine, coarse;
     for (size_t i = 0; i < l.base.size(); ++i) {
         if (!Visible(l.centres[i], l.radii[i])) {
             ++stats_.culled;
             continue;
         }
-        if (glm::length(l.centres[i] - eye_) - l.radii[i] < kTrackDetailDistance) {
-            ranges_.push_back(l.base[i]);
-            detail.push_back(l.detail[i]);
-        } else {
+        const glm::vec3 to = l.centres[i] - eye_;
+        const float distance = glm::length(to);
+        const TrackParts parts =
+            TrackPartsAt(distance - l.radii[i], glm::dot(to, forward_) / std::max(distance, 1e-3f),
+                         focal_, l.coarseStray);
+        if (parts.detail) {
+            ranges_.push_back(l.detail[i]);
+        }
+        if (parts.coarseBallast) {
             coarse.push_back(l.coarse[i]);
+        } else {
+            fine.push_back(l.base[i]);
         }
     }
     BindTexture(Texture(""));
-    ranges_.insert(ranges_.end(), detail.begin(), detail.end());
+    ranges_.insert(ranges_.end(), fine.begin(), fine.end());
     ranges_.insert(ranges_.end(), coarse.begin(), coarse.end());
     DrawRanges(t.mesh, ranges_);
 }
@@ -762,13 +788,16 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
     seeThrough_.clear();
     // Pixels per world unit at unit distance, for the detail of round objects.
     const float focal = float(height) * 0.5f / std::tan(glm::radians(view.fieldOfView) * 0.5f);
+    focal_ = focal;
+    forward_ = view.forward;
     for (Moving& mv : moving_) {
         if (!Visible(mv.centre, mv.radius)) {
             ++stats_.culled;
             continue;
         }
         mv.depth = glm::length(mv.centre - eye_);
-        mv.mesh = mv.lods[DetailFor(mv.radius * focal / std::max(mv.depth, 1e-3f))];
+        const float offAxis = glm::dot(mv.centre - eye_, view.forward) / std::max(mv.depth, 1e-3f);
+        mv.mesh = mv.lods[RoundDetail(mv.roundRadius, mv.depth, offAxis, focal)];
         (mv.seeThrough ? seeThrough_ : opaque_).push_back(mv);
     }
     std::sort(opaque_.begin(), opaque_.end(), [](const Moving& a, const Moving& b) {
@@ -844,31 +873,33 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
     gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(Instance)),
                    instances_.data(), GL_STREAM_DRAW);
-    gl::UseProgram(program_);
+    ForgetProgramState();
     gl::ActiveTexture(GL_TEXTURE0);
-    texMode_ = -1;
     boundTexture_ = 0;
-    SetStaticAttributes();
     for (const Op& op : ops_) {
         SetCulling(true);  // a group sets its own
         if (op.kind == kScenery) {
+            Use(world_);
             DrawScenery(*static_cast<const Scenery*>(op.what), op.first, op.count);
         } else if (op.kind == kTrack) {
+            Use(world_);
             DrawTrack(*static_cast<const Track*>(op.what));
         } else {
+            Use(instanced_);
             DrawGroup(static_cast<const Moving*>(op.what), op.count, op.first);
         }
     }
 
     SetCulling(false);
     gl::UseProgram(skyProgram_);
+    ForgetProgramState();
     gl::BindVertexArray(emptyVao_);
     gl::DepthMask(GL_FALSE);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
 
     if (!seeThrough_.empty()) {
-        gl::UseProgram(program_);
+        Use(instanced_);
         gl::Enable(GL_BLEND);
         gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         for (size_t i = 0; i < seeThrough_.size();) {
@@ -912,9 +943,9 @@ void SceneRenderer::DrawFloor(int width, int height) {
     plane.shape = Shape::Plane;
     plane.meshKey = ShapeMeshKey(Shape::Plane, 1.0f, false);
     const GpuMesh& mesh = ShapeMesh(plane);
-    gl::UseProgram(program_);
+    ForgetProgramState();
+    Use(instanced_);
     gl::ActiveTexture(GL_TEXTURE0);
-    texMode_ = -1;
     boundTexture_ = 0;
     BindTexture(Texture(""));
     gl::BindVertexArray(mesh.vao);

@@ -12,7 +12,8 @@
 //   scenery     static objects (see DrawList.h) merged per texture; visible chunks of one texture
 //               that follow on in the buffer are one draw. An object that moves, changes its
 //               look or goes away leaves the merged mesh for good and is drawn as a moving one.
-//   tracks      ballast of every visible chunk, rails and sleepers of the near ones only
+//   tracks      rails and sleepers of the near chunks, then the ballast: fine segments near,
+//               coarse ones where those stray from the curve by under a quarter pixel
 //   moving      instanced: one draw per mesh and texture, the model matrix and colour per
 //               instance, the normal matrix worked out from the model matrix in the shader
 //   order       opaque front to back, then what is larger than a chunk (the ground) after
@@ -117,6 +118,7 @@ private:
         Instance instance;
         glm::vec3 centre;
         float radius;
+        float roundRadius;
         bool seeThrough;
         bool twoSided;  // a plane or a mirrored object: drawn without culling back faces
         float depth;    // distance from the eye, set when drawn
@@ -147,7 +149,6 @@ private:
     void WriteFrame(const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 fogColor, glm::vec3 skyTop,
                     glm::vec2 fog);
     [[nodiscard]] bool Visible(glm::vec3 centre, float radius) const;
-    void SetStaticAttributes();
     void DrawRanges(const GpuMesh& mesh, std::vector<IndexRange>& ranges);
     void DrawScenery(const Scenery& s, uint32_t firstChunk, uint32_t chunkCount);
     void SetCulling(bool on);
@@ -155,13 +156,23 @@ private:
     void DrawGroup(const Moving* items, uint32_t count, uint32_t firstInstance);
     void BindTexture(const GpuTexture& t);
 
-    GLuint program_ = 0;
+    // The lit shader for instanced shapes and the same for meshes already in world space.
+    struct MeshProgram {
+        GLuint id = 0;
+        GLint texModeLoc = -1;
+        int texMode = -1;  // the value set, -1 when not known
+    };
+    [[nodiscard]] bool BuildMeshProgram(MeshProgram& p, const char* vertex, std::string& error);
+    void Use(MeshProgram& p);
+    void ForgetProgramState();  // after another program was used or at the start of a frame
+
+    MeshProgram instanced_;
+    MeshProgram world_;
+    MeshProgram* current_ = nullptr;
     GLuint skyProgram_ = 0;
     GLuint emptyVao_ = 0;
     GLuint frameUbo_ = 0;
     GLuint instanceVbo_ = 0;
-    GLint texModeLoc_ = -1;
-    int texMode_ = -1;
     GLuint boundTexture_ = 0;
     bool culling_ = false;
 
@@ -186,6 +197,8 @@ private:
     std::vector<IndexRange> ranges_;
     glm::vec4 planes_[6]{};
     glm::vec3 eye_{0.0f};
+    glm::vec3 forward_{0.0f, 0.0f, 1.0f};
+    float focal_ = 1.0f;  // pixels per unit at unit distance on the view axis
     float cullDistance_ = 0.0f;
     Stats stats_;
 };

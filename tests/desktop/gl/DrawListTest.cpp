@@ -243,6 +243,143 @@ TEST(DrawListTest, NeighbouringRangesBecomeOneDraw) {
     }
 }
 
+class RoundDetailTest : public testing::EngineTest {};
+
+TEST_F(RoundDetailTest, RoundOutlinesReachTheirLargestHalfExtent) {
+    struct Case {
+        const char* name;
+        Shape shape;
+        glm::vec3 size;
+        float parentScale;
+        float expected;
+    };
+    const Case cases[] = {
+        {"a bush, a little taller than wide", Shape::Sphere, {14, 15, 14}, 1.0f, 7.5f},
+        {"a ball under a scaled parent", Shape::Sphere, {2, 2, 2}, 3.0f, 3.0f},
+        {"a silo, deeper than wide", Shape::Cylinder, {4, 10, 6}, 1.0f, 3.0f},
+        {"a tree's crown", Shape::Cone, {12, 26, 12}, 1.0f, 6.0f},
+        {"a figure", Shape::Capsule, {0.6f, 1.8f, 0.6f}, 1.0f, 0.3f},
+        {"a flat capsule: all of it is caps", Shape::Capsule, {4, 6, 2}, 1.0f, 2.0f},
+        {"a box has none", Shape::Box, {3, 3, 3}, 1.0f, 0.0f},
+    };
+    std::vector<const Renderer*> renderers;
+    engine.LoadSceneNow("round", [&](Scene& s) {
+        for (const Case& c : cases) {
+            GameObject* parent = s.CreateRoot("Parent");
+            parent->transform().SetLocalScale(glm::vec3(c.parentScale));
+            parent->transform().SetLocalEulerAngles({0, 35, 0});
+            auto* r = parent->AddChild(c.name)->AddComponent<Renderer>();
+            r->shape = c.shape;
+            r->size = c.size;
+            renderers.push_back(r);
+        }
+    });
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ObjectDraw d;
+        ASSERT_TRUE(DescribeObject(*renderers[i], Info, d)) << cases[i].name;
+        EXPECT_NEAR(d.roundRadius, cases[i].expected, 1e-4f) << cases[i].name;
+        // Never more than the sphere the object is culled by.
+        EXPECT_LE(d.roundRadius, d.radius + 1e-4f) << cases[i].name;
+    }
+}
+
+// How far the sphere mesh's outline falls inside the true one, as a share of the radius: the
+// largest gap at the middle of an edge along a ring or a meridian.
+float OutlineGap(int detail) {
+    const MeshData m = MakeShapeMesh(Shape::Sphere, 1.0f, BoxUv::AllFaces, detail);
+    float gap = 0.0f;
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        for (int k = 0; k < 3; ++k) {
+            const glm::vec3 a = m.vertices[m.indices[t + size_t(k)]].position;
+            const glm::vec3 b = m.vertices[m.indices[t + size_t((k + 1) % 3)]].position;
+            const bool ring = std::abs(a.y - b.y) < 1e-6f;
+            const bool meridian =
+                std::abs(a.x * b.z - a.z * b.x) < 1e-6f && a.x * b.x + a.z * b.z >= 0;
+            if (ring || meridian) {
+                gap = std::max(gap, 1.0f - glm::length(a + b));  // |mid| is 0.5 on the sphere
+            }
+        }
+    }
+    return gap;
+}
+
+TEST(RoundDetailChoiceTest, TheCoarsestLevelWhoseOutlineStaysWithinAQuarterPixel) {
+    // The picture of 1280 x 720 at 60 degrees high; spheres on and off the view axis, near and
+    // far, the outline's size on screen worked out by projecting its edges.
+    const float focal = 360.0f / std::tan(glm::radians(30.0f));
+    float gaps[kDetailLevels];
+    for (int level = 0; level < kDetailLevels; ++level) {
+        gaps[level] = OutlineGap(level);
+    }
+    for (int level = 1; level < kDetailLevels; ++level) {
+        ASSERT_GE(gaps[level], gaps[level - 1]) << "each level is coarser";
+    }
+    int levelsSeen[kDetailLevels] = {};
+    for (const float radius : {0.3f, 2.0f, 7.0f}) {
+        for (float distance = 2.0f * radius; distance < 1500.0f; distance *= 1.3f) {
+            for (const float degrees : {0.0f, 20.0f, 40.0f}) {
+                const float off = glm::radians(degrees);
+                const float spans = std::asin(radius / distance);
+                const float pixels =
+                    focal * 0.5f * (std::tan(off + spans) - std::tan(off - spans)) / radius;
+                const int level = RoundDetail(radius, distance, std::cos(off), focal);
+                ASSERT_GE(level, 0);
+                ASSERT_LT(level, kDetailLevels);
+                ++levelsSeen[level];
+                SCOPED_TRACE(::testing::Message() << "radius " << radius << " at " << distance
+                                                  << " off " << degrees << " level " << level);
+                // Within a quarter pixel (and a little for the small-angle estimate), unless
+                // it is the full mesh, the finest there is...
+                if (level > 0) {
+                    EXPECT_LE(gaps[level] * radius * pixels, 0.25f * 1.02f);
+                }
+                // ...and one level coarser would not be.
+                if (level + 1 < kDetailLevels) {
+                    EXPECT_GT(gaps[level + 1] * radius * pixels, 0.25f * 0.98f);
+                }
+            }
+        }
+    }
+    for (int level = 0; level < kDetailLevels; ++level) {
+        EXPECT_GT(levelsSeen[level], 0) << "level " << level << " is never chosen";
+    }
+    EXPECT_EQ(RoundDetail(7.0f, 5.0f, 1.0f, focal), 0) << "the eye inside it";
+}
+
+TEST(TrackPartsTest, CoarseBallastWhereItsStrayIsUnderAQuarterPixel) {
+    const float focal = 360.0f / std::tan(glm::radians(30.0f));  // 720 pixels high, 60 degrees
+    const float stray = 0.02f;
+    // Where that stray from the curve is a quarter pixel, on the axis.
+    const float edge = stray * focal / 0.25f;
+    ASSERT_LT(edge, kTrackDetailDistance);
+    struct Case {
+        const char* name;
+        float distance, degreesOff;
+        bool detail, coarse;
+    };
+    const Case cases[] = {
+        {"under the eye", -5.0f, 0.0f, true, false},
+        {"near", 0.5f * edge, 0.0f, true, false},
+        {"just short of the edge", 0.99f * edge, 0.0f, true, false},
+        {"just past it", 1.01f * edge, 0.0f, true, true},
+        {"past it, but off to the side, where the picture stretches", 1.01f * edge, 40.0f, true,
+         false},
+        {"far off to the side", 2.0f * edge, 40.0f, true, true},
+        {"beyond the rails and sleepers", kTrackDetailDistance + 1.0f, 0.0f, false, true},
+    };
+    for (const Case& c : cases) {
+        const TrackParts parts =
+            TrackPartsAt(c.distance, std::cos(glm::radians(c.degreesOff)), focal, stray);
+        EXPECT_EQ(parts.detail, c.detail) << c.name;
+        EXPECT_EQ(parts.coarseBallast, c.coarse) << c.name;
+    }
+    // A sharper picture, or a track whose coarse ballast strays further, keeps the fine ballast
+    // further out; a straight one can have the coarse right in front.
+    EXPECT_FALSE(TrackPartsAt(1.01f * edge, 1.0f, 2.0f * focal, stray).coarseBallast);
+    EXPECT_FALSE(TrackPartsAt(1.01f * edge, 1.0f, focal, 2.0f * stray).coarseBallast);
+    EXPECT_TRUE(TrackPartsAt(1.0f, 1.0f, focal, 0.0f).coarseBallast);
+}
+
 class TrackLayoutTest : public testing::EngineTest {};
 
 TEST_F(TrackLayoutTest, BallastOfAllChunksThenTheirDetailSameTriangles) {
