@@ -18,8 +18,15 @@ struct FrameTimes {
 struct BenchReport {
     FrameTimes scene, floor, clear;
     int drawCalls = 0;  // in the last scene frame
-    // Summed over the scene frames, in seconds.
+    // Summed over the scene frames, in seconds. `sceneDraw` and `widgets` are summed over the
+    // frames that time them apart, with a flush between them.
     double steps = 0.0, sceneDraw = 0.0, widgets = 0.0, swap = 0.0;
+    // The other frames, where the widgets share the scene's flush as they do in play: scene and
+    // widgets timed together, in seconds, and how many such frames there were. With any, the
+    // widgets' figure is what they add to such a frame (its mean less the scene's alone), and
+    // their time with a flush of their own follows it in brackets.
+    double sharedDraw = 0.0;
+    int sharedFrames = 0;
     int renderers = 0, culled = 0;  // in the last scene frame
     double startUp = 0.0;           // seconds from start to the first frame shown
     // Of that, in milliseconds: the game's first step, which loads the scene it starts in, with
