@@ -36,7 +36,10 @@ uniform sampler2D uTex;
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
-#ifdef TEXTURED
+#if defined(COVERAGE)
+    // The font atlas as one channel of coverage: ImGui's RGBA copy of it is white throughout.
+    fragColor = vColor * vec4(1.0, 1.0, 1.0, texture(uTex, vUv).r);
+#elif defined(TEXTURED)
     fragColor = vColor * texture(uTex, vUv);
 #else
     fragColor = vColor;  // the atlas's white texel would multiply by one
@@ -376,14 +379,18 @@ void FlattenDrawData(const ImDrawData& data, int fbWidth, int fbHeight, ImTextur
 }
 
 WidgetRenderer::~WidgetRenderer() {
-    if (textured_ == 0) {
+    if (vao_ == 0) {
         return;
     }
     gl::DeleteBuffers(1, &vbo_);
     gl::DeleteBuffers(1, &ibo_);
     gl::DeleteVertexArrays(1, &vao_);
-    gl::DeleteProgram(textured_);
-    gl::DeleteProgram(solid_);
+    if (coverage_ != 0) {
+        gl::DeleteTextures(1, &coverage_);
+    }
+    for (GLuint program : programs_) {
+        gl::DeleteProgram(program);
+    }
 }
 
 bool WidgetRenderer::Init(std::string& error) {
@@ -392,22 +399,25 @@ bool WidgetRenderer::Init(std::string& error) {
         error = "OpenGL function glScissor is missing";
         return false;
     }
-    const std::string texturedVertex = std::string("#define TEXTURED 1\n") + kVertex;
-    const std::string texturedFragment = std::string("#define TEXTURED 1\n") + kFragment;
-    textured_ = gl::BuildProgram(texturedVertex.c_str(), texturedFragment.c_str(), error);
-    if (textured_ == 0) {
-        return false;
+    const char* defines[kPrograms] = {"", "#define TEXTURED 1\n",
+                                      "#define TEXTURED 1\n#define COVERAGE 1\n"};
+    for (int p = 0; p < kPrograms; ++p) {
+        const std::string vertex = std::string(defines[p]) + kVertex;
+        const std::string fragment = std::string(defines[p]) + kFragment;
+        programs_[p] = gl::BuildProgram(vertex.c_str(), fragment.c_str(), error);
+        if (programs_[p] == 0) {
+            for (int q = 0; q < p; ++q) {
+                gl::DeleteProgram(programs_[q]);
+                programs_[q] = 0;
+            }
+            return false;
+        }
+        viewports_[p] = gl::GetUniformLocation(programs_[p], "uViewport");
+        if (p != kSolid) {
+            gl::UseProgram(programs_[p]);
+            gl::Uniform1i(gl::GetUniformLocation(programs_[p], "uTex"), 0);
+        }
     }
-    solid_ = gl::BuildProgram(kVertex, kFragment, error);
-    if (solid_ == 0) {
-        gl::DeleteProgram(textured_);
-        textured_ = 0;
-        return false;
-    }
-    texturedViewport_ = gl::GetUniformLocation(textured_, "uViewport");
-    solidViewport_ = gl::GetUniformLocation(solid_, "uViewport");
-    gl::UseProgram(textured_);
-    gl::Uniform1i(gl::GetUniformLocation(textured_, "uTex"), 0);
     gl::UseProgram(0);
     gl::GenVertexArrays(1, &vao_);
     gl::GenBuffers(1, &vbo_);
@@ -429,27 +439,51 @@ bool WidgetRenderer::Init(std::string& error) {
     return true;
 }
 
+void WidgetRenderer::UploadCoverage(ImFontAtlas& fonts) {
+    coverageOf_ = fonts.TexID;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    fonts.GetTexDataAsAlpha8(&pixels, &width, &height);
+    if (pixels == nullptr || width <= 0 || height <= 0) {
+        return;  // the atlas's own texture is drawn instead
+    }
+    if (coverage_ == 0) {
+        gl::GenTextures(1, &coverage_);
+    }
+    gl::BindTexture(GL_TEXTURE_2D, coverage_);
+    // Filtered as ImGui's backend filters its RGBA copy, and wrapping as that does by default.
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+}
+
 void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
     drawCalls_ = 0;
     if (fbWidth <= 0 || fbHeight <= 0) {
         return;
     }
-    const ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
     FlattenDrawData(data, fbWidth, fbHeight, fonts.TexID, fonts.TexUvWhitePixel, vertices_,
                     indices_, draws_);
     if (draws_.empty()) {
         return;
     }
+    if (atlasAsCoverage && fonts.TexID != coverageOf_) {
+        UploadCoverage(fonts);
+    }
+    const bool coverage = atlasAsCoverage && coverage_ != 0;
     gl::Viewport(0, 0, fbWidth, fbHeight);
     gl::BlendEquation(GL_FUNC_ADD);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_DEPTH_TEST);
     gl::Enable(GL_SCISSOR_TEST);
-    for (GLuint program : {textured_, solid_}) {
-        gl::UseProgram(program);
-        gl::Uniform2f(program == textured_ ? texturedViewport_ : solidViewport_, float(fbWidth),
-                      float(fbHeight));
+    for (int p = 0; p < kPrograms; ++p) {
+        gl::UseProgram(programs_[p]);
+        gl::Uniform2f(viewports_[p], float(fbWidth), float(fbHeight));
     }
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindVertexArray(vao_);
@@ -458,24 +492,30 @@ void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
                    vertices_.data(), GL_STREAM_DRAW);
     gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)),
                    indices_.data(), GL_STREAM_DRAW);
-    GLuint program = solid_;
+    int program = kPrograms - 1;  // the last one set up above
     bool blending = false;
     gl::Disable(GL_BLEND);
-    ImTextureID texture = nullptr;
+    GLuint texture = 0;
     const int* scissor = nullptr;
     for (const WidgetDraw& d : draws_) {
-        const bool textured = d.shade == WidgetShade::Textured;
-        if (GLuint want = textured ? textured_ : solid_; want != program) {
-            gl::UseProgram(want);
+        int want = kSolid;
+        GLuint bind = 0;
+        if (d.shade == WidgetShade::Textured) {
+            const bool atlas = coverage && d.texture == fonts.TexID;
+            want = atlas ? kCoverage : kTextured;
+            bind = atlas ? coverage_ : GLuint(reinterpret_cast<intptr_t>(d.texture));
+        }
+        if (want != program) {
+            gl::UseProgram(programs_[want]);
             program = want;
         }
         if (const bool blend = d.shade != WidgetShade::Opaque; blend != blending) {
             blend ? gl::Enable(GL_BLEND) : gl::Disable(GL_BLEND);
             blending = blend;
         }
-        if (textured && d.texture != texture) {
-            gl::BindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<intptr_t>(d.texture)));
-            texture = d.texture;
+        if (bind != 0 && bind != texture) {
+            gl::BindTexture(GL_TEXTURE_2D, bind);
+            texture = bind;
         }
         if (scissor == nullptr || !std::equal(d.scissor, d.scissor + 4, scissor)) {
             scissor_(d.scissor[0], d.scissor[1], d.scissor[2], d.scissor[3]);

@@ -58,11 +58,20 @@ public:
     void Render(const ImDrawData& data, int fbWidth, int fbHeight);
     [[nodiscard]] int drawCalls() const { return drawCalls_; }
 
+    // Text samples a one-channel copy of the font atlas, a quarter of the bytes of ImGui's RGBA
+    // texture (white with the coverage as alpha) and the same colour; false samples ImGui's.
+    bool atlasAsCoverage = true;
+
 private:
     using ScissorFn = void (*)(GLint, GLint, GLsizei, GLsizei);
+    enum { kSolid, kTextured, kCoverage, kPrograms };
 
-    GLuint textured_ = 0, solid_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
-    GLint texturedViewport_ = -1, solidViewport_ = -1;
+    void UploadCoverage(ImFontAtlas& fonts);
+
+    GLuint programs_[kPrograms] = {}, vao_ = 0, vbo_ = 0, ibo_ = 0;
+    GLint viewports_[kPrograms] = {-1, -1, -1};
+    GLuint coverage_ = 0;               // the atlas's coverage texture
+    ImTextureID coverageOf_ = nullptr;  // the atlas texture it copies
     ScissorFn scissor_ = nullptr;
     int drawCalls_ = 0;
     std::vector<WidgetVertex> vertices_;
