@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace cl::desktop {
 
@@ -460,14 +461,64 @@ void WidgetRenderer::UploadCoverage(ImFontAtlas& fonts) {
     gl::BindTexture(GL_TEXTURE_2D, 0);
 }
 
+namespace {
+
+template <typename T>
+bool SameItems(const ImVector<T>& now, const std::vector<T>& before) {
+    return size_t(now.Size) == before.size() &&
+           (before.empty() || std::memcmp(now.Data, before.data(), before.size() * sizeof(T)) == 0);
+}
+
+template <typename T>
+void CopyItems(const ImVector<T>& from, std::vector<T>& to) {
+    to.assign(from.Data, from.Data + from.Size);
+}
+
+}  // namespace
+
+bool WidgetRenderer::SameAsLast(const ImDrawData& data, int fbWidth, int fbHeight,
+                                ImTextureID atlas) {
+    bool same = size_t(data.CmdListsCount) == last_.size() && fbWidth == lastSize_[0] &&
+                fbHeight == lastSize_[1] && atlas == lastAtlas_ &&
+                data.DisplayPos.x == lastPos_.x && data.DisplayPos.y == lastPos_.y &&
+                data.FramebufferScale.x == lastScale_.x && data.FramebufferScale.y == lastScale_.y;
+    for (int l = 0; same && l < data.CmdListsCount; ++l) {
+        const ImDrawList& list = *data.CmdLists[l];
+        const ListCopy& copy = last_[size_t(l)];
+        // Byte for byte, padding included: a false difference only costs a flatten.
+        same = SameItems(list.VtxBuffer, copy.vertices) &&
+               SameItems(list.IdxBuffer, copy.indices) && SameItems(list.CmdBuffer, copy.commands);
+    }
+    if (same) {
+        return true;
+    }
+    last_.resize(size_t(data.CmdListsCount));
+    for (int l = 0; l < data.CmdListsCount; ++l) {
+        const ImDrawList& list = *data.CmdLists[l];
+        CopyItems(list.VtxBuffer, last_[size_t(l)].vertices);
+        CopyItems(list.IdxBuffer, last_[size_t(l)].indices);
+        CopyItems(list.CmdBuffer, last_[size_t(l)].commands);
+    }
+    lastSize_[0] = fbWidth;
+    lastSize_[1] = fbHeight;
+    lastAtlas_ = atlas;
+    lastPos_ = data.DisplayPos;
+    lastScale_ = data.FramebufferScale;
+    return false;
+}
+
 void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
     drawCalls_ = 0;
     if (fbWidth <= 0 || fbHeight <= 0) {
         return;
     }
     ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
-    FlattenDrawData(data, fbWidth, fbHeight, fonts.TexID, fonts.TexUvWhitePixel, vertices_,
-                    indices_, draws_);
+    // Menus stand still for many frames: their triangles are in the buffers already.
+    const bool unchanged = SameAsLast(data, fbWidth, fbHeight, fonts.TexID);
+    if (!unchanged) {
+        FlattenDrawData(data, fbWidth, fbHeight, fonts.TexID, fonts.TexUvWhitePixel, vertices_,
+                        indices_, draws_);
+    }
     if (draws_.empty()) {
         return;
     }
@@ -487,11 +538,14 @@ void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
     }
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindVertexArray(vao_);
-    gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(WidgetVertex)),
-                   vertices_.data(), GL_STREAM_DRAW);
-    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)),
-                   indices_.data(), GL_STREAM_DRAW);
+    if (!unchanged) {
+        // New storage each time (a driver need not wait for the last frame's draws to finish).
+        gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
+        gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(WidgetVertex)),
+                       vertices_.data(), GL_STREAM_DRAW);
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)),
+                       indices_.data(), GL_STREAM_DRAW);
+    }
     int program = kPrograms - 1;  // the last one set up above
     bool blending = false;
     gl::Disable(GL_BLEND);

@@ -67,6 +67,15 @@ private:
     enum { kSolid, kTextured, kCoverage, kPrograms };
 
     void UploadCoverage(ImFontAtlas& fonts);
+    // Whether the draw data is the one last flattened (and uploaded); remembers it when not.
+    [[nodiscard]] bool SameAsLast(const ImDrawData& data, int fbWidth, int fbHeight,
+                                  ImTextureID atlas);
+
+    struct ListCopy {
+        std::vector<ImDrawVert> vertices;
+        std::vector<ImDrawIdx> indices;
+        std::vector<ImDrawCmd> commands;
+    };
 
     GLuint programs_[kPrograms] = {}, vao_ = 0, vbo_ = 0, ibo_ = 0;
     GLint viewports_[kPrograms] = {-1, -1, -1};
@@ -77,6 +86,11 @@ private:
     std::vector<WidgetVertex> vertices_;
     std::vector<uint32_t> indices_;
     std::vector<WidgetDraw> draws_;
+    // What was last flattened and is in the buffers.
+    std::vector<ListCopy> last_;
+    ImVec2 lastPos_, lastScale_;
+    int lastSize_[2] = {0, 0};
+    ImTextureID lastAtlas_ = nullptr;
 };
 
 }  // namespace cl::desktop

@@ -373,11 +373,12 @@ protected:
     }
 
     // Draws the frame's draw data over a grey background and reads back every byte.
-    std::vector<uint8_t> Draw(const ImDrawData& data) {
+    std::vector<uint8_t> Draw(const ImDrawData& data) { return Draw(*renderer_, data); }
+    static std::vector<uint8_t> Draw(WidgetRenderer& renderer, const ImDrawData& data) {
         gl::Viewport(0, 0, kWidth, kHeight);
         gl::ClearColor(0.35f, 0.5f, 0.65f, 0.5f);
         gl::Clear(GL_COLOR_BUFFER_BIT);
-        renderer_->Render(data, kWidth, kHeight);
+        renderer.Render(data, kWidth, kHeight);
         std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
         gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
         gl::ReadBuffer(GL_BACK);
@@ -442,6 +443,39 @@ TEST_P(WidgetRendererGlTest, TextFromTheOneChannelAtlasIsByteForByteTheRgbaOnes)
         differ += rgba[i] != coverage[i];
     }
     EXPECT_EQ(differ, 0u) << "bytes that differ between the two atlases";
+}
+
+TEST_P(WidgetRendererGlTest, AnUnchangedFrameIsDrawnAgainAndAChangedOneAfresh) {
+    // A panel with a label, clipped: the label's text, or only the clip, changes.
+    const auto paint = [&](const char* label, float clipRight) {
+        ImGui::NewFrame();
+        ImDrawList* dl = ImGui::GetBackgroundDrawList();
+        dl->PushClipRect(ImVec2(0, 0), ImVec2(clipRight, float(kHeight)), true);
+        dl->AddRectFilled(ImVec2(100, 100), ImVec2(600, 260), IM_COL32(20, 28, 41, 220), 16);
+        DrawTextIn(dl, fonts_, label, 40, ImVec2(100, 100), ImVec2(600, 260), TextAlign::Center,
+                   IM_COL32_WHITE, true);
+        dl->PopClipRect();
+        ImGui::Render();
+        return ImGui::GetDrawData();
+    };
+    const std::vector<uint8_t> first = Draw(*paint("Time 0:47", 500));
+    EXPECT_TRUE(Draw(*paint("Time 0:47", 500)) == first) << "the same frame again";
+    struct Case {
+        const char* what;
+        const char* label;
+        float clipRight;
+    };
+    for (const Case& c : {Case{"new text", "Time 0:46", 500}, Case{"a new clip", "Time 0:47", 560},
+                          Case{"as at first", "Time 0:47", 500}}) {
+        const ImDrawData& data = *paint(c.label, c.clipRight);
+        const std::vector<uint8_t> drawn = Draw(data);
+        WidgetRenderer fresh;
+        std::string error;
+        ASSERT_TRUE(fresh.Init(error)) << error;
+        EXPECT_TRUE(drawn == Draw(fresh, data))
+            << c.what << ": as a renderer that never drew before";
+        EXPECT_EQ(drawn == first, std::string(c.what) == "as at first") << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, WidgetRendererGlTest, ::testing::Values(false, true),
