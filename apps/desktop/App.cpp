@@ -385,8 +385,8 @@ void Window::DrawFrame(const std::string& capturePath) {
     // first and timed alone, then the widgets with a flush of their own. That flush wakes every
     // thread of a software rasteriser for a little work, a cost play never pays: there the
     // widgets share the scene's flush at the swap, as they do on even frames, where scene and
-    // widgets are timed together. What the widgets add to a frame is that time less the scene's
-    // alone (Bench.cpp). GL timer queries would not do: ES 3.0 lacks them, and llvmpipe's span
+    // widgets are timed together. What the widgets add to a frame is the median of that time less
+    // the scene's alone (Bench.cpp). GL timer queries would not do: ES 3.0 lacks them, and llvmpipe's span
     // covers each thread's last tile only and none of the vertex work done on this thread.
     const bool shared = o_.benchFrames > 0 && bench_.scene.ms.size() % 2 == 0;
     if (o_.benchFrames > 0 && !shared) {
@@ -400,9 +400,11 @@ void Window::DrawFrame(const std::string& capturePath) {
         gl::Finish();
     }
     if (shared) {
-        bench_.sharedDraw += Seconds() - sceneStart;
-        ++bench_.sharedFrames;
-    } else {
+        bench_.shared.ms.push_back((Seconds() - sceneStart) * 1000.0);
+    } else if (o_.benchFrames > 0) {
+        bench_.sceneApart.ms.push_back((widgetsStart - sceneStart) * 1000.0);
+    }
+    if (!shared) {
         bench_.sceneDraw += widgetsStart - sceneStart;
         bench_.widgets += Seconds() - widgetsStart;
     }

@@ -37,13 +37,13 @@ std::string FormatBench(const BenchReport& r) {
     std::string out = line;
     const double n = double(std::max<size_t>(r.scene.ms.size(), 1)) / 1000.0;  // to ms per frame
     // The frames that time scene and widgets apart.
-    const int apart = int(r.scene.ms.size()) - r.sharedFrames;
+    const int apart = int(r.scene.ms.size() - r.shared.ms.size());
     const double na = double(std::max(apart, 1)) / 1000.0;
     const double scene = r.sceneDraw / na, alone = r.widgets / na;
     char widgets[96];
-    if (r.sharedFrames > 0) {
+    if (!r.shared.ms.empty()) {
         std::snprintf(widgets, sizeof widgets, "%.2f ms (%.2f ms with a flush of their own)",
-                      r.sharedDraw * 1000.0 / r.sharedFrames - scene, alone);
+                      r.shared.Median() - r.sceneApart.Median(), alone);
     } else {
         std::snprintf(widgets, sizeof widgets, "%.2f ms", alone);
     }

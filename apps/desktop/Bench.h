@@ -22,11 +22,11 @@ struct BenchReport {
     // frames that time them apart, with a flush between them.
     double steps = 0.0, sceneDraw = 0.0, widgets = 0.0, swap = 0.0;
     // The other frames, where the widgets share the scene's flush as they do in play: scene and
-    // widgets timed together, in seconds, and how many such frames there were. With any, the
-    // widgets' figure is what they add to such a frame (its mean less the scene's alone), and
-    // their time with a flush of their own follows it in brackets.
-    double sharedDraw = 0.0;
-    int sharedFrames = 0;
+    // widgets timed together, and the scene alone on the frames between them (ms per frame). With
+    // any, the widgets' figure is what they add to such a frame, the difference of the medians
+    // (a mean would follow the few frames that other processes stall), and their time with a
+    // flush of their own follows it in brackets.
+    FrameTimes shared, sceneApart;
     int renderers = 0, culled = 0;  // in the last scene frame
     double startUp = 0.0;           // seconds from start to the first frame shown
     // Of that, in milliseconds: the game's first step, which loads the scene it starts in, with

@@ -33,23 +33,34 @@ TEST(BenchTest, SummaryLineComparesTheSceneWithItsFloor) {
 TEST(BenchTest, WidgetsSharingTheScenesFlushCountWhatTheyAddToTheFrame) {
     BenchReport r;
     r.scene.ms = {9, 8, 9, 8, 9, 8};
-    // Frames 1, 3, 5 time scene and widgets apart: scene 6, 7, 8 ms, widgets 2, 3, 1 ms.
+    // Frames 1, 3, 5 time scene and widgets apart: scene 6, 8, 7 ms, widgets 2, 3, 1 ms.
+    r.sceneApart.ms = {6.0, 8.0, 7.0};
     r.sceneDraw = 0.021;
     r.widgets = 0.006;
-    // Frames 0, 2, 4: scene and widgets in one flush, 7.5, 8.0 and 8.5 ms.
-    r.sharedDraw = 0.024;
-    r.sharedFrames = 3;
     r.steps = 0.003;
     r.swap = 0.0012;
-    const std::string text = FormatBench(r);
-    const size_t from = text.find('\n') + 1;
-    EXPECT_EQ(text.substr(from, text.find('\n', from) - from),
-              "bench: per frame: engine step 0.50 ms, scene 7.00 ms, widgets 1.00 ms (2.00 ms with "
-              "a flush of their own), swap 0.20 ms; last frame: 0 renderers, 0 culled pieces");
-    // Widgets that cost less than the noise between frames may come out below zero: shown so.
-    r.sharedDraw = 0.0207;
-    const std::string noisy = FormatBench(r);
-    EXPECT_NE(noisy.find("widgets -0.10 ms (2.00 ms"), std::string::npos) << noisy;
+    const auto second = [&r] {
+        const std::string text = FormatBench(r);
+        const size_t from = text.find('\n') + 1;
+        return text.substr(from, text.find('\n', from) - from);
+    };
+    // Frames 0, 2, 4: scene and widgets in one flush. The medians' difference counts, so a
+    // frame another process stalled does not; widgets cheaper than the noise may come out
+    // below zero, and are shown so.
+    struct Case {
+        std::vector<double> shared;
+        const char* widgets;
+    } cases[] = {
+        {{8.5, 7.5, 8.0}, "widgets 1.00 ms (2.00 ms with a flush of their own)"},
+        {{7.5, 30.0, 8.0}, "widgets 1.00 ms (2.00 ms with a flush of their own)"},
+        {{6.9, 7.0, 6.9}, "widgets -0.10 ms (2.00 ms with a flush of their own)"},
+    };
+    for (const Case& c : cases) {
+        r.shared.ms = c.shared;
+        EXPECT_EQ(second(), std::string("bench: per frame: engine step 0.50 ms, scene 7.00 ms, ") +
+                                c.widgets +
+                                ", swap 0.20 ms; last frame: 0 renderers, 0 culled pieces");
+    }
 }
 
 TEST(BenchTest, TheLoadBeforeTheFirstFrameIsPartOfTheStartUp) {

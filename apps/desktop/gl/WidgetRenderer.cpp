@@ -532,9 +532,13 @@ void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_DEPTH_TEST);
     gl::Enable(GL_SCISSOR_TEST);
-    for (int p = 0; p < kPrograms; ++p) {
-        gl::UseProgram(programs_[p]);
-        gl::Uniform2f(viewports_[p], float(fbWidth), float(fbHeight));
+    if (fbWidth != viewportSize_[0] || fbHeight != viewportSize_[1]) {
+        for (int p = 0; p < kPrograms; ++p) {
+            gl::UseProgram(programs_[p]);
+            gl::Uniform2f(viewports_[p], float(fbWidth), float(fbHeight));
+        }
+        viewportSize_[0] = fbWidth;
+        viewportSize_[1] = fbHeight;
     }
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindVertexArray(vao_);
@@ -546,7 +550,7 @@ void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
         gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)),
                        indices_.data(), GL_STREAM_DRAW);
     }
-    int program = kPrograms - 1;  // the last one set up above
+    int program = -1;
     bool blending = false;
     gl::Disable(GL_BLEND);
     GLuint texture = 0;

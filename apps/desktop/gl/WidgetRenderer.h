@@ -79,6 +79,7 @@ private:
 
     GLuint programs_[kPrograms] = {}, vao_ = 0, vbo_ = 0, ibo_ = 0;
     GLint viewports_[kPrograms] = {-1, -1, -1};
+    int viewportSize_[2] = {0, 0};      // what the programs' uViewport holds
     GLuint coverage_ = 0;               // the atlas's coverage texture
     ImTextureID coverageOf_ = nullptr;  // the atlas texture it copies
     ScissorFn scissor_ = nullptr;
