@@ -385,9 +385,9 @@ void Window::DrawFrame(const std::string& capturePath) {
     // first and timed alone, then the widgets with a flush of their own. That flush wakes every
     // thread of a software rasteriser for a little work, a cost play never pays: there the
     // widgets share the scene's flush at the swap, as they do on even frames, where scene and
-    // widgets are timed together. What the widgets add to a frame is the median of that time less
-    // the scene's alone (Bench.cpp). GL timer queries would not do: ES 3.0 lacks them, and llvmpipe's span
-    // covers each thread's last tile only and none of the vertex work done on this thread.
+    // widgets are timed together. What the widgets add to a frame is the mean of that time less the
+    // scene's alone (Bench.cpp). GL timer queries would not do: ES 3.0 lacks them, and llvmpipe's
+    // span covers each thread's last tile only and none of the vertex work done on this thread.
     const bool shared = o_.benchFrames > 0 && bench_.scene.ms.size() % 2 == 0;
     if (o_.benchFrames > 0 && !shared) {
         gl::Finish();  // charge the GPU's work to the scene, not to whatever waits next

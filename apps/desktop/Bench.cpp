@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 namespace cl::desktop {
 
@@ -19,6 +20,10 @@ double Rank(std::vector<double> sorted, double fraction) {
 
 double FrameTimes::Median() const {
     return Rank(ms, 0.5);
+}
+
+double FrameTimes::Mean() const {
+    return ms.empty() ? 0.0 : std::accumulate(ms.begin(), ms.end(), 0.0) / double(ms.size());
 }
 
 double FrameTimes::Percentile95() const {
@@ -43,7 +48,7 @@ std::string FormatBench(const BenchReport& r) {
     char widgets[96];
     if (!r.shared.ms.empty()) {
         std::snprintf(widgets, sizeof widgets, "%.2f ms (%.2f ms with a flush of their own)",
-                      r.shared.Median() - r.sceneApart.Median(), alone);
+                      r.shared.Mean() - r.sceneApart.Mean(), alone);
     } else {
         std::snprintf(widgets, sizeof widgets, "%.2f ms", alone);
     }

@@ -44,16 +44,16 @@ TEST(BenchTest, WidgetsSharingTheScenesFlushCountWhatTheyAddToTheFrame) {
         const size_t from = text.find('\n') + 1;
         return text.substr(from, text.find('\n', from) - from);
     };
-    // Frames 0, 2, 4: scene and widgets in one flush. The medians' difference counts, so a
-    // frame another process stalled does not; widgets cheaper than the noise may come out
-    // below zero, and are shown so.
+    // Frames 0, 2, 4: scene and widgets in one flush. The means' difference counts, as frames
+    // fall in clusters (a median would say 0.10 ms for the second); widgets cheaper than the
+    // noise may come out below zero, and are shown so.
     struct Case {
         std::vector<double> shared;
         const char* widgets;
     } cases[] = {
         {{8.5, 7.5, 8.0}, "widgets 1.00 ms (2.00 ms with a flush of their own)"},
-        {{7.5, 30.0, 8.0}, "widgets 1.00 ms (2.00 ms with a flush of their own)"},
-        {{6.9, 7.0, 6.9}, "widgets -0.10 ms (2.00 ms with a flush of their own)"},
+        {{7.0, 7.1, 9.9}, "widgets 1.00 ms (2.00 ms with a flush of their own)"},
+        {{6.9, 7.0, 6.8}, "widgets -0.10 ms (2.00 ms with a flush of their own)"},
     };
     for (const Case& c : cases) {
         r.shared.ms = c.shared;
