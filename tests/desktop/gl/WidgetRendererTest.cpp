@@ -360,9 +360,13 @@ protected:
     }
 
     void TearDown() override {
-        if (context_ != nullptr) {
+        if (ImGui::GetCurrentContext() != nullptr) {
             ImGui::DestroyContext();
-            gl::DeleteTextures(1, &atlas_);
+        }
+        if (context_ != nullptr) {
+            if (atlas_ != 0) {
+                gl::DeleteTextures(1, &atlas_);
+            }
             renderer_.reset();  // while its context is current
             SDL_GL_DeleteContext(context_);
         }
