@@ -388,18 +388,33 @@ void Window::DrawFrame(const std::string& capturePath) {
     input_->BeforeDraw(widgets_);
     renderer_->Update(engine(), walk_);
     renderer_->Draw(rig_.view(), dw, dh);
-    if (o_.benchFrames > 0) {
+    // --bench times the widgets two ways on alternate frames. On odd ones the scene is finished
+    // first and timed alone, then the widgets with a flush of their own. That flush wakes every
+    // thread of a software rasteriser for a little work, a cost play never pays: there the
+    // widgets share the scene's flush at the swap, as they do on even frames, where scene and
+    // widgets are timed together. What the widgets add to a frame is the mean of that time less the
+    // scene's alone (Bench.cpp). GL timer queries would not do: ES 3.0 lacks them, and llvmpipe's
+    // span covers each thread's last tile only and none of the vertex work done on this thread.
+    const bool shared = o_.benchFrames > 0 && bench_.scene.ms.size() % 2 == 0;
+    if (o_.benchFrames > 0 && !shared) {
         gl::Finish();  // charge the GPU's work to the scene, not to whatever waits next
     }
     const double widgetsStart = Seconds();
-    bench_.sceneDraw += widgetsStart - sceneStart;
 
     overlays_.Draw(engine(), widgets_, pointers_, overlay_, input_->mouse(), input_->mouseInside(),
                    size, {dw, dh});
     if (o_.benchFrames > 0) {
         gl::Finish();
     }
-    bench_.widgets += Seconds() - widgetsStart;
+    if (shared) {
+        bench_.shared.ms.push_back((Seconds() - sceneStart) * 1000.0);
+    } else if (o_.benchFrames > 0) {
+        bench_.sceneApart.ms.push_back((widgetsStart - sceneStart) * 1000.0);
+    }
+    if (!shared) {
+        bench_.sceneDraw += widgetsStart - sceneStart;
+        bench_.widgets += Seconds() - widgetsStart;
+    }
 
     if (!capturePath.empty()) {
         const std::vector<uint8_t> pixels = ReadFramebuffer(dw, dh);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 namespace cl::desktop {
 
@@ -21,6 +22,10 @@ double FrameTimes::Median() const {
     return Rank(ms, 0.5);
 }
 
+double FrameTimes::Mean() const {
+    return ms.empty() ? 0.0 : std::accumulate(ms.begin(), ms.end(), 0.0) / double(ms.size());
+}
+
 double FrameTimes::Percentile95() const {
     return Rank(ms, 0.95);
 }
@@ -36,11 +41,21 @@ std::string FormatBench(const BenchReport& r) {
                   floor > 0.0 ? median / floor : 0.0, r.drawCalls);
     std::string out = line;
     const double n = double(std::max<size_t>(r.scene.ms.size(), 1)) / 1000.0;  // to ms per frame
-    std::snprintf(
-        line, sizeof line,
-        "bench: per frame: engine step %.2f ms, scene %.2f ms, widgets %.2f ms, swap %.2f ms; "
-        "last frame: %d renderers, %d culled pieces\n",
-        r.steps / n, r.sceneDraw / n, r.widgets / n, r.swap / n, r.renderers, r.culled);
+    // The frames that time scene and widgets apart.
+    const int apart = int(r.scene.ms.size() - r.shared.ms.size());
+    const double na = double(std::max(apart, 1)) / 1000.0;
+    const double scene = r.sceneDraw / na, alone = r.widgets / na;
+    char widgets[96];
+    if (!r.shared.ms.empty()) {
+        std::snprintf(widgets, sizeof widgets, "%.2f ms (%.2f ms with a flush of their own)",
+                      r.shared.Mean() - r.sceneApart.Mean(), alone);
+    } else {
+        std::snprintf(widgets, sizeof widgets, "%.2f ms", alone);
+    }
+    std::snprintf(line, sizeof line,
+                  "bench: per frame: engine step %.2f ms, scene %.2f ms, widgets %s, swap %.2f ms; "
+                  "last frame: %d renderers, %d culled pieces\n",
+                  r.steps / n, scene, widgets, r.swap / n, r.renderers, r.culled);
     out += line;
     const auto frame = [&](size_t i) { return i < r.scene.ms.size() ? r.scene.ms[i] : 0.0; };
     std::snprintf(line, sizeof line,

@@ -12,14 +12,22 @@ struct FrameTimes {
     std::vector<double> ms;
 
     [[nodiscard]] double Median() const;
+    [[nodiscard]] double Mean() const;
     [[nodiscard]] double Percentile95() const;
 };
 
 struct BenchReport {
     FrameTimes scene, floor, clear;
     int drawCalls = 0;  // in the last scene frame
-    // Summed over the scene frames, in seconds.
+    // Summed over the scene frames, in seconds. `sceneDraw` and `widgets` are summed over the
+    // frames that time them apart, with a flush between them.
     double steps = 0.0, sceneDraw = 0.0, widgets = 0.0, swap = 0.0;
+    // The other frames, where the widgets share the scene's flush as they do in play: scene and
+    // widgets timed together, and the scene alone on the frames between them (ms per frame). With
+    // any, the widgets' figure is what they add to such a frame, the difference of the means
+    // (frame times are often in two clusters, and a median jumps between them), and their time
+    // with a flush of their own follows it in brackets.
+    FrameTimes shared, sceneApart;
     int renderers = 0, culled = 0;  // in the last scene frame
     double startUp = 0.0;           // seconds from start to the first frame shown
     // Of that, in milliseconds: the game's first step, which loads the scene it starts in, with

@@ -30,6 +30,39 @@ TEST(BenchTest, SummaryLineComparesTheSceneWithItsFloor) {
               "drawing 1.50 ms), 3.00 ms, 7.00 ms; start-up to the first frame 0.50 s\n");
 }
 
+TEST(BenchTest, WidgetsSharingTheScenesFlushCountWhatTheyAddToTheFrame) {
+    BenchReport r;
+    r.scene.ms = {9, 8, 9, 8, 9, 8};
+    // Frames 1, 3, 5 time scene and widgets apart: scene 6, 8, 7 ms, widgets 2, 3, 1 ms.
+    r.sceneApart.ms = {6.0, 8.0, 7.0};
+    r.sceneDraw = 0.021;
+    r.widgets = 0.006;
+    r.steps = 0.003;
+    r.swap = 0.0012;
+    const auto second = [&r] {
+        const std::string text = FormatBench(r);
+        const size_t from = text.find('\n') + 1;
+        return text.substr(from, text.find('\n', from) - from);
+    };
+    // Frames 0, 2, 4: scene and widgets in one flush. The means' difference counts, as frames
+    // fall in clusters (a median would say 0.10 ms for the second); widgets cheaper than the
+    // noise may come out below zero, and are shown so.
+    struct Case {
+        std::vector<double> shared;
+        const char* widgets;
+    } cases[] = {
+        {{8.5, 7.5, 8.0}, "widgets 1.00 ms (2.00 ms with a flush of their own)"},
+        {{7.0, 7.1, 9.9}, "widgets 1.00 ms (2.00 ms with a flush of their own)"},
+        {{6.9, 7.0, 6.8}, "widgets -0.10 ms (2.00 ms with a flush of their own)"},
+    };
+    for (const Case& c : cases) {
+        r.shared.ms = c.shared;
+        EXPECT_EQ(second(), std::string("bench: per frame: engine step 0.50 ms, scene 7.00 ms, ") +
+                                c.widgets +
+                                ", swap 0.20 ms; last frame: 0 renderers, 0 culled pieces");
+    }
+}
+
 TEST(BenchTest, TheLoadBeforeTheFirstFrameIsPartOfTheStartUp) {
     BenchReport r;
     r.scene.ms = {6.0, 5.0, 4.0};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace cl::desktop {
 
@@ -36,7 +37,10 @@ uniform sampler2D uTex;
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
-#ifdef TEXTURED
+#if defined(COVERAGE)
+    // The font atlas as one channel of coverage: ImGui's RGBA copy of it is white throughout.
+    fragColor = vColor * vec4(1.0, 1.0, 1.0, texture(uTex, vUv).r);
+#elif defined(TEXTURED)
     fragColor = vColor * texture(uTex, vUv);
 #else
     fragColor = vColor;  // the atlas's white texel would multiply by one
@@ -376,14 +380,18 @@ void FlattenDrawData(const ImDrawData& data, int fbWidth, int fbHeight, ImTextur
 }
 
 WidgetRenderer::~WidgetRenderer() {
-    if (textured_ == 0) {
+    if (vao_ == 0) {
         return;
     }
     gl::DeleteBuffers(1, &vbo_);
     gl::DeleteBuffers(1, &ibo_);
     gl::DeleteVertexArrays(1, &vao_);
-    gl::DeleteProgram(textured_);
-    gl::DeleteProgram(solid_);
+    if (coverage_ != 0) {
+        gl::DeleteTextures(1, &coverage_);
+    }
+    for (GLuint program : programs_) {
+        gl::DeleteProgram(program);
+    }
 }
 
 bool WidgetRenderer::Init(std::string& error) {
@@ -392,22 +400,25 @@ bool WidgetRenderer::Init(std::string& error) {
         error = "OpenGL function glScissor is missing";
         return false;
     }
-    const std::string texturedVertex = std::string("#define TEXTURED 1\n") + kVertex;
-    const std::string texturedFragment = std::string("#define TEXTURED 1\n") + kFragment;
-    textured_ = gl::BuildProgram(texturedVertex.c_str(), texturedFragment.c_str(), error);
-    if (textured_ == 0) {
-        return false;
+    const char* defines[kPrograms] = {"", "#define TEXTURED 1\n",
+                                      "#define TEXTURED 1\n#define COVERAGE 1\n"};
+    for (int p = 0; p < kPrograms; ++p) {
+        const std::string vertex = std::string(defines[p]) + kVertex;
+        const std::string fragment = std::string(defines[p]) + kFragment;
+        programs_[p] = gl::BuildProgram(vertex.c_str(), fragment.c_str(), error);
+        if (programs_[p] == 0) {
+            for (int q = 0; q < p; ++q) {
+                gl::DeleteProgram(programs_[q]);
+                programs_[q] = 0;
+            }
+            return false;
+        }
+        viewports_[p] = gl::GetUniformLocation(programs_[p], "uViewport");
+        if (p != kSolid) {
+            gl::UseProgram(programs_[p]);
+            gl::Uniform1i(gl::GetUniformLocation(programs_[p], "uTex"), 0);
+        }
     }
-    solid_ = gl::BuildProgram(kVertex, kFragment, error);
-    if (solid_ == 0) {
-        gl::DeleteProgram(textured_);
-        textured_ = 0;
-        return false;
-    }
-    texturedViewport_ = gl::GetUniformLocation(textured_, "uViewport");
-    solidViewport_ = gl::GetUniformLocation(solid_, "uViewport");
-    gl::UseProgram(textured_);
-    gl::Uniform1i(gl::GetUniformLocation(textured_, "uTex"), 0);
     gl::UseProgram(0);
     gl::GenVertexArrays(1, &vao_);
     gl::GenBuffers(1, &vbo_);
@@ -429,53 +440,140 @@ bool WidgetRenderer::Init(std::string& error) {
     return true;
 }
 
+void WidgetRenderer::UploadCoverage(ImFontAtlas& fonts) {
+    coverageOf_ = fonts.TexID;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    fonts.GetTexDataAsAlpha8(&pixels, &width, &height);
+    if (pixels == nullptr || width <= 0 || height <= 0) {
+        return;  // the atlas's own texture is drawn instead
+    }
+    if (coverage_ == 0) {
+        gl::GenTextures(1, &coverage_);
+    }
+    gl::BindTexture(GL_TEXTURE_2D, coverage_);
+    // Filtered as ImGui's backend filters its RGBA copy, and wrapping as that does by default.
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+}
+
+namespace {
+
+template <typename T>
+bool SameItems(const ImVector<T>& now, const std::vector<T>& before) {
+    return size_t(now.Size) == before.size() &&
+           (before.empty() || std::memcmp(now.Data, before.data(), before.size() * sizeof(T)) == 0);
+}
+
+template <typename T>
+void CopyItems(const ImVector<T>& from, std::vector<T>& to) {
+    to.assign(from.Data, from.Data + from.Size);
+}
+
+}  // namespace
+
+bool WidgetRenderer::SameAsLast(const ImDrawData& data, int fbWidth, int fbHeight,
+                                ImTextureID atlas) {
+    bool same = size_t(data.CmdListsCount) == last_.size() && fbWidth == lastSize_[0] &&
+                fbHeight == lastSize_[1] && atlas == lastAtlas_ &&
+                data.DisplayPos.x == lastPos_.x && data.DisplayPos.y == lastPos_.y &&
+                data.FramebufferScale.x == lastScale_.x && data.FramebufferScale.y == lastScale_.y;
+    for (int l = 0; same && l < data.CmdListsCount; ++l) {
+        const ImDrawList& list = *data.CmdLists[l];
+        const ListCopy& copy = last_[size_t(l)];
+        // Byte for byte, padding included: a false difference only costs a flatten.
+        same = SameItems(list.VtxBuffer, copy.vertices) &&
+               SameItems(list.IdxBuffer, copy.indices) && SameItems(list.CmdBuffer, copy.commands);
+    }
+    if (same) {
+        return true;
+    }
+    last_.resize(size_t(data.CmdListsCount));
+    for (int l = 0; l < data.CmdListsCount; ++l) {
+        const ImDrawList& list = *data.CmdLists[l];
+        CopyItems(list.VtxBuffer, last_[size_t(l)].vertices);
+        CopyItems(list.IdxBuffer, last_[size_t(l)].indices);
+        CopyItems(list.CmdBuffer, last_[size_t(l)].commands);
+    }
+    lastSize_[0] = fbWidth;
+    lastSize_[1] = fbHeight;
+    lastAtlas_ = atlas;
+    lastPos_ = data.DisplayPos;
+    lastScale_ = data.FramebufferScale;
+    return false;
+}
+
 void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
     drawCalls_ = 0;
     if (fbWidth <= 0 || fbHeight <= 0) {
         return;
     }
-    const ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
-    FlattenDrawData(data, fbWidth, fbHeight, fonts.TexID, fonts.TexUvWhitePixel, vertices_,
-                    indices_, draws_);
+    ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    // Menus stand still for many frames: their triangles are in the buffers already.
+    const bool unchanged = SameAsLast(data, fbWidth, fbHeight, fonts.TexID);
+    if (!unchanged) {
+        FlattenDrawData(data, fbWidth, fbHeight, fonts.TexID, fonts.TexUvWhitePixel, vertices_,
+                        indices_, draws_);
+    }
     if (draws_.empty()) {
         return;
     }
+    if (atlasAsCoverage && fonts.TexID != coverageOf_) {
+        UploadCoverage(fonts);
+    }
+    const bool coverage = atlasAsCoverage && coverage_ != 0;
     gl::Viewport(0, 0, fbWidth, fbHeight);
     gl::BlendEquation(GL_FUNC_ADD);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_DEPTH_TEST);
     gl::Enable(GL_SCISSOR_TEST);
-    for (GLuint program : {textured_, solid_}) {
-        gl::UseProgram(program);
-        gl::Uniform2f(program == textured_ ? texturedViewport_ : solidViewport_, float(fbWidth),
-                      float(fbHeight));
+    if (fbWidth != viewportSize_[0] || fbHeight != viewportSize_[1]) {
+        for (int p = 0; p < kPrograms; ++p) {
+            gl::UseProgram(programs_[p]);
+            gl::Uniform2f(viewports_[p], float(fbWidth), float(fbHeight));
+        }
+        viewportSize_[0] = fbWidth;
+        viewportSize_[1] = fbHeight;
     }
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindVertexArray(vao_);
-    gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(WidgetVertex)),
-                   vertices_.data(), GL_STREAM_DRAW);
-    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)),
-                   indices_.data(), GL_STREAM_DRAW);
-    GLuint program = solid_;
+    if (!unchanged) {
+        // New storage each time (a driver need not wait for the last frame's draws to finish).
+        gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
+        gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(WidgetVertex)),
+                       vertices_.data(), GL_STREAM_DRAW);
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)),
+                       indices_.data(), GL_STREAM_DRAW);
+    }
+    int program = -1;
     bool blending = false;
     gl::Disable(GL_BLEND);
-    ImTextureID texture = nullptr;
+    GLuint texture = 0;
     const int* scissor = nullptr;
     for (const WidgetDraw& d : draws_) {
-        const bool textured = d.shade == WidgetShade::Textured;
-        if (GLuint want = textured ? textured_ : solid_; want != program) {
-            gl::UseProgram(want);
+        int want = kSolid;
+        GLuint bind = 0;
+        if (d.shade == WidgetShade::Textured) {
+            const bool atlas = coverage && d.texture == fonts.TexID;
+            want = atlas ? kCoverage : kTextured;
+            bind = atlas ? coverage_ : GLuint(reinterpret_cast<intptr_t>(d.texture));
+        }
+        if (want != program) {
+            gl::UseProgram(programs_[want]);
             program = want;
         }
         if (const bool blend = d.shade != WidgetShade::Opaque; blend != blending) {
             blend ? gl::Enable(GL_BLEND) : gl::Disable(GL_BLEND);
             blending = blend;
         }
-        if (textured && d.texture != texture) {
-            gl::BindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<intptr_t>(d.texture)));
-            texture = d.texture;
+        if (bind != 0 && bind != texture) {
+            gl::BindTexture(GL_TEXTURE_2D, bind);
+            texture = bind;
         }
         if (scissor == nullptr || !std::equal(d.scissor, d.scissor + 4, scissor)) {
             scissor_(d.scissor[0], d.scissor[1], d.scissor[2], d.scissor[3]);

@@ -58,16 +58,40 @@ public:
     void Render(const ImDrawData& data, int fbWidth, int fbHeight);
     [[nodiscard]] int drawCalls() const { return drawCalls_; }
 
+    // Text samples a one-channel copy of the font atlas, a quarter of the bytes of ImGui's RGBA
+    // texture (white with the coverage as alpha) and the same colour; false samples ImGui's.
+    bool atlasAsCoverage = true;
+
 private:
     using ScissorFn = void (*)(GLint, GLint, GLsizei, GLsizei);
+    enum { kSolid, kTextured, kCoverage, kPrograms };
 
-    GLuint textured_ = 0, solid_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
-    GLint texturedViewport_ = -1, solidViewport_ = -1;
+    void UploadCoverage(ImFontAtlas& fonts);
+    // Whether the draw data is the one last flattened (and uploaded); remembers it when not.
+    [[nodiscard]] bool SameAsLast(const ImDrawData& data, int fbWidth, int fbHeight,
+                                  ImTextureID atlas);
+
+    struct ListCopy {
+        std::vector<ImDrawVert> vertices;
+        std::vector<ImDrawIdx> indices;
+        std::vector<ImDrawCmd> commands;
+    };
+
+    GLuint programs_[kPrograms] = {}, vao_ = 0, vbo_ = 0, ibo_ = 0;
+    GLint viewports_[kPrograms] = {-1, -1, -1};
+    int viewportSize_[2] = {0, 0};      // what the programs' uViewport holds
+    GLuint coverage_ = 0;               // the atlas's coverage texture
+    ImTextureID coverageOf_ = nullptr;  // the atlas texture it copies
     ScissorFn scissor_ = nullptr;
     int drawCalls_ = 0;
     std::vector<WidgetVertex> vertices_;
     std::vector<uint32_t> indices_;
     std::vector<WidgetDraw> draws_;
+    // What was last flattened and is in the buffers.
+    std::vector<ListCopy> last_;
+    ImVec2 lastPos_, lastScale_;
+    int lastSize_[2] = {0, 0};
+    ImTextureID lastAtlas_ = nullptr;
 };
 
 }  // namespace cl::desktop

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <set>
 
 #include "gl/ProceduralTextures.h"
 #include "gl/SceneWalk.h"
@@ -313,6 +318,172 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ShippedWidgetsTest,
                                            std::pair<const char*, int>{"", 9},
                                            std::pair<const char*, int>{"MainMenu", 0},
                                            std::pair<const char*, int>{"VehicleSelection", 0}));
+
+// The real renderer in a real context (Mesa's software OpenGL under Xvfb), desktop and ES.
+class WidgetRendererGlTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            GTEST_SKIP() << "no display: " << SDL_GetError();
+        }
+        const bool es = GetParam();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window_ = SDL_CreateWindow("widgets", 0, 0, kWidth, kHeight,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        context_ = SDL_GL_CreateContext(window_);
+        ASSERT_NE(context_, nullptr) << SDL_GetError();
+        std::string error;
+        ASSERT_TRUE(gl::Load(error)) << error;
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(kWidth, kHeight);
+        io.IniFilename = nullptr;
+        std::string warning;
+        fonts_ = LoadFonts(warning);
+        // The atlas as ImGui's OpenGL backend uploads it: RGBA, linear filtering.
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        gl::GenTextures(1, &atlas_);
+        gl::BindTexture(GL_TEXTURE_2D, atlas_);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(intptr_t(atlas_)));
+        renderer_ = std::make_unique<WidgetRenderer>();
+        ASSERT_TRUE(renderer_->Init(error)) << error;
+    }
+
+    void TearDown() override {
+        if (ImGui::GetCurrentContext() != nullptr) {
+            ImGui::DestroyContext();
+        }
+        if (context_ != nullptr) {
+            if (atlas_ != 0) {
+                gl::DeleteTextures(1, &atlas_);
+            }
+            renderer_.reset();  // while its context is current
+            SDL_GL_DeleteContext(context_);
+        }
+        if (window_ != nullptr) {
+            SDL_DestroyWindow(window_);
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // Draws the frame's draw data over a grey background and reads back every byte.
+    std::vector<uint8_t> Draw(const ImDrawData& data) { return Draw(*renderer_, data); }
+    static std::vector<uint8_t> Draw(WidgetRenderer& renderer, const ImDrawData& data) {
+        gl::Viewport(0, 0, kWidth, kHeight);
+        gl::ClearColor(0.35f, 0.5f, 0.65f, 0.5f);
+        gl::Clear(GL_COLOR_BUFFER_BIT);
+        renderer.Render(data, kWidth, kHeight);
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+        gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl::ReadBuffer(GL_BACK);
+        gl::ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        EXPECT_EQ(gl::GetError(), GLenum(GL_NO_ERROR));
+        return pixels;
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    GLuint atlas_ = 0;
+    Fonts fonts_;
+    std::unique_ptr<WidgetRenderer> renderer_;
+};
+
+TEST_P(WidgetRendererGlTest, TextFromTheOneChannelAtlasIsByteForByteTheRgbaOnes) {
+    testing::TempDir dir;
+    play::SessionOptions so;
+    so.dataDir = dir.path().string();
+    so.level = 1;
+    play::Session session(so);
+    std::string error;
+    ASSERT_TRUE(session.Boot(error)) << error;
+    for (int i = 0; i < 60; ++i) {
+        session.engine().Step(1.0f / 60.0f);
+    }
+    SceneWalk walk;
+    walk.Collect(session.engine());
+    WidgetList widgets;
+    widgets.Collect(walk.canvases);
+    ImGui::NewFrame();
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    WidgetPainter(fonts_).Paint(
+        dl, widgets, CanvasMapping::ForWindow(float(kWidth), float(kHeight)), PointerInput(), {});
+    // Text between texels, magnified and minified, over a translucent panel.
+    dl->AddRectFilled(ImVec2(40, 420), ImVec2(900, 700), IM_COL32(20, 28, 41, 200), 12);
+    float y = 430.0f;
+    for (float size : {13.3f, 21.7f, 47.9f, 96.4f}) {
+        DrawTextIn(dl, fonts_, "Central Station 0:47", size, ImVec2(60.37f, y),
+                   ImVec2(880, y + size * 1.2f), TextAlign::Left, IM_COL32(255, 210, 80, 230),
+                   size > 30.0f);
+        y += size * 1.2f;
+    }
+    ImGui::Render();
+    const ImDrawData& data = *ImGui::GetDrawData();
+    renderer_->atlasAsCoverage = false;
+    const std::vector<uint8_t> rgba = Draw(data);
+    renderer_->atlasAsCoverage = true;
+    const std::vector<uint8_t> coverage = Draw(data);
+    // The text shows: antialiased glyphs give the panel under them many shades.
+    std::set<uint32_t> shades;
+    for (int row = kHeight - 690; row < kHeight - 440; ++row) {
+        for (int col = 60; col < 880; ++col) {
+            uint32_t p = 0;
+            std::memcpy(&p, &rgba[(size_t(row) * kWidth + size_t(col)) * 4], 4);
+            shades.insert(p);
+        }
+    }
+    EXPECT_GT(shades.size(), 100u);
+    size_t differ = 0;
+    for (size_t i = 0; i < rgba.size(); ++i) {
+        differ += rgba[i] != coverage[i];
+    }
+    EXPECT_EQ(differ, 0u) << "bytes that differ between the two atlases";
+}
+
+TEST_P(WidgetRendererGlTest, AnUnchangedFrameIsDrawnAgainAndAChangedOneAfresh) {
+    // A panel with a label, clipped: the label's text, or only the clip, changes.
+    const auto paint = [&](const char* label, float clipRight) {
+        ImGui::NewFrame();
+        ImDrawList* dl = ImGui::GetBackgroundDrawList();
+        dl->PushClipRect(ImVec2(0, 0), ImVec2(clipRight, float(kHeight)), true);
+        dl->AddRectFilled(ImVec2(100, 100), ImVec2(600, 260), IM_COL32(20, 28, 41, 220), 16);
+        DrawTextIn(dl, fonts_, label, 40, ImVec2(100, 100), ImVec2(600, 260), TextAlign::Center,
+                   IM_COL32_WHITE, true);
+        dl->PopClipRect();
+        ImGui::Render();
+        return ImGui::GetDrawData();
+    };
+    const std::vector<uint8_t> first = Draw(*paint("Time 0:47", 500));
+    EXPECT_TRUE(Draw(*paint("Time 0:47", 500)) == first) << "the same frame again";
+    struct Case {
+        const char* what;
+        const char* label;
+        float clipRight;
+    };
+    for (const Case& c : {Case{"new text", "Time 0:46", 500}, Case{"a new clip", "Time 0:47", 560},
+                          Case{"as at first", "Time 0:47", 500}}) {
+        const ImDrawData& data = *paint(c.label, c.clipRight);
+        const std::vector<uint8_t> drawn = Draw(data);
+        WidgetRenderer fresh;
+        std::string error;
+        ASSERT_TRUE(fresh.Init(error)) << error;
+        EXPECT_TRUE(drawn == Draw(fresh, data))
+            << c.what << ": as a renderer that never drew before";
+        EXPECT_EQ(drawn == first, std::string(c.what) == "as at first") << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, WidgetRendererGlTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Es3" : "Core33"; });
 
 TEST(MipmapTest, EachLevelHalvesAndAveragesDownToOneTexel) {
     TextureImage image;
