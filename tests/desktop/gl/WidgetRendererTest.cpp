@@ -128,6 +128,33 @@ private:
 };
 
 // ImGui with the game's fonts, one frame open.
+// A shipped scene's widgets as the window gets them: booted by the game's own session and
+// stepped for a second. The session owns what the list points into.
+struct ShippedWidgets {
+    ShippedWidgets(const char* startScene, int level) {
+        play::SessionOptions so;
+        so.dataDir = dir.path().string();
+        so.startScene = startScene;
+        so.level = level;
+        session = std::make_unique<play::Session>(so);
+        std::string error;
+        booted = session->Boot(error);
+        EXPECT_TRUE(booted) << error;
+        for (int i = 0; booted && i < 60; ++i) {
+            session->engine().Step(1.0f / 60.0f);
+        }
+        if (booted) {
+            walk.Collect(session->engine());
+            widgets.Collect(walk.canvases);
+        }
+    }
+    testing::TempDir dir;
+    std::unique_ptr<play::Session> session;
+    bool booted = false;
+    SceneWalk walk;
+    WidgetList widgets;
+};
+
 class WidgetFlattenTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -291,24 +318,11 @@ class ShippedWidgetsTest : public WidgetFlattenTest,
                            public ::testing::WithParamInterface<std::pair<const char*, int>> {};
 
 TEST_P(ShippedWidgetsTest, DrawsPaintWhatImGuiPaints) {
-    testing::TempDir dir;
-    play::SessionOptions so;
-    so.dataDir = dir.path().string();
-    so.startScene = GetParam().first;
-    so.level = GetParam().second;
-    play::Session session(so);
-    std::string error;
-    ASSERT_TRUE(session.Boot(error)) << error;
-    for (int i = 0; i < 60; ++i) {
-        session.engine().Step(1.0f / 60.0f);
-    }
-    SceneWalk walk;
-    walk.Collect(session.engine());
-    WidgetList widgets;
-    widgets.Collect(walk.canvases);
-    ASSERT_GT(widgets.entries().size(), 3u);
+    const ShippedWidgets scene(GetParam().first, GetParam().second);
+    ASSERT_TRUE(scene.booted);
+    ASSERT_GT(scene.widgets.entries().size(), 3u);
     WidgetPainter painter(fonts);
-    painter.Paint(ImGui::GetBackgroundDrawList(), widgets,
+    painter.Paint(ImGui::GetBackgroundDrawList(), scene.widgets,
                   CanvasMapping::ForWindow(float(kWidth), float(kHeight)), PointerInput(), {});
     FlattenAndCompare();
 }
@@ -399,24 +413,13 @@ protected:
 };
 
 TEST_P(WidgetRendererGlTest, TextFromTheOneChannelAtlasIsByteForByteTheRgbaOnes) {
-    testing::TempDir dir;
-    play::SessionOptions so;
-    so.dataDir = dir.path().string();
-    so.level = 1;
-    play::Session session(so);
-    std::string error;
-    ASSERT_TRUE(session.Boot(error)) << error;
-    for (int i = 0; i < 60; ++i) {
-        session.engine().Step(1.0f / 60.0f);
-    }
-    SceneWalk walk;
-    walk.Collect(session.engine());
-    WidgetList widgets;
-    widgets.Collect(walk.canvases);
+    const ShippedWidgets level("", 1);
+    ASSERT_TRUE(level.booted);
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
-    WidgetPainter(fonts_).Paint(
-        dl, widgets, CanvasMapping::ForWindow(float(kWidth), float(kHeight)), PointerInput(), {});
+    WidgetPainter(fonts_).Paint(dl, level.widgets,
+                                CanvasMapping::ForWindow(float(kWidth), float(kHeight)),
+                                PointerInput(), {});
     // Text between texels, magnified and minified, over a translucent panel.
     dl->AddRectFilled(ImVec2(40, 420), ImVec2(900, 700), IM_COL32(20, 28, 41, 200), 12);
     float y = 430.0f;
