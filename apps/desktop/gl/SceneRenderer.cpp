@@ -724,7 +724,10 @@ void SceneRenderer::DrawTrack(const Track& t) {
     // shaded and then covered; then the fine ballast of the nearest chunks and the coarse of the
     // others. Each part's chunks follow on in the buffer.
     ranges_.clear();
-    std::vector<IndexRange> fine, coarse;
+    std::vector<IndexRange>& fine = fineRanges_;
+    std::vector<IndexRange>& coarse = coarseRanges_;
+    fine.clear();
+    coarse.clear();
     for (size_t i = 0; i < l.base.size(); ++i) {
         if (!Visible(l.centres[i], l.radii[i])) {
             ++stats_.culled;

@@ -194,7 +194,7 @@ private:
     std::vector<Moving> seeThrough_;
     std::vector<Instance> instances_;
     std::vector<Op> ops_;
-    std::vector<IndexRange> ranges_;
+    std::vector<IndexRange> ranges_, fineRanges_, coarseRanges_;  // kept to draw without allocating
     glm::vec4 planes_[6]{};
     glm::vec3 eye_{0.0f};
     glm::vec3 forward_{0.0f, 0.0f, 1.0f};
