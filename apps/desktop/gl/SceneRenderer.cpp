@@ -724,10 +724,8 @@ void SceneRenderer::DrawTrack(const Track& t) {
     // shaded and then covered; then the fine ballast of the nearest chunks and the coarse of the
     // others. Each part's chunks follow on in the buffer.
     ranges_.clear();
-    std::vector<IndexRange>& fine = fineRanges_;
-    std::vector<IndexRange>& coarse = coarseRanges_;
-    fine.clear();
-    coarse.clear();
+    fineRanges_.clear();
+    coarseRanges_.clear();
     for (size_t i = 0; i < l.base.size(); ++i) {
         if (!Visible(l.centres[i], l.radii[i])) {
             ++stats_.culled;
@@ -742,14 +740,14 @@ void SceneRenderer::DrawTrack(const Track& t) {
             ranges_.push_back(l.detail[i]);
         }
         if (parts.coarseBallast) {
-            coarse.push_back(l.coarse[i]);
+            coarseRanges_.push_back(l.coarse[i]);
         } else {
-            fine.push_back(l.base[i]);
+            fineRanges_.push_back(l.base[i]);
         }
     }
     BindTexture(Texture(""));
-    ranges_.insert(ranges_.end(), fine.begin(), fine.end());
-    ranges_.insert(ranges_.end(), coarse.begin(), coarse.end());
+    ranges_.insert(ranges_.end(), fineRanges_.begin(), fineRanges_.end());
+    ranges_.insert(ranges_.end(), coarseRanges_.begin(), coarseRanges_.end());
     DrawRanges(t.mesh, ranges_);
 }
 
