@@ -368,10 +368,17 @@ void Window::LoadFirstScene() {
     widgets_.Collect(walk_.canvases);
     input_->BeforeDraw(widgets_);
     renderer_->Update(engine(), walk_);
-    renderer_->Rehearse(rig_.view(), dw, dh);
-    overlays_.Draw(engine(), widgets_, pointers_, overlay_, input_->mouse(), input_->mouseInside(),
-                   WindowSize(), {dw, dh});
-    gl::Finish();
+    // A software driver builds its shader variants and its rasterising threads' state on first
+    // use, so the rehearsal draws as play does: scene and widgets sharing one flush. The widgets
+    // go twice, as ImGui shows a new window (the controls card) from its second frame on.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0) {
+            renderer_->Draw(rig_.view(), dw, dh);
+        }
+        overlays_.Draw(engine(), widgets_, pointers_, overlay_, input_->mouse(),
+                       input_->mouseInside(), WindowSize(), {dw, dh});
+        gl::Finish();
+    }
     // The loading steps are reported on their own, not as part of the frames.
     bench_.steps = 0.0;
     bench_.firstStep = 0.0;

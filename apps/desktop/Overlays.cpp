@@ -18,11 +18,17 @@ bool Overlays::Init(const Fonts& fonts, std::string& error) {
         return false;
     }
     // One nearly invisible frame into one pixel (ImGui leaves out shapes of alpha 0), so a software
-    // driver compiles the widget shader with the font atlas now rather than in the first frame.
+    // driver builds a shader variant for each way the widgets are drawn now rather than in the
+    // first frame that shows one: an opaque fill, a blended one and text, clipped as well.
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(1, 1), IM_COL32(0, 0, 0, 1));
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    dl->AddRectFilled(ImVec2(0, 0), ImVec2(1, 1), IM_COL32(0, 0, 0, 255));
+    dl->PushClipRect(ImVec2(0, 0), ImVec2(1, 1));
+    dl->AddRectFilled(ImVec2(0, 0), ImVec2(1, 1), IM_COL32(0, 0, 0, 1));
+    dl->AddText(ImVec2(0, 0), IM_COL32(0, 0, 0, 1), "Ag");
+    dl->PopClipRect();
     ImGui::Render();
     renderer_->Render(*ImGui::GetDrawData(), 1, 1);
     return true;

@@ -921,11 +921,6 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
     gl::UseProgram(0);
 }
 
-void SceneRenderer::Rehearse(const View& view, int width, int height) {
-    Draw(view, width, height);
-    gl::Finish();
-}
-
 void SceneRenderer::DrawFloor(int width, int height) {
     stats_.drawCalls = 0;
     gl::Viewport(0, 0, width, height);

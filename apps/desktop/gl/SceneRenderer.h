@@ -56,11 +56,6 @@ public:
     void Update(Engine& engine, const SceneWalk& walk);
     // Draws into the current framebuffer of width x height pixels.
     void Draw(const View& view, int width, int height);
-    // Draws the frame once into the back buffer, which the next frame clears, and waits for it:
-    // a software driver builds its shader variants and its rasterising threads' state on first
-    // use (drawn into one pixel, the first full frame still cost a few milliseconds more than
-    // the next). Done once a scene is prepared, before its first frame is shown.
-    void Rehearse(const View& view, int width, int height);
 
     // The cheapest frame a 3D scene can have, for the benchmark's floor: one quad over the whole
     // framebuffer with the scene's lit shader and a texture, so every pixel is shaded once.
