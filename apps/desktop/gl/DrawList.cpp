@@ -238,7 +238,29 @@ TrackLayout LayOutTrack(TrackMesh track) {
                                 track.coarse.begin() + c.coarseFirst + c.coarseCount);
         out.coarse.push_back({first, c.coarseCount});
     }
+    if (!out.detail.empty()) {
+        const std::vector<uint32_t>& in = out.mesh.indices;
+        const IndexRange& last = out.detail.back();
+        for (size_t t = out.detail.front().first; t + 2 < last.first + last.count; t += 3) {
+            const glm::vec3 a = out.mesh.vertices[in[t]].position;
+            const glm::vec3 n = glm::cross(out.mesh.vertices[in[t + 1]].position - a,
+                                           out.mesh.vertices[in[t + 2]].position - a);
+            out.detailPlanes.emplace_back(n, glm::dot(n, a));
+        }
+    }
     return out;
+}
+
+void AppendFacingDetail(const TrackLayout& layout, IndexRange range, glm::vec3 eye,
+                        std::vector<uint32_t>& out) {
+    const uint32_t* indices = layout.mesh.indices.data() + range.first;
+    const glm::vec4* plane =
+        layout.detailPlanes.data() + (range.first - layout.detail.front().first) / 3;
+    for (uint32_t t = 0; t + 2 < range.count; t += 3, ++plane) {
+        if (glm::dot(glm::vec3(*plane), eye) > plane->w) {
+            out.insert(out.end(), indices + t, indices + t + 3);
+        }
+    }
 }
 
 int RoundDetail(float roundRadius, float distance, float cosOffAxis, float focal) {

@@ -128,7 +128,16 @@ struct TrackLayout {
     std::vector<glm::vec3> centres;
     std::vector<float> radii;
     float coarseStray = 0.0f;  // the largest of the chunks'
+    // Per triangle of the detail, in order from detail[0].first: the plane it lies in, its normal
+    // pointing out of the box it bounds, as (n, n . corner).
+    std::vector<glm::vec4> detailPlanes;
 };
 [[nodiscard]] TrackLayout LayOutTrack(TrackMesh track);
+
+// Appends the triangles of `range` (of `layout.detail`) that face `eye`. The rest would be culled
+// as back faces: a sleeper shows two or three of its five faces, a rail two of its three, so
+// leaving them out before drawing spares their vertices and triangle setup.
+void AppendFacingDetail(const TrackLayout& layout, IndexRange range, glm::vec3 eye,
+                        std::vector<uint32_t>& out);
 
 }  // namespace cl::desktop

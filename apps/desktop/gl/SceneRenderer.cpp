@@ -448,7 +448,7 @@ void SceneRenderer::BuildInParallel(const SceneWalk& walk) {
         Track track;
         track.layout = layout.get();
         track.mesh = Upload(track.layout.mesh, false);
-        track.layout.mesh = {};
+        track.layout.mesh.vertices = std::vector<Vertex>();  // frees them
         track.length = spline->Length();
         track.points = spline->ControlPointCount();
         tracks_.emplace(spline->InstanceId(), std::move(track));
@@ -472,7 +472,7 @@ void SceneRenderer::UpdateTracks(const SceneWalk& walk) {
             Track track;
             track.layout = LayOutTrack(BuildTrackMesh(*spline));
             track.mesh = Upload(track.layout.mesh, false);
-            track.layout.mesh = {};
+            track.layout.mesh.vertices = std::vector<Vertex>();  // frees them
             track.length = length;
             track.points = points;
             it = tracks_.emplace(spline->InstanceId(), std::move(track)).first;
@@ -720,10 +720,11 @@ void SceneRenderer::DrawScenery(const Scenery& s, uint32_t firstChunk, uint32_t 
 
 void SceneRenderer::DrawTrack(const Track& t) {
     const TrackLayout& l = t.layout;
-    // Rails and sleepers first, so the ballast under them fails the depth test instead of being
-    // shaded and then covered; then the fine ballast of the nearest chunks and the coarse of the
-    // others. Each part's chunks follow on in the buffer.
-    ranges_.clear();
+    // One draw of the indices this frame needs: rails and sleepers first, so the ballast under
+    // them fails the depth test instead of being shaded and then covered (and only their faces
+    // turned to the eye); then the fine ballast of the nearest chunks and the coarse of the
+    // others.
+    trackIndices_.clear();
     fineRanges_.clear();
     coarseRanges_.clear();
     for (size_t i = 0; i < l.base.size(); ++i) {
@@ -737,18 +738,27 @@ void SceneRenderer::DrawTrack(const Track& t) {
             TrackPartsAt(distance - l.radii[i], glm::dot(to, forward_) / std::max(distance, 1e-3f),
                          focal_, l.coarseStray);
         if (parts.detail) {
-            ranges_.push_back(l.detail[i]);
+            AppendFacingDetail(l, l.detail[i], eye_, trackIndices_);
         }
-        if (parts.coarseBallast) {
-            coarseRanges_.push_back(l.coarse[i]);
-        } else {
-            fineRanges_.push_back(l.base[i]);
+        (parts.coarseBallast ? coarseRanges_ : fineRanges_)
+            .push_back(parts.coarseBallast ? l.coarse[i] : l.base[i]);
+    }
+    for (const std::vector<IndexRange>* part : {&fineRanges_, &coarseRanges_}) {
+        for (const IndexRange& r : *part) {
+            const auto from = l.mesh.indices.begin() + r.first;
+            trackIndices_.insert(trackIndices_.end(), from, from + r.count);
         }
     }
+    if (trackIndices_.empty()) {
+        return;
+    }
     BindTexture(Texture(""));
-    ranges_.insert(ranges_.end(), fineRanges_.begin(), fineRanges_.end());
-    ranges_.insert(ranges_.end(), coarseRanges_.begin(), coarseRanges_.end());
-    DrawRanges(t.mesh, ranges_);
+    gl::BindVertexArray(t.mesh.vao);
+    // New storage each frame: a driver need not wait for the last frame's draws.
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(trackIndices_.size() * sizeof(uint32_t)),
+                   trackIndices_.data(), GL_STREAM_DRAW);
+    gl::DrawElements(GL_TRIANGLES, GLsizei(trackIndices_.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
 }
 
 void SceneRenderer::DrawGroup(const Moving* items, uint32_t count, uint32_t firstInstance) {

@@ -81,7 +81,9 @@ private:
     };
     struct Track {
         GpuMesh mesh;
-        TrackLayout layout;  // ranges and bounds; its mesh data is dropped after the upload
+        // Ranges, bounds and the indices each frame's are copied from; its vertices are dropped
+        // after the upload.
+        TrackLayout layout;
         float length = 0.0f;
         int points = 0;
         bool seen = false;
@@ -190,6 +192,7 @@ private:
     std::vector<Instance> instances_;
     std::vector<Op> ops_;
     std::vector<IndexRange> ranges_, fineRanges_, coarseRanges_;  // kept to draw without allocating
+    std::vector<uint32_t> trackIndices_;                          // likewise
     glm::vec4 planes_[6]{};
     glm::vec3 eye_{0.0f};
     glm::vec3 forward_{0.0f, 0.0f, 1.0f};

@@ -1,10 +1,13 @@
 #include "gl/DrawList.h"
 
+#include <array>
 #include <map>
+#include <set>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "gl/CameraRig.h"
 #include "gl/SceneWalk.h"
 #include "platform/anim/Animator.h"
 #include "platform/render/Renderer.h"
@@ -432,6 +435,68 @@ TEST_F(TrackLayoutTest, BallastOfAllChunksThenTheirDetailSameTriangles) {
     EXPECT_EQ(base.size(), 1u);
     EXPECT_EQ(detail.size(), 1u);
     EXPECT_EQ(coarse.size(), 1u);
+}
+
+TEST_F(TrackLayoutTest, OnlyTheDetailsFacesTurnedToTheEyeAreDrawn) {
+    Spline* spline = nullptr;
+    engine.LoadSceneNow("track", [&](Scene& s) {
+        spline = s.CreateRoot("Track")->AddComponent<Spline>();
+        spline->SetControlPoints({{0, 0, 0}, {0, 0, 100}, {50, 0, 180}});
+    });
+    const TrackLayout l = LayOutTrack(BuildTrackMesh(*spline));
+    ASSERT_EQ(l.detailPlanes.size() * 3,
+              l.detail.back().first + l.detail.back().count - l.detail.front().first);
+    // Each eye looks at a point of the track; what the GPU would cull is worked out from the
+    // winding on screen, as GL does it (clockwise is the front in the view's terms).
+    struct Case {
+        const char* name;
+        glm::vec3 eye, at;
+    };
+    const Case cases[] = {
+        {"a driver's eye over the line", {0, 2.8f, 10}, {0, 0, 60}},
+        {"low, beside the line", {4, 0.25f, 50}, {0, 0, 45}},
+        {"above the curve, looking back", {30, 6, 170}, {0, 0, 90}},
+        {"between the rails, at sleeper height", {0, 0.2f, 30}, {0, 0.2f, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View view;
+        view.eye = c.eye;
+        view.forward = glm::normalize(c.at - c.eye);
+        const glm::mat4 viewProj = view.Projection(16.0f / 9.0f) * view.ViewMatrix();
+        std::vector<uint32_t> kept;
+        size_t all = 0, front = 0;
+        for (const IndexRange& r : l.detail) {
+            const size_t before = kept.size();
+            AppendFacingDetail(l, r, c.eye, kept);
+            std::multiset<std::array<uint32_t, 3>> chosen;
+            for (size_t k = before; k < kept.size(); k += 3) {
+                chosen.insert({kept[k], kept[k + 1], kept[k + 2]});
+            }
+            for (uint32_t t = r.first; t < r.first + r.count; t += 3, ++all) {
+                const std::array<uint32_t, 3> tri{l.mesh.indices[t], l.mesh.indices[t + 1],
+                                                  l.mesh.indices[t + 2]};
+                glm::vec2 screen[3];
+                bool inFront = true;
+                for (int k = 0; k < 3; ++k) {
+                    const glm::vec4 p = viewProj * glm::vec4(l.mesh.vertices[tri[k]].position, 1);
+                    inFront = inFront && p.w > 0.01f;
+                    screen[k] = glm::vec2(p) / p.w;
+                }
+                const glm::vec2 e1 = screen[1] - screen[0], e2 = screen[2] - screen[0];
+                const float area = e1.x * e2.y - e1.y * e2.x;  // > 0: anticlockwise
+                if (!inFront || std::abs(area) < 1e-9f) {
+                    continue;  // behind the eye or edge on: no pixels either way
+                }
+                EXPECT_EQ(chosen.count(tri), area < 0.0f ? 1u : 0u)
+                    << "triangle at " << t << ", area " << area;
+                front += area < 0.0f;
+            }
+        }
+        // Something to see, and something left out.
+        EXPECT_GT(front, 100u);
+        EXPECT_LT(kept.size() / 3, all * 3 / 4);
+    }
 }
 
 }  // namespace
