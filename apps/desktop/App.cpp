@@ -83,6 +83,7 @@ private:
     [[nodiscard]] bool ScreenshotDue() const;
     [[nodiscard]] bool QuitDue();
     void LoadFirstScene();
+    [[nodiscard]] bool BenchFrameAsPlayed() const;
     void DrawFrame(const std::string& capturePath);
     [[nodiscard]] glm::vec2 WindowSize() const;
     // The session clock, as the simulator reads it when it replays a script.
@@ -339,6 +340,12 @@ void Window::StepOnce() {
     overlay_.Update(Ads(engine()), now());
 }
 
+// --bench draws every other frame as play does, the widgets sharing the scene's flush; the
+// frames between finish the scene first, to time it alone (DrawFrame).
+bool Window::BenchFrameAsPlayed() const {
+    return o_.benchFrames > 0 && bench_.scene.ms.size() % 2 == 0;
+}
+
 bool Window::ScreenshotDue() const {
     return !o_.screenshot.empty() && now() >= o_.at - 1e-9;
 }
@@ -402,7 +409,7 @@ void Window::DrawFrame(const std::string& capturePath) {
     // widgets are timed together. What the widgets add to a frame is the mean of that time less the
     // scene's alone (Bench.cpp). GL timer queries would not do: ES 3.0 lacks them, and llvmpipe's
     // span covers each thread's last tile only and none of the vertex work done on this thread.
-    const bool shared = o_.benchFrames > 0 && bench_.scene.ms.size() % 2 == 0;
+    const bool shared = BenchFrameAsPlayed();
     if (o_.benchFrames > 0 && !shared) {
         gl::Finish();  // charge the GPU's work to the scene, not to whatever waits next
     }
@@ -505,11 +512,15 @@ void Window::Loop() {
                 Log::Error("Screenshot: ", error);
             }
         }
+        const bool asPlayed = BenchFrameAsPlayed();
         DrawFrame(capture);
         if (bench) {
             gl::Finish();
-            bench_.scene.ms.push_back(double(SDL_GetPerformanceCounter() - frameStart) / frequency *
-                                      1000.0);
+            const double ms = double(SDL_GetPerformanceCounter() - frameStart) / frequency * 1000.0;
+            bench_.scene.ms.push_back(ms);
+            if (asPlayed) {
+                bench_.played.ms.push_back(ms);
+            }
             if (bench_.scene.ms.size() == 1 && renderer_->stats().prepares > preparesBefore) {
                 bench_.firstPrepare = renderer_->stats().prepareMs;
             }

@@ -31,13 +31,14 @@ double FrameTimes::Percentile95() const {
 }
 
 std::string FormatBench(const BenchReport& r) {
-    const double median = r.scene.Median();
+    const FrameTimes& frames = r.played.ms.empty() ? r.scene : r.played;
+    const double median = frames.Median();
     const double floor = r.floor.Median();
     char line[512];
     std::snprintf(line, sizeof line,
                   "median %.2f ms, p95 %.2f ms, floor %.2f ms, clear %.2f ms, ratio %.2f, "
                   "%d draw calls\n",
-                  median, r.scene.Percentile95(), floor, r.clear.Median(),
+                  median, frames.Percentile95(), floor, r.clear.Median(),
                   floor > 0.0 ? median / floor : 0.0, r.drawCalls);
     std::string out = line;
     const double n = double(std::max<size_t>(r.scene.ms.size(), 1)) / 1000.0;  // to ms per frame
@@ -54,9 +55,14 @@ std::string FormatBench(const BenchReport& r) {
     }
     std::snprintf(line, sizeof line,
                   "bench: per frame: engine step %.2f ms, scene %.2f ms, widgets %s, swap %.2f ms; "
-                  "last frame: %d renderers, %d culled pieces\n",
+                  "last frame: %d renderers, %d culled pieces",
                   r.steps / n, scene, widgets, r.swap / n, r.renderers, r.culled);
     out += line;
+    if (!r.played.ms.empty()) {
+        std::snprintf(line, sizeof line, "; all frames: median %.2f ms", r.scene.Median());
+        out += line;
+    }
+    out += "\n";
     const auto frame = [&](size_t i) { return i < r.scene.ms.size() ? r.scene.ms[i] : 0.0; };
     std::snprintf(line, sizeof line,
                   "bench: first frames %.2f ms (of it: engine step %.2f ms, scene preparation "

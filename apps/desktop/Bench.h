@@ -17,7 +17,10 @@ struct FrameTimes {
 };
 
 struct BenchReport {
-    FrameTimes scene, floor, clear;
+    // Every scene frame, in order; `played` the ones drawn as in play, with the widgets sharing
+    // the scene's flush (see `shared`): the others carry a flush play never pays, so the first
+    // line's median and p95 are of these, when there are any.
+    FrameTimes scene, played, floor, clear;
     int drawCalls = 0;  // in the last scene frame
     // Summed over the scene frames, in seconds. `sceneDraw` and `widgets` are summed over the
     // frames that time them apart, with a flush between them.
@@ -38,7 +41,8 @@ struct BenchReport {
     double firstStep = 0.0, firstPrepare = 0.0;
 };
 
-// "median M ms, p95 P ms, floor F ms, clear C ms, ratio R, D draw calls" (R = M / F), then the
+// "median M ms, p95 P ms, floor F ms, clear C ms, ratio R, D draw calls" (R = M / F; M and P of
+// the frames drawn as in play), then the
 // phases of a scene frame on a second line ("bench: per frame: ..."), then the first frames (the
 // first split into loading and drawing) and the start-up time, with the loading before the first
 // frame when there was any.

@@ -63,6 +63,25 @@ TEST(BenchTest, WidgetsSharingTheScenesFlushCountWhatTheyAddToTheFrame) {
     }
 }
 
+TEST(BenchTest, TheMedianIsOfTheFramesDrawnAsInPlay) {
+    BenchReport r;
+    // Every other frame carries the flush that times the scene alone.
+    r.scene.ms = {6.0, 9.0, 6.5, 9.5, 5.5, 10.0};
+    r.played.ms = {6.0, 6.5, 5.5};
+    r.floor.ms = {2.0};
+    const std::string text = FormatBench(r);
+    EXPECT_EQ(
+        text.substr(0, text.find('\n')),
+        "median 6.00 ms, p95 6.50 ms, floor 2.00 ms, clear 0.00 ms, ratio 3.00, 0 draw calls");
+    // The median of all of them follows the phases, for runs from before.
+    EXPECT_NE(text.find("culled pieces; all frames: median 9.00 ms\n"), std::string::npos) << text;
+    // The first frames are the first ones drawn, of either kind.
+    EXPECT_NE(text.find("first frames 6.00 ms (of it: engine step 0.00 ms, scene preparation "
+                        "0.00 ms; drawing 6.00 ms), 9.00 ms, 6.50 ms"),
+              std::string::npos)
+        << text;
+}
+
 TEST(BenchTest, TheLoadBeforeTheFirstFrameIsPartOfTheStartUp) {
     BenchReport r;
     r.scene.ms = {6.0, 5.0, 4.0};
