@@ -271,7 +271,7 @@ int RoundDetail(float roundRadius, float distance, float cosOffAxis, float focal
     // The tangent of the angle the outline spans from the eye, stretched as it is off the axis.
     const float pixels =
         focal * roundRadius / std::sqrt(distance * distance - roundRadius * roundRadius) / (c * c);
-    constexpr float kTolerance = 0.25f;  // pixels
+    constexpr float kTolerance = 0.5f;  // pixels: at most single pixels along the outline differ
     constexpr float kPi = 3.14159265f;
     for (int level = kDetailLevels - 1; level > 0; --level) {
         // A chord of a step s falls r (1 - cos(s / 2)) short of the circle; the larger of the

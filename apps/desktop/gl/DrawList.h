@@ -60,7 +60,7 @@ using TextureInfoOf = std::function<TextureInfo(const std::string& texture)>;
 
 // The coarsest detail level (see MakeShapeMesh) at which a round outline `roundRadius` across,
 // `distance` from the eye and seen `cosOffAxis` (the cosine of its angle) off the view axis
-// still steps within a quarter pixel of the true curve. `focal` is pixels per unit at unit
+// still steps within half a pixel of the true curve. `focal` is pixels per unit at unit
 // distance on the axis. Off the axis the picture stretches the outline by 1 / cos² outwards.
 [[nodiscard]] int RoundDetail(float roundRadius, float distance, float cosOffAxis, float focal);
 

@@ -306,7 +306,7 @@ float OutlineGap(int detail) {
     return gap;
 }
 
-TEST(RoundDetailChoiceTest, TheCoarsestLevelWhoseOutlineStaysWithinAQuarterPixel) {
+TEST(RoundDetailChoiceTest, TheCoarsestLevelWhoseOutlineStaysWithinHalfAPixel) {
     // The picture of 1280 x 720 at 60 degrees high; spheres on and off the view axis, near and
     // far, the outline's size on screen worked out by projecting its edges.
     const float focal = 360.0f / std::tan(glm::radians(30.0f));
@@ -331,14 +331,14 @@ TEST(RoundDetailChoiceTest, TheCoarsestLevelWhoseOutlineStaysWithinAQuarterPixel
                 ++levelsSeen[level];
                 SCOPED_TRACE(::testing::Message() << "radius " << radius << " at " << distance
                                                   << " off " << degrees << " level " << level);
-                // Within a quarter pixel (and a little for the small-angle estimate), unless
+                // Within half a pixel (and a little for the small-angle estimate), unless
                 // it is the full mesh, the finest there is...
                 if (level > 0) {
-                    EXPECT_LE(gaps[level] * radius * pixels, 0.25f * 1.02f);
+                    EXPECT_LE(gaps[level] * radius * pixels, 0.5f * 1.02f);
                 }
                 // ...and one level coarser would not be.
                 if (level + 1 < kDetailLevels) {
-                    EXPECT_GT(gaps[level + 1] * radius * pixels, 0.25f * 0.98f);
+                    EXPECT_GT(gaps[level + 1] * radius * pixels, 0.5f * 0.98f);
                 }
             }
         }
