@@ -637,7 +637,7 @@ void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
     if (!unchanged) {
         FlattenDrawData(data, fbWidth, fbHeight, fonts.TexID, fonts.TexUvWhitePixel, vertices_,
                         indices_, draws_);
-        layerReady_ = false;
+        DropLayer();
     }
     unchangedFrames_ = unchanged ? unchangedFrames_ + 1 : 0;
     if (draws_.empty()) {
@@ -648,7 +648,7 @@ void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
     }
     const bool coverage = atlasAsCoverage && coverage_ != 0;
     if (layerReady_ && layerCoverage_ != coverage) {
-        layerReady_ = false;
+        DropLayer();
         unchangedFrames_ = 0;
     }
     gl::Viewport(0, 0, fbWidth, fbHeight);
@@ -672,11 +672,13 @@ void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
         gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)),
                        indices_.data(), GL_STREAM_DRAW);
     }
-    if (!layerReady_ && !layerFailed_ && unchangedFrames_ >= kLayerAfter) {
+    if (!layerReady_ && !layerFailed_ && unchangedFrames_ >= layerAfter_) {
         layerReady_ = PaintLayer(fonts, coverage, fbWidth, fbHeight);
+        layersPainted_ += layerReady_;
     }
     if (layerReady_) {
         DrawLayer();
+        ++layerUses_;
     } else {
         DrawBatches(fonts, coverage);
     }
@@ -724,6 +726,15 @@ void WidgetRenderer::DrawBatches(const ImFontAtlas& fonts, bool coverage) {
                          reinterpret_cast<const void*>(size_t(d.first) * sizeof(uint32_t)));
         ++drawCalls_;
     }
+}
+
+void WidgetRenderer::DropLayer() {
+    if (layerReady_) {
+        layerAfter_ = layerUses_ < kLayerPaysAfter ? std::min(layerAfter_ * 2, kLayerAfterMost)
+                                                   : kLayerAfterLeast;
+    }
+    layerReady_ = false;
+    layerUses_ = 0;
 }
 
 bool WidgetRenderer::PaintLayer(const ImFontAtlas& fonts, bool coverage, int fbWidth,

@@ -63,8 +63,10 @@ public:
     [[nodiscard]] bool Init(std::string& error);
     void Render(const ImDrawData& data, int fbWidth, int fbHeight);
     [[nodiscard]] int drawCalls() const { return drawCalls_; }
-    // Whether the last frame was laid over the scene from the layer.
+    // Whether the last frame was laid over the scene from the layer, and how many layers have
+    // been painted.
     [[nodiscard]] bool drewLayer() const { return drewLayer_; }
+    [[nodiscard]] int layersPainted() const { return layersPainted_; }
 
     // Text samples a one-channel copy of the font atlas, a quarter of the bytes of ImGui's RGBA
     // texture (white with the coverage as alpha) and the same colour; false samples ImGui's.
@@ -82,9 +84,10 @@ private:
         void (*clearBufferfv)(GLenum, GLint, const GLfloat*) = nullptr;
     };
     enum { kSolid, kTextured, kCoverage, kLayer, kPrograms };
-    // Frames that must be the same as the last before the layer is painted: a screen that
-    // changes every other frame would otherwise pay for the layer and the direct draw in turn.
-    static constexpr int kLayerAfter = 2;
+    // Frames that must be the same as the last before the layer is painted. A layer pays for
+    // itself after a few frames; one dropped sooner (a HUD whose numbers change every few frames)
+    // doubles the wait, up to about a second, and one that lasts brings it back to the least.
+    static constexpr int kLayerAfterLeast = 2, kLayerAfterMost = 64, kLayerPaysAfter = 4;
 
     void UploadCoverage(ImFontAtlas& fonts);
     void DrawBatches(const ImFontAtlas& fonts, bool coverage);
@@ -93,6 +96,8 @@ private:
     [[nodiscard]] bool PaintLayer(const ImFontAtlas& fonts, bool coverage, int fbWidth,
                                   int fbHeight);
     void DrawLayer();
+    // Forgets the layer, and from how long it served how long to wait before the next one.
+    void DropLayer();
     // Whether the draw data is the one last flattened (and uploaded); remembers it when not.
     [[nodiscard]] bool SameAsLast(const ImDrawData& data, int fbWidth, int fbHeight,
                                   ImTextureID atlas);
@@ -118,6 +123,9 @@ private:
     bool layerFailed_ = false;    // the framebuffer was refused: draw directly from now on
     bool drewLayer_ = false;
     int unchangedFrames_ = 0;
+    int layerAfter_ = kLayerAfterLeast;  // unchanged frames before the next layer is painted
+    int layerUses_ = 0;                  // frames laid from the current layer
+    int layersPainted_ = 0;
     GLsizei layerVertices_ = 0;
     std::vector<WidgetVertex> vertices_;
     std::vector<uint32_t> indices_;

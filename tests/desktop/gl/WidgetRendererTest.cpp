@@ -599,6 +599,39 @@ TEST_P(WidgetRendererGlTest, AFrameThatChangesAfterTheLayerIsDrawnAfresh) {
     }
 }
 
+TEST_P(WidgetRendererGlTest, ALayerDroppedSoonIsNotPaintedAgainAndAgain) {
+    // A HUD whose numbers change every few frames: each layer would serve a frame or two.
+    const auto frame = [&](const char* label) {
+        ImGui::NewFrame();
+        ImDrawList* dl = ImGui::GetBackgroundDrawList();
+        dl->AddRectFilled(ImVec2(100, 100), ImVec2(600, 260), IM_COL32(20, 28, 41, 220), 16);
+        DrawTextIn(dl, fonts_, label, 40, ImVec2(100, 100), ImVec2(600, 260), TextAlign::Center,
+                   IM_COL32_WHITE, true);
+        ImGui::Render();
+        renderer_->Render(*ImGui::GetDrawData(), kWidth, kHeight);
+        return renderer_->drewLayer();
+    };
+    for (int run = 0; run < 10; ++run) {
+        for (int f = 0; f < 3; ++f) {
+            frame(run % 2 == 0 ? "Speed 42" : "Speed 43");
+        }
+    }
+    EXPECT_LE(renderer_->layersPainted(), 2) << "layers for ten runs of three frames";
+    // A screen that then stands still is laid from a layer within about a second...
+    bool layered = false;
+    for (int f = 0; f < 90 && !layered; ++f) {
+        layered = frame("Paused");
+    }
+    EXPECT_TRUE(layered);
+    for (int f = 0; f < 10; ++f) {
+        EXPECT_TRUE(frame("Paused"));
+    }
+    // ... and once a layer has served, the next still screen gets one after two frames again.
+    const bool first = frame("Level complete"), second = frame("Level complete");
+    EXPECT_FALSE(first || second);
+    EXPECT_TRUE(frame("Level complete"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, WidgetRendererGlTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Es3" : "Core33"; });
 
