@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace cl::desktop {
 
@@ -34,10 +36,16 @@ const char* kFragment = R"(
 in vec2 vUv;
 uniform sampler2D uTex;
 #endif
+#ifdef LAYER
+uniform sampler2D uTex;
+#endif
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
-#if defined(COVERAGE)
+#if defined(LAYER)
+    // The layer's own texel: it is the framebuffer's size, so no filtering can blur it.
+    fragColor = texelFetch(uTex, ivec2(gl_FragCoord.xy), 0);
+#elif defined(COVERAGE)
     // The font atlas as one channel of coverage: ImGui's RGBA copy of it is white throughout.
     fragColor = vColor * vec4(1.0, 1.0, 1.0, texture(uTex, vUv).r);
 #elif defined(TEXTURED)
@@ -281,6 +289,87 @@ bool CutCorners(const std::vector<WidgetVertex>& vertices, const std::vector<uin
     return true;
 }
 
+// Side of the squares the layer is laid out in: fine enough to skip most of an empty screen,
+// coarse enough to need few rectangles.
+constexpr int kLayerTile = 16;
+
+// Rectangles (two triangles each, in framebuffer pixels from the top left) that together hold
+// every pixel the draws can paint and overlap nowhere: the layer must be blended once per pixel.
+// A pixel a triangle paints lies in its bounds and in its scissor.
+void CoverDraws(const std::vector<WidgetVertex>& vertices, const std::vector<uint32_t>& indices,
+                const std::vector<WidgetDraw>& draws, int fbWidth, int fbHeight,
+                std::vector<WidgetVertex>& quads) {
+    const int cols = (fbWidth + kLayerTile - 1) / kLayerTile;
+    const int rows = (fbHeight + kLayerTile - 1) / kLayerTile;
+    static std::vector<uint8_t> used;  // main thread only; reused
+    used.assign(size_t(cols) * size_t(rows), 0);
+    for (const WidgetDraw& d : draws) {
+        const float sx0 = float(d.scissor[0]), sx1 = float(d.scissor[0] + d.scissor[2]);
+        const float sy0 = float(fbHeight - d.scissor[1] - d.scissor[3]);
+        const float sy1 = float(fbHeight - d.scissor[1]);
+        for (uint32_t i = d.first; i + 2 < d.first + d.count; i += 3) {
+            const WidgetVertex &a = vertices[indices[i]], &b = vertices[indices[i + 1]],
+                               &c = vertices[indices[i + 2]];
+            const float x0 = std::max(std::min({a.x, b.x, c.x}), sx0);
+            const float x1 = std::min(std::max({a.x, b.x, c.x}), sx1);
+            const float y0 = std::max(std::min({a.y, b.y, c.y}), sy0);
+            const float y1 = std::min(std::max({a.y, b.y, c.y}), sy1);
+            if (x1 < x0 || y1 < y0) {
+                continue;
+            }
+            const auto tile = [](float v, int count) {
+                return std::clamp(int(std::floor(v)) / kLayerTile, 0, count - 1);
+            };
+            for (int r = tile(y0, rows); r <= tile(y1, rows); ++r) {
+                for (int q = tile(x0, cols); q <= tile(x1, cols); ++q) {
+                    used[size_t(r) * size_t(cols) + size_t(q)] = 1;
+                }
+            }
+        }
+    }
+    // Runs of used tiles along each row; a run the row above ended with alike grows down.
+    struct Rect {
+        int x0, x1, y0, y1;
+    };
+    static std::vector<Rect> rects;
+    static std::vector<size_t> above, here;
+    rects.clear();
+    above.clear();
+    for (int r = 0; r < rows; ++r) {
+        here.clear();
+        for (int q = 0; q < cols;) {
+            if (used[size_t(r) * size_t(cols) + size_t(q)] == 0) {
+                ++q;
+                continue;
+            }
+            const int start = q;
+            while (q < cols && used[size_t(r) * size_t(cols) + size_t(q)] != 0) {
+                ++q;
+            }
+            const auto grown = std::find_if(above.begin(), above.end(), [&](size_t k) {
+                return rects[k].x0 == start && rects[k].x1 == q;
+            });
+            if (grown != above.end()) {
+                rects[*grown].y1 = r + 1;
+                here.push_back(*grown);
+            } else {
+                here.push_back(rects.size());
+                rects.push_back({start, q, r, r + 1});
+            }
+        }
+        std::swap(above, here);
+    }
+    quads.clear();
+    for (const Rect& t : rects) {
+        const float x0 = float(t.x0 * kLayerTile), x1 = float(std::min(t.x1 * kLayerTile, fbWidth));
+        const float y0 = float(t.y0 * kLayerTile),
+                    y1 = float(std::min(t.y1 * kLayerTile, fbHeight));
+        const WidgetVertex tl{x0, y0, 0, 0, 0}, tr{x1, y0, 0, 0, 0}, bl{x0, y1, 0, 0, 0},
+            br{x1, y1, 0, 0, 0};
+        quads.insert(quads.end(), {tl, tr, br, tl, br, bl});
+    }
+}
+
 }  // namespace
 
 void FlattenDrawData(const ImDrawData& data, int fbWidth, int fbHeight, ImTextureID atlas,
@@ -389,6 +478,14 @@ WidgetRenderer::~WidgetRenderer() {
     if (coverage_ != 0) {
         gl::DeleteTextures(1, &coverage_);
     }
+    if (layerFramebuffer_ != 0) {
+        layerFns_.deleteFramebuffers(1, &layerFramebuffer_);
+    }
+    if (layerTexture_ != 0) {
+        gl::DeleteTextures(1, &layerTexture_);
+    }
+    gl::DeleteBuffers(1, &layerVbo_);
+    gl::DeleteVertexArrays(1, &layerVao_);
     for (GLuint program : programs_) {
         gl::DeleteProgram(program);
     }
@@ -400,8 +497,21 @@ bool WidgetRenderer::Init(std::string& error) {
         error = "OpenGL function glScissor is missing";
         return false;
     }
+    const auto load = [](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_GL_GetProcAddress(name));
+        return fn != nullptr;
+    };
+    LayerFns& f = layerFns_;
+    if (!(load(f.genFramebuffers, "glGenFramebuffers") &&
+          load(f.deleteFramebuffers, "glDeleteFramebuffers") &&
+          load(f.framebufferTexture2D, "glFramebufferTexture2D") &&
+          load(f.checkFramebufferStatus, "glCheckFramebufferStatus") &&
+          load(f.getIntegerv, "glGetIntegerv") && load(f.clearBufferfv, "glClearBufferfv"))) {
+        layerFailed_ = true;  // every frame is drawn directly
+    }
     const char* defines[kPrograms] = {"", "#define TEXTURED 1\n",
-                                      "#define TEXTURED 1\n#define COVERAGE 1\n"};
+                                      "#define TEXTURED 1\n#define COVERAGE 1\n",
+                                      "#define LAYER 1\n"};
     for (int p = 0; p < kPrograms; ++p) {
         const std::string vertex = std::string(defines[p]) + kVertex;
         const std::string fragment = std::string(defines[p]) + kFragment;
@@ -436,6 +546,14 @@ bool WidgetRenderer::Init(std::string& error) {
     gl::EnableVertexAttribArray(2);
     gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                             reinterpret_cast<const void*>(offsetof(WidgetVertex, color)));
+    // The layer's rectangles: positions only, in the same layout.
+    gl::GenVertexArrays(1, &layerVao_);
+    gl::GenBuffers(1, &layerVbo_);
+    gl::BindVertexArray(layerVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, layerVbo_);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(WidgetVertex, x)));
     gl::BindVertexArray(0);
     return true;
 }
@@ -509,6 +627,7 @@ bool WidgetRenderer::SameAsLast(const ImDrawData& data, int fbWidth, int fbHeigh
 
 void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
     drawCalls_ = 0;
+    drewLayer_ = false;
     if (fbWidth <= 0 || fbHeight <= 0) {
         return;
     }
@@ -518,7 +637,9 @@ void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
     if (!unchanged) {
         FlattenDrawData(data, fbWidth, fbHeight, fonts.TexID, fonts.TexUvWhitePixel, vertices_,
                         indices_, draws_);
+        DropLayer();
     }
+    unchangedFrames_ = unchanged ? unchangedFrames_ + 1 : 0;
     if (draws_.empty()) {
         return;
     }
@@ -526,12 +647,14 @@ void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
         UploadCoverage(fonts);
     }
     const bool coverage = atlasAsCoverage && coverage_ != 0;
+    if (layerReady_ && layerCoverage_ != coverage) {
+        DropLayer();
+        unchangedFrames_ = 0;
+    }
     gl::Viewport(0, 0, fbWidth, fbHeight);
     gl::BlendEquation(GL_FUNC_ADD);
-    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_DEPTH_TEST);
-    gl::Enable(GL_SCISSOR_TEST);
     if (fbWidth != viewportSize_[0] || fbHeight != viewportSize_[1]) {
         for (int p = 0; p < kPrograms; ++p) {
             gl::UseProgram(programs_[p]);
@@ -540,16 +663,36 @@ void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
         viewportSize_[0] = fbWidth;
         viewportSize_[1] = fbHeight;
     }
-    gl::ActiveTexture(GL_TEXTURE0);
-    gl::BindVertexArray(vao_);
     if (!unchanged) {
         // New storage each time (a driver need not wait for the last frame's draws to finish).
+        gl::BindVertexArray(vao_);
         gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
         gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(WidgetVertex)),
                        vertices_.data(), GL_STREAM_DRAW);
         gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)),
                        indices_.data(), GL_STREAM_DRAW);
     }
+    if (!layerReady_ && !layerFailed_ && unchangedFrames_ >= layerAfter_) {
+        layerReady_ = PaintLayer(fonts, coverage, fbWidth, fbHeight);
+        layersPainted_ += layerReady_;
+    }
+    if (layerReady_) {
+        DrawLayer();
+        ++layerUses_;
+    } else {
+        DrawBatches(fonts, coverage);
+    }
+    gl::BindVertexArray(0);
+    gl::UseProgram(0);
+    gl::Disable(GL_BLEND);
+    gl::Disable(GL_SCISSOR_TEST);
+}
+
+void WidgetRenderer::DrawBatches(const ImFontAtlas& fonts, bool coverage) {
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::Enable(GL_SCISSOR_TEST);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindVertexArray(vao_);
     int program = -1;
     bool blending = false;
     gl::Disable(GL_BLEND);
@@ -583,10 +726,77 @@ void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
                          reinterpret_cast<const void*>(size_t(d.first) * sizeof(uint32_t)));
         ++drawCalls_;
     }
-    gl::BindVertexArray(0);
-    gl::UseProgram(0);
-    gl::Disable(GL_BLEND);
+}
+
+void WidgetRenderer::DropLayer() {
+    if (layerReady_) {
+        layerAfter_ = layerUses_ < kLayerPaysAfter ? std::min(layerAfter_ * 2, kLayerAfterMost)
+                                                   : kLayerAfterLeast;
+    }
+    layerReady_ = false;
+    layerUses_ = 0;
+}
+
+bool WidgetRenderer::PaintLayer(const ImFontAtlas& fonts, bool coverage, int fbWidth,
+                                int fbHeight) {
+    const LayerFns& f = layerFns_;
+    if (layerTexture_ == 0) {
+        gl::GenTextures(1, &layerTexture_);
+        f.genFramebuffers(1, &layerFramebuffer_);
+    }
+    GLint previous = 0;
+    f.getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, layerFramebuffer_);
+    if (fbWidth != layerSize_[0] || fbHeight != layerSize_[1]) {
+        gl::BindTexture(GL_TEXTURE_2D, layerTexture_);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, fbWidth, fbHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       nullptr);
+        gl::BindTexture(GL_TEXTURE_2D, 0);
+        f.framebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               layerTexture_, 0);
+        layerSize_[0] = fbWidth;
+        layerSize_[1] = fbHeight;
+    }
+    if (f.checkFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previous));
+        layerFailed_ = true;
+        return false;
+    }
+    // Over nothing: blending then leaves each colour weighted by its alpha, and the alpha what
+    // the widgets cover, so the layer lays over the scene with (1, 1 - alpha).
     gl::Disable(GL_SCISSOR_TEST);
+    const GLfloat clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    f.clearBufferfv(GL_COLOR, 0, clear);
+    const int calls = drawCalls_;
+    DrawBatches(fonts, coverage);
+    drawCalls_ = calls;
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previous));
+    static std::vector<WidgetVertex> quads;  // main thread only; reused
+    CoverDraws(vertices_, indices_, draws_, fbWidth, fbHeight, quads);
+    gl::BindVertexArray(layerVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, layerVbo_);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(WidgetVertex)), quads.data(),
+                   GL_STATIC_DRAW);
+    layerVertices_ = GLsizei(quads.size());
+    layerCoverage_ = coverage;
+    return true;
+}
+
+void WidgetRenderer::DrawLayer() {
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::UseProgram(programs_[kLayer]);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, layerTexture_);
+    gl::BindVertexArray(layerVao_);
+    gl::DrawArrays(GL_TRIANGLES, 0, layerVertices_);
+    ++drawCalls_;
+    drewLayer_ = true;
+    // As the direct draws leave it, for whatever draws next.
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 }  // namespace cl::desktop

@@ -7,6 +7,12 @@
 // Triangles of one kind, clip rectangle and texture are gathered into one draw, moving a shape
 // past later ones only where their bounds do not overlap, so every pixel is painted in ImGui's
 // order and looks as before.
+//
+// A frame that stays the same (a menu standing still) is painted once into a layer of its own,
+// over nothing, and from then on laid over the scene as a few rectangles rather than drawn again
+// triangle by triangle. The layer holds colours already weighted by their alpha, so laying it
+// over the scene composes the same blends; only the rounding to 8 bits happens at other steps, a
+// level or two on some translucent pixels.
 
 #include <cstdint>
 #include <string>
@@ -57,6 +63,10 @@ public:
     [[nodiscard]] bool Init(std::string& error);
     void Render(const ImDrawData& data, int fbWidth, int fbHeight);
     [[nodiscard]] int drawCalls() const { return drawCalls_; }
+    // Whether the last frame was laid over the scene from the layer, and how many layers have
+    // been painted.
+    [[nodiscard]] bool drewLayer() const { return drewLayer_; }
+    [[nodiscard]] int layersPainted() const { return layersPainted_; }
 
     // Text samples a one-channel copy of the font atlas, a quarter of the bytes of ImGui's RGBA
     // texture (white with the coverage as alpha) and the same colour; false samples ImGui's.
@@ -64,9 +74,30 @@ public:
 
 private:
     using ScissorFn = void (*)(GLint, GLint, GLsizei, GLsizei);
-    enum { kSolid, kTextured, kCoverage, kPrograms };
+    // What the layer needs beyond the shared entry points; all null when one is missing.
+    struct LayerFns {
+        void (*genFramebuffers)(GLsizei, GLuint*) = nullptr;
+        void (*deleteFramebuffers)(GLsizei, const GLuint*) = nullptr;
+        void (*framebufferTexture2D)(GLenum, GLenum, GLenum, GLuint, GLint) = nullptr;
+        GLenum (*checkFramebufferStatus)(GLenum) = nullptr;
+        void (*getIntegerv)(GLenum, GLint*) = nullptr;
+        void (*clearBufferfv)(GLenum, GLint, const GLfloat*) = nullptr;
+    };
+    enum { kSolid, kTextured, kCoverage, kLayer, kPrograms };
+    // Frames that must be the same as the last before the layer is painted. A layer pays for
+    // itself after a few frames; one dropped sooner (a HUD whose numbers change every few frames)
+    // doubles the wait, up to about a second, and one that lasts brings it back to the least.
+    static constexpr int kLayerAfterLeast = 2, kLayerAfterMost = 64, kLayerPaysAfter = 4;
 
     void UploadCoverage(ImFontAtlas& fonts);
+    void DrawBatches(const ImFontAtlas& fonts, bool coverage);
+    // Paints the draws into the layer and lays out the rectangles it covers; false (and nothing
+    // changed) when the driver gives no framebuffer for it.
+    [[nodiscard]] bool PaintLayer(const ImFontAtlas& fonts, bool coverage, int fbWidth,
+                                  int fbHeight);
+    void DrawLayer();
+    // Forgets the layer, and from how long it served how long to wait before the next one.
+    void DropLayer();
     // Whether the draw data is the one last flattened (and uploaded); remembers it when not.
     [[nodiscard]] bool SameAsLast(const ImDrawData& data, int fbWidth, int fbHeight,
                                   ImTextureID atlas);
@@ -78,12 +109,24 @@ private:
     };
 
     GLuint programs_[kPrograms] = {}, vao_ = 0, vbo_ = 0, ibo_ = 0;
-    GLint viewports_[kPrograms] = {-1, -1, -1};
+    GLint viewports_[kPrograms] = {-1, -1, -1, -1};
     int viewportSize_[2] = {0, 0};      // what the programs' uViewport holds
     GLuint coverage_ = 0;               // the atlas's coverage texture
     ImTextureID coverageOf_ = nullptr;  // the atlas texture it copies
     ScissorFn scissor_ = nullptr;
     int drawCalls_ = 0;
+    LayerFns layerFns_;
+    GLuint layerTexture_ = 0, layerFramebuffer_ = 0, layerVao_ = 0, layerVbo_ = 0;
+    int layerSize_[2] = {0, 0};
+    bool layerReady_ = false;     // holds the frame in the buffers
+    bool layerCoverage_ = false;  // painted with the one-channel atlas
+    bool layerFailed_ = false;    // the framebuffer was refused: draw directly from now on
+    bool drewLayer_ = false;
+    int unchangedFrames_ = 0;
+    int layerAfter_ = kLayerAfterLeast;  // unchanged frames before the next layer is painted
+    int layerUses_ = 0;                  // frames laid from the current layer
+    int layersPainted_ = 0;
+    GLsizei layerVertices_ = 0;
     std::vector<WidgetVertex> vertices_;
     std::vector<uint32_t> indices_;
     std::vector<WidgetDraw> draws_;

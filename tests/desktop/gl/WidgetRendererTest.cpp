@@ -485,6 +485,153 @@ TEST_P(WidgetRendererGlTest, AnUnchangedFrameIsDrawnAgainAndAChangedOneAfresh) {
     }
 }
 
+// A backdrop of many colours, as a scene would leave behind the widgets.
+void PaintBackdrop() {
+    using ScissorFn = void (*)(GLint, GLint, GLsizei, GLsizei);
+    const auto scissor = reinterpret_cast<ScissorFn>(SDL_GL_GetProcAddress("glScissor"));
+    ASSERT_NE(scissor, nullptr);
+    gl::Enable(GL_SCISSOR_TEST);
+    for (int row = 0; row < 6; ++row) {
+        for (int col = 0; col < 10; ++col) {
+            scissor(col * kWidth / 10, row * kHeight / 6, kWidth / 10, kHeight / 6);
+            gl::ClearColor(float(col) / 9.0f, float(row) / 5.0f, float((col + row) % 4) / 3.0f,
+                           float(row % 3) / 2.0f);
+            gl::Clear(GL_COLOR_BUFFER_BIT);
+        }
+    }
+    gl::Disable(GL_SCISSOR_TEST);
+}
+
+std::vector<uint8_t> ReadBack() {
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+    gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl::ReadBuffer(GL_BACK);
+    gl::ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+TEST_P(WidgetRendererGlTest, AStillFrameLaidFromItsLayerLooksAsDrawnDirectly) {
+    // The shipped screens that stand still, and the driving HUD (with its clipped gauges).
+    for (const auto& [scene, level] :
+         {std::pair<const char*, int>{"MainMenu", 0},
+          std::pair<const char*, int>{"VehicleSelection", 0},
+          std::pair<const char*, int>{"LevelSelection", 0}, std::pair<const char*, int>{"", 1}}) {
+        SCOPED_TRACE(std::string(scene) + " level " + std::to_string(level));
+        const ShippedWidgets shipped(scene, level);
+        ASSERT_TRUE(shipped.booted);
+        ImGui::NewFrame();
+        WidgetPainter(fonts_).Paint(ImGui::GetBackgroundDrawList(), shipped.widgets,
+                                    CanvasMapping::ForWindow(float(kWidth), float(kHeight)),
+                                    PointerInput(), {});
+        ImGui::Render();
+        const ImDrawData& data = *ImGui::GetDrawData();
+        WidgetRenderer renderer;
+        std::string error;
+        ASSERT_TRUE(renderer.Init(error)) << error;
+        std::vector<std::vector<uint8_t>> frames;
+        std::vector<bool> layered;
+        for (int frame = 0; frame < 4; ++frame) {
+            gl::Viewport(0, 0, kWidth, kHeight);
+            PaintBackdrop();
+            renderer.Render(data, kWidth, kHeight);
+            frames.push_back(ReadBack());
+            layered.push_back(renderer.drewLayer());
+            EXPECT_EQ(gl::GetError(), GLenum(GL_NO_ERROR));
+        }
+        // Drawn directly until the frame has stood still for two frames, then from the layer.
+        EXPECT_EQ(layered, (std::vector<bool>{false, false, true, true}));
+        EXPECT_TRUE(frames[1] == frames[0]);
+        EXPECT_TRUE(frames[3] == frames[2]) << "the layer is laid the same way each frame";
+        PaintBackdrop();
+        const std::vector<uint8_t> backdrop = ReadBack();
+        size_t painted = 0, differ = 0;
+        int worst = 0;
+        for (size_t i = 0; i < frames[0].size(); ++i) {
+            painted += frames[0][i] != backdrop[i];
+            const int d = std::abs(int(frames[2][i]) - int(frames[0][i]));
+            differ += d != 0;
+            worst = std::max(worst, d);
+        }
+        EXPECT_GT(painted, size_t(kWidth) * kHeight / 20) << "the widgets show";
+        // Blending over nothing first rounds to 8 bits at other steps: a level or two at most.
+        EXPECT_LE(worst, 2) << differ << " bytes differ";
+        EXPECT_LT(differ, painted / 10);
+    }
+}
+
+TEST_P(WidgetRendererGlTest, AFrameThatChangesAfterTheLayerIsDrawnAfresh) {
+    const auto paint = [&](const char* label, float clipRight) {
+        ImGui::NewFrame();
+        ImDrawList* dl = ImGui::GetBackgroundDrawList();
+        dl->PushClipRect(ImVec2(0, 0), ImVec2(clipRight, float(kHeight)), true);
+        dl->AddRectFilled(ImVec2(100, 100), ImVec2(600, 260), IM_COL32(20, 28, 41, 220), 16);
+        DrawTextIn(dl, fonts_, label, 40, ImVec2(100, 100), ImVec2(600, 260), TextAlign::Center,
+                   IM_COL32_WHITE, true);
+        dl->PopClipRect();
+        ImGui::Render();
+        return ImGui::GetDrawData();
+    };
+    struct Case {
+        const char* what;
+        const char* label;
+        float clipRight;
+        bool rgbaAtlas;
+    };
+    for (const Case& c :
+         {Case{"new text", "Time 0:46", 500, false}, Case{"a new clip", "Time 0:47", 560, false},
+          Case{"the other atlas", "Time 0:47", 500, true}}) {
+        SCOPED_TRACE(c.what);
+        renderer_ = std::make_unique<WidgetRenderer>();
+        std::string error;
+        ASSERT_TRUE(renderer_->Init(error)) << error;
+        for (int frame = 0; frame < 3; ++frame) {
+            Draw(*paint("Time 0:47", 500));
+        }
+        ASSERT_TRUE(renderer_->drewLayer());
+        renderer_->atlasAsCoverage = !c.rgbaAtlas;
+        const ImDrawData& data = *paint(c.label, c.clipRight);
+        const std::vector<uint8_t> drawn = Draw(data);
+        EXPECT_FALSE(renderer_->drewLayer());
+        WidgetRenderer fresh;
+        ASSERT_TRUE(fresh.Init(error)) << error;
+        fresh.atlasAsCoverage = !c.rgbaAtlas;
+        EXPECT_TRUE(drawn == Draw(fresh, data)) << "as a renderer that never drew before";
+    }
+}
+
+TEST_P(WidgetRendererGlTest, ALayerDroppedSoonIsNotPaintedAgainAndAgain) {
+    // A HUD whose numbers change every few frames: each layer would serve a frame or two.
+    const auto frame = [&](const char* label) {
+        ImGui::NewFrame();
+        ImDrawList* dl = ImGui::GetBackgroundDrawList();
+        dl->AddRectFilled(ImVec2(100, 100), ImVec2(600, 260), IM_COL32(20, 28, 41, 220), 16);
+        DrawTextIn(dl, fonts_, label, 40, ImVec2(100, 100), ImVec2(600, 260), TextAlign::Center,
+                   IM_COL32_WHITE, true);
+        ImGui::Render();
+        renderer_->Render(*ImGui::GetDrawData(), kWidth, kHeight);
+        return renderer_->drewLayer();
+    };
+    for (int run = 0; run < 10; ++run) {
+        for (int f = 0; f < 3; ++f) {
+            frame(run % 2 == 0 ? "Speed 42" : "Speed 43");
+        }
+    }
+    EXPECT_LE(renderer_->layersPainted(), 2) << "layers for ten runs of three frames";
+    // A screen that then stands still is laid from a layer within about a second...
+    bool layered = false;
+    for (int f = 0; f < 90 && !layered; ++f) {
+        layered = frame("Paused");
+    }
+    EXPECT_TRUE(layered);
+    for (int f = 0; f < 10; ++f) {
+        EXPECT_TRUE(frame("Paused"));
+    }
+    // ... and once a layer has served, the next still screen gets one after two frames again.
+    const bool first = frame("Level complete"), second = frame("Level complete");
+    EXPECT_FALSE(first || second);
+    EXPECT_TRUE(frame("Level complete"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, WidgetRendererGlTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Es3" : "Core33"; });
 
