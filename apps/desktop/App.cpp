@@ -377,8 +377,10 @@ void Window::LoadFirstScene() {
     renderer_->Update(engine(), walk_);
     // A software driver builds its shader variants and its rasterising threads' state on first
     // use, so the rehearsal draws as play does: scene and widgets sharing one flush. The widgets
-    // go twice, as ImGui shows a new window (the controls card) from its second frame on.
-    for (int pass = 0; pass < 2; ++pass) {
+    // go again until they look as the first frame's will: ImGui shows a new window (the controls
+    // card) from its second frame on, and a screen standing still is then laid from a layer once
+    // it has stood still long enough.
+    for (int pass = 0; pass < 2 + WidgetRenderer::kStillFramesBeforeLayer; ++pass) {
         if (pass == 0) {
             renderer_->Draw(rig_.view(), dw, dh);
         }

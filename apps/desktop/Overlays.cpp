@@ -19,7 +19,8 @@ bool Overlays::Init(const Fonts& fonts, std::string& error) {
     }
     // One nearly invisible frame into one pixel (ImGui leaves out shapes of alpha 0), so a software
     // driver builds a shader variant for each way the widgets are drawn now rather than in the
-    // first frame that shows one: an opaque fill, a blended one and text, clipped as well.
+    // first frame that shows one: an opaque fill, a blended one and text, clipped as well, drawn
+    // directly and through a layer.
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -30,7 +31,7 @@ bool Overlays::Init(const Fonts& fonts, std::string& error) {
     dl->AddText(ImVec2(0, 0), IM_COL32(0, 0, 0, 1), "Ag");
     dl->PopClipRect();
     ImGui::Render();
-    renderer_->Render(*ImGui::GetDrawData(), 1, 1);
+    renderer_->WarmUp(*ImGui::GetDrawData());
     return true;
 }
 

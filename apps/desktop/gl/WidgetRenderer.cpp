@@ -728,6 +728,21 @@ void WidgetRenderer::DrawBatches(const ImFontAtlas& fonts, bool coverage) {
     }
 }
 
+void WidgetRenderer::WarmUp(const ImDrawData& data) {
+    Render(data, 1, 1);
+    // Painted and laid once, but not kept: the warm-up frame is no screen standing still.
+    if (!draws_.empty() && !layerFailed_ && !layerReady_) {
+        const bool coverage = atlasAsCoverage && coverage_ != 0;
+        if (PaintLayer(*ImGui::GetIO().Fonts, coverage, 1, 1)) {
+            DrawLayer();
+        }
+        gl::BindVertexArray(0);
+        gl::UseProgram(0);
+        gl::Disable(GL_BLEND);
+        gl::Disable(GL_SCISSOR_TEST);
+    }
+}
+
 void WidgetRenderer::DropLayer() {
     if (layerReady_) {
         layerAfter_ = layerUses_ < kLayerPaysAfter ? std::min(layerAfter_ * 2, kLayerAfterMost)

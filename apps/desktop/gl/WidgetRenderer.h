@@ -62,7 +62,13 @@ public:
     // shaders do not build.
     [[nodiscard]] bool Init(std::string& error);
     void Render(const ImDrawData& data, int fbWidth, int fbHeight);
+    // Draws `data` into a framebuffer of 1 x 1 pixels both ways, directly and through a layer, and
+    // forgets it: a software driver builds its shader variants for both on first use, a few
+    // milliseconds that would otherwise fall in the first frame that shows a still screen.
+    void WarmUp(const ImDrawData& data);
     [[nodiscard]] int drawCalls() const { return drawCalls_; }
+    // Frames a screen must stand still before it is laid from a layer, at the least.
+    static constexpr int kStillFramesBeforeLayer = 2;
     // Whether the last frame was laid over the scene from the layer, and how many layers have
     // been painted.
     [[nodiscard]] bool drewLayer() const { return drewLayer_; }
@@ -87,7 +93,8 @@ private:
     // Frames that must be the same as the last before the layer is painted. A layer pays for
     // itself after a few frames; one dropped sooner (a HUD whose numbers change every few frames)
     // doubles the wait, up to about a second, and one that lasts brings it back to the least.
-    static constexpr int kLayerAfterLeast = 2, kLayerAfterMost = 64, kLayerPaysAfter = 4;
+    static constexpr int kLayerAfterLeast = kStillFramesBeforeLayer, kLayerAfterMost = 64,
+                         kLayerPaysAfter = 4;
 
     void UploadCoverage(ImFontAtlas& fonts);
     void DrawBatches(const ImFontAtlas& fonts, bool coverage);

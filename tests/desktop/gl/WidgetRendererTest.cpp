@@ -632,6 +632,37 @@ TEST_P(WidgetRendererGlTest, ALayerDroppedSoonIsNotPaintedAgainAndAgain) {
     EXPECT_TRUE(frame("Level complete"));
 }
 
+TEST_P(WidgetRendererGlTest, AWarmedUpRendererDrawsAsAFreshOne) {
+    // The warm-up frame the window draws at its start: a shape of each kind in one pixel.
+    ImGui::NewFrame();
+    ImDrawList* warm = ImGui::GetBackgroundDrawList();
+    warm->AddRectFilled(ImVec2(0, 0), ImVec2(1, 1), IM_COL32(0, 0, 0, 255));
+    warm->AddRectFilled(ImVec2(0, 0), ImVec2(1, 1), IM_COL32(0, 0, 0, 1));
+    warm->AddText(ImVec2(0, 0), IM_COL32(0, 0, 0, 1), "Ag");
+    ImGui::Render();
+    renderer_->WarmUp(*ImGui::GetDrawData());
+    EXPECT_EQ(gl::GetError(), GLenum(GL_NO_ERROR));
+
+    ImGui::NewFrame();
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    dl->AddRectFilled(ImVec2(100, 100), ImVec2(600, 260), IM_COL32(20, 28, 41, 220), 16);
+    DrawTextIn(dl, fonts_, "Choose a train", 40, ImVec2(100, 100), ImVec2(600, 260),
+               TextAlign::Center, IM_COL32_WHITE, true);
+    ImGui::Render();
+    const ImDrawData& data = *ImGui::GetDrawData();
+    WidgetRenderer fresh;
+    std::string error;
+    ASSERT_TRUE(fresh.Init(error)) << error;
+    // The same pixels frame by frame, laid from a layer from the same frame on.
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        const std::vector<uint8_t> warmed = Draw(data);
+        EXPECT_TRUE(warmed == Draw(fresh, data));
+        EXPECT_EQ(renderer_->drewLayer(), fresh.drewLayer());
+    }
+    EXPECT_TRUE(renderer_->drewLayer());
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, WidgetRendererGlTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Es3" : "Core33"; });
 
