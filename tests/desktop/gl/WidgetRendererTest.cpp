@@ -405,6 +405,19 @@ protected:
         return pixels;
     }
 
+    // A panel with a label, clipped on the right at `clipRight`.
+    const ImDrawData* Panel(const char* label, float clipRight = float(kWidth)) {
+        ImGui::NewFrame();
+        ImDrawList* dl = ImGui::GetBackgroundDrawList();
+        dl->PushClipRect(ImVec2(0, 0), ImVec2(clipRight, float(kHeight)), true);
+        dl->AddRectFilled(ImVec2(100, 100), ImVec2(600, 260), IM_COL32(20, 28, 41, 220), 16);
+        DrawTextIn(dl, fonts_, label, 40, ImVec2(100, 100), ImVec2(600, 260), TextAlign::Center,
+                   IM_COL32_WHITE, true);
+        dl->PopClipRect();
+        ImGui::Render();
+        return ImGui::GetDrawData();
+    }
+
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     GLuint atlas_ = 0;
@@ -454,19 +467,8 @@ TEST_P(WidgetRendererGlTest, TextFromTheOneChannelAtlasIsByteForByteTheRgbaOnes)
 
 TEST_P(WidgetRendererGlTest, AnUnchangedFrameIsDrawnAgainAndAChangedOneAfresh) {
     // A panel with a label, clipped: the label's text, or only the clip, changes.
-    const auto paint = [&](const char* label, float clipRight) {
-        ImGui::NewFrame();
-        ImDrawList* dl = ImGui::GetBackgroundDrawList();
-        dl->PushClipRect(ImVec2(0, 0), ImVec2(clipRight, float(kHeight)), true);
-        dl->AddRectFilled(ImVec2(100, 100), ImVec2(600, 260), IM_COL32(20, 28, 41, 220), 16);
-        DrawTextIn(dl, fonts_, label, 40, ImVec2(100, 100), ImVec2(600, 260), TextAlign::Center,
-                   IM_COL32_WHITE, true);
-        dl->PopClipRect();
-        ImGui::Render();
-        return ImGui::GetDrawData();
-    };
-    const std::vector<uint8_t> first = Draw(*paint("Time 0:47", 500));
-    EXPECT_TRUE(Draw(*paint("Time 0:47", 500)) == first) << "the same frame again";
+    const std::vector<uint8_t> first = Draw(*Panel("Time 0:47", 500));
+    EXPECT_TRUE(Draw(*Panel("Time 0:47", 500)) == first) << "the same frame again";
     struct Case {
         const char* what;
         const char* label;
@@ -474,7 +476,7 @@ TEST_P(WidgetRendererGlTest, AnUnchangedFrameIsDrawnAgainAndAChangedOneAfresh) {
     };
     for (const Case& c : {Case{"new text", "Time 0:46", 500}, Case{"a new clip", "Time 0:47", 560},
                           Case{"as at first", "Time 0:47", 500}}) {
-        const ImDrawData& data = *paint(c.label, c.clipRight);
+        const ImDrawData& data = *Panel(c.label, c.clipRight);
         const std::vector<uint8_t> drawn = Draw(data);
         WidgetRenderer fresh;
         std::string error;
@@ -560,17 +562,6 @@ TEST_P(WidgetRendererGlTest, AStillFrameLaidFromItsLayerLooksAsDrawnDirectly) {
 }
 
 TEST_P(WidgetRendererGlTest, AFrameThatChangesAfterTheLayerIsDrawnAfresh) {
-    const auto paint = [&](const char* label, float clipRight) {
-        ImGui::NewFrame();
-        ImDrawList* dl = ImGui::GetBackgroundDrawList();
-        dl->PushClipRect(ImVec2(0, 0), ImVec2(clipRight, float(kHeight)), true);
-        dl->AddRectFilled(ImVec2(100, 100), ImVec2(600, 260), IM_COL32(20, 28, 41, 220), 16);
-        DrawTextIn(dl, fonts_, label, 40, ImVec2(100, 100), ImVec2(600, 260), TextAlign::Center,
-                   IM_COL32_WHITE, true);
-        dl->PopClipRect();
-        ImGui::Render();
-        return ImGui::GetDrawData();
-    };
     struct Case {
         const char* what;
         const char* label;
@@ -585,11 +576,11 @@ TEST_P(WidgetRendererGlTest, AFrameThatChangesAfterTheLayerIsDrawnAfresh) {
         std::string error;
         ASSERT_TRUE(renderer_->Init(error)) << error;
         for (int frame = 0; frame < 3; ++frame) {
-            Draw(*paint("Time 0:47", 500));
+            Draw(*Panel("Time 0:47", 500));
         }
         ASSERT_TRUE(renderer_->drewLayer());
         renderer_->atlasAsCoverage = !c.rgbaAtlas;
-        const ImDrawData& data = *paint(c.label, c.clipRight);
+        const ImDrawData& data = *Panel(c.label, c.clipRight);
         const std::vector<uint8_t> drawn = Draw(data);
         EXPECT_FALSE(renderer_->drewLayer());
         WidgetRenderer fresh;
@@ -643,13 +634,7 @@ TEST_P(WidgetRendererGlTest, AWarmedUpRendererDrawsAsAFreshOne) {
     renderer_->WarmUp(*ImGui::GetDrawData());
     EXPECT_EQ(gl::GetError(), GLenum(GL_NO_ERROR));
 
-    ImGui::NewFrame();
-    ImDrawList* dl = ImGui::GetBackgroundDrawList();
-    dl->AddRectFilled(ImVec2(100, 100), ImVec2(600, 260), IM_COL32(20, 28, 41, 220), 16);
-    DrawTextIn(dl, fonts_, "Choose a train", 40, ImVec2(100, 100), ImVec2(600, 260),
-               TextAlign::Center, IM_COL32_WHITE, true);
-    ImGui::Render();
-    const ImDrawData& data = *ImGui::GetDrawData();
+    const ImDrawData& data = *Panel("Choose a train");
     WidgetRenderer fresh;
     std::string error;
     ASSERT_TRUE(fresh.Init(error)) << error;
