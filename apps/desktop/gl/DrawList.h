@@ -116,10 +116,9 @@ struct IndexRange {
 // order of `first`).
 void CoalesceRanges(std::vector<IndexRange>& ranges);
 
-// A track mesh laid out for few draws: the ballast of every chunk first, then the rails and
-// sleepers of every chunk, then the coarse ballast of every chunk, each part in chunk order, so
-// near chunks with their fine ballast and detail and far chunks with their coarse ballast are
-// each a run of neighbouring ranges.
+// A track mesh by part and chunk: the ballast of every chunk first, then the rails and sleepers
+// of every chunk, then the coarse ballast of every chunk, each part in chunk order. A frame
+// copies the ranges it needs into one draw (SceneRenderer::DrawTrack).
 struct TrackLayout {
     MeshData mesh;
     std::vector<IndexRange> base;    // per chunk: ballast

@@ -445,14 +445,22 @@ void SceneRenderer::BuildInParallel(const SceneWalk& walk) {
         UploadTexture(name, image.get());
     }
     for (auto& [spline, layout] : layouts) {
-        Track track;
-        track.layout = layout.get();
-        track.mesh = Upload(track.layout.mesh, false);
-        track.layout.mesh.vertices = std::vector<Vertex>();  // frees them
-        track.length = spline->Length();
-        track.points = spline->ControlPointCount();
-        tracks_.emplace(spline->InstanceId(), std::move(track));
+        tracks_.emplace(spline->InstanceId(), MakeTrack(*spline, layout.get()));
     }
+}
+
+SceneRenderer::Track SceneRenderer::MakeTrack(const Spline& spline, TrackLayout layout) {
+    Track track;
+    track.layout = std::move(layout);
+    // Only the vertices go to the GPU now: each frame uploads the indices it draws (DrawTrack),
+    // from the layout's, and the vertices are not needed here after.
+    std::vector<uint32_t> indices = std::move(track.layout.mesh.indices);
+    track.layout.mesh.indices.clear();
+    track.mesh = Upload(track.layout.mesh, false);
+    track.layout.mesh = {std::vector<Vertex>(), std::move(indices)};
+    track.length = spline.Length();
+    track.points = spline.ControlPointCount();
+    return track;
 }
 
 void SceneRenderer::UpdateTracks(const SceneWalk& walk) {
@@ -469,13 +477,10 @@ void SceneRenderer::UpdateTracks(const SceneWalk& walk) {
             it = tracks_.end();
         }
         if (it == tracks_.end()) {
-            Track track;
-            track.layout = LayOutTrack(BuildTrackMesh(*spline));
-            track.mesh = Upload(track.layout.mesh, false);
-            track.layout.mesh.vertices = std::vector<Vertex>();  // frees them
-            track.length = length;
-            track.points = points;
-            it = tracks_.emplace(spline->InstanceId(), std::move(track)).first;
+            it = tracks_
+                     .emplace(spline->InstanceId(),
+                              MakeTrack(*spline, LayOutTrack(BuildTrackMesh(*spline))))
+                     .first;
         }
         it->second.seen = true;
     }
@@ -740,8 +745,11 @@ void SceneRenderer::DrawTrack(const Track& t) {
         if (parts.detail) {
             AppendFacingDetail(l, l.detail[i], eye_, trackIndices_);
         }
-        (parts.coarseBallast ? coarseRanges_ : fineRanges_)
-            .push_back(parts.coarseBallast ? l.coarse[i] : l.base[i]);
+        if (parts.coarseBallast) {
+            coarseRanges_.push_back(l.coarse[i]);
+        } else {
+            fineRanges_.push_back(l.base[i]);
+        }
     }
     for (const std::vector<IndexRange>* part : {&fineRanges_, &coarseRanges_}) {
         for (const IndexRange& r : *part) {

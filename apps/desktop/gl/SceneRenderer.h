@@ -37,6 +37,10 @@
 #include "gl/ProceduralTextures.h"
 #include "platform/core/Engine.h"
 
+namespace cl {
+class Spline;
+}
+
 namespace cl::desktop {
 
 struct SceneWalk;
@@ -140,6 +144,7 @@ private:
     void BuildInParallel(const SceneWalk& walk);
     TextureInfo InfoOf(const std::string& name);
     void UpdateTracks(const SceneWalk& walk);
+    Track MakeTrack(const Spline& spline, TrackLayout layout);
     void RebuildScenery(const std::string& texture, Scenery& scenery);
     void AddMoving(const ObjectDraw& o);
 
