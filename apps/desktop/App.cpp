@@ -381,11 +381,12 @@ void Window::LoadFirstScene() {
     // card) from its second frame on, and a screen standing still is then laid from a layer once
     // it has stood still long enough.
     for (int pass = 0; pass < 2 + WidgetRenderer::kStillFramesBeforeLayer; ++pass) {
+        overlays_.Prepare(engine(), widgets_, pointers_, overlay_, input_->mouse(),
+                          input_->mouseInside(), WindowSize(), {dw, dh});
         if (pass == 0) {
             renderer_->Draw(rig_.view(), dw, dh);
         }
-        overlays_.Draw(engine(), widgets_, pointers_, overlay_, input_->mouse(),
-                       input_->mouseInside(), WindowSize(), {dw, dh});
+        overlays_.Draw();
         gl::Finish();
     }
     // The loading steps are reported on their own, not as part of the frames.
@@ -402,6 +403,12 @@ void Window::DrawFrame(const std::string& capturePath) {
     walk_.Collect(engine());
     widgets_.Collect(walk_.canvases);
     input_->BeforeDraw(widgets_);
+    // The widgets are painted and prepared before the scene is drawn, so that a layer painted
+    // anew waits for its own drawing alone. That time is the widgets', not the scene's.
+    const double prepareStart = Seconds();
+    overlays_.Prepare(engine(), widgets_, pointers_, overlay_, input_->mouse(),
+                      input_->mouseInside(), size, {dw, dh});
+    const double prepared = Seconds() - prepareStart;
     renderer_->Update(engine(), walk_);
     renderer_->Draw(rig_.view(), dw, dh);
     // --bench times the widgets two ways on alternate frames. On odd ones the scene is finished
@@ -417,19 +424,18 @@ void Window::DrawFrame(const std::string& capturePath) {
     }
     const double widgetsStart = Seconds();
 
-    overlays_.Draw(engine(), widgets_, pointers_, overlay_, input_->mouse(), input_->mouseInside(),
-                   size, {dw, dh});
+    overlays_.Draw();
     if (o_.benchFrames > 0) {
         gl::Finish();
     }
     if (shared) {
         bench_.shared.ms.push_back((Seconds() - sceneStart) * 1000.0);
     } else if (o_.benchFrames > 0) {
-        bench_.sceneApart.ms.push_back((widgetsStart - sceneStart) * 1000.0);
+        bench_.sceneApart.ms.push_back((widgetsStart - sceneStart - prepared) * 1000.0);
     }
     if (!shared) {
-        bench_.sceneDraw += widgetsStart - sceneStart;
-        bench_.widgets += Seconds() - widgetsStart;
+        bench_.sceneDraw += widgetsStart - sceneStart - prepared;
+        bench_.widgets += Seconds() - widgetsStart + prepared;
     }
 
     if (!capturePath.empty()) {

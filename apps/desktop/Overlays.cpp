@@ -35,9 +35,9 @@ bool Overlays::Init(const Fonts& fonts, std::string& error) {
     return true;
 }
 
-void Overlays::Draw(Engine& engine, const WidgetList& widgets, const PointerInput& pointers,
-                    const AdOverlay& overlay, glm::vec2 mouse, bool mouseInside, glm::vec2 size,
-                    glm::ivec2 drawable) {
+void Overlays::Prepare(Engine& engine, const WidgetList& widgets, const PointerInput& pointers,
+                       const AdOverlay& overlay, glm::vec2 mouse, bool mouseInside, glm::vec2 size,
+                       glm::ivec2 drawable) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -62,7 +62,7 @@ void Overlays::Draw(Engine& engine, const WidgetList& widgets, const PointerInpu
                    ImVec2(size.x - 8, h), TextAlign::Center, IM_COL32_WHITE, true);
     }
     ImGui::Render();
-    renderer_->Render(*ImGui::GetDrawData(), drawable.x, drawable.y);
+    renderer_->Prepare(*ImGui::GetDrawData(), drawable.x, drawable.y);
 }
 
 }  // namespace cl::desktop

@@ -23,11 +23,18 @@ public:
     // Needs the ImGui context with its fonts and a current OpenGL context.
     [[nodiscard]] bool Init(const Fonts& fonts, std::string& error);
 
-    // Paints and draws one frame's widgets and ad overlays. `mouse` is in window points, `size`
-    // the window in points, `drawable` in pixels.
-    void Draw(Engine& engine, const WidgetList& widgets, const PointerInput& pointers,
-              const AdOverlay& overlay, glm::vec2 mouse, bool mouseInside, glm::vec2 size,
-              glm::ivec2 drawable);
+    // Paints one frame's widgets and ad overlays and prepares them for drawing, before the scene
+    // is drawn (WidgetRenderer::Prepare). `mouse` is in window points, `size` the window in
+    // points, `drawable` in pixels.
+    void Prepare(Engine& engine, const WidgetList& widgets, const PointerInput& pointers,
+                 const AdOverlay& overlay, glm::vec2 mouse, bool mouseInside, glm::vec2 size,
+                 glm::ivec2 drawable);
+    // Draws what Prepare painted, over the scene.
+    void Draw() {
+        if (renderer_) {
+            renderer_->Draw();
+        }
+    }
 
     // ImGui windows of the window's own (the controls card), drawn above the widgets.
     std::function<void(const CanvasMapping&)> drawCards;

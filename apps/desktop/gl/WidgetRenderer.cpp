@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <span>
 #include <type_traits>
 
 namespace cl::desktop {
@@ -143,10 +144,8 @@ public:
         batches_[size_t(target)].count += count;
     }
 
-    // Writes the indices batch by batch and one draw per batch.
+    // Appends the indices batch by batch and one draw per batch.
     void Emit(const std::vector<uint32_t>& ordered, std::vector<uint32_t>& indices) const {
-        indices.clear();
-        indices.reserve(ordered.size());
         for (const Batch& b : batches_) {
             WidgetDraw d{b.shade,
                          b.texture,
@@ -297,7 +296,7 @@ constexpr int kLayerTile = 16;
 // every pixel the draws can paint and overlap nowhere: the layer must be blended once per pixel.
 // A pixel a triangle paints lies in its bounds and in its scissor.
 void CoverDraws(const std::vector<WidgetVertex>& vertices, const std::vector<uint32_t>& indices,
-                const std::vector<WidgetDraw>& draws, int fbWidth, int fbHeight,
+                std::span<const WidgetDraw> draws, int fbWidth, int fbHeight,
                 std::vector<WidgetVertex>& quads) {
     const int cols = (fbWidth + kLayerTile - 1) / kLayerTile;
     const int rows = (fbHeight + kLayerTile - 1) / kLayerTile;
@@ -370,21 +369,35 @@ void CoverDraws(const std::vector<WidgetVertex>& vertices, const std::vector<uin
     }
 }
 
-}  // namespace
+// Indices [begin, end) of draw list `list`, flattened into group 0 or 1.
+struct FlattenRange {
+    int list;
+    unsigned begin, end;
+    int group;
+};
 
-void FlattenDrawData(const ImDrawData& data, int fbWidth, int fbHeight, ImTextureID atlas,
-                     ImVec2 whiteUv, std::vector<WidgetVertex>& vertices,
+// Flattens the ranges (by list, and by index within a list) into one vertex and one index list,
+// group 0's draws before group 1's, each group batched on its own; returns group 0's draw count.
+size_t FlattenRanges(const ImDrawData& data, int fbHeight, ImTextureID atlas, ImVec2 whiteUv,
+                     std::span<const FlattenRange> ranges, std::vector<WidgetVertex>& vertices,
                      std::vector<uint32_t>& indices, std::vector<WidgetDraw>& draws) {
     vertices.clear();
     indices.clear();
     draws.clear();
     const ImVec2 off = data.DisplayPos;
     const ImVec2 scale = data.FramebufferScale;
-    // The indices in ImGui's order first; the batcher then regroups them.
+    // The indices in ImGui's order first; the batchers then regroup them.
     static std::vector<uint32_t> ordered, polygon;  // main thread only; reused
     ordered.clear();
-    Batcher batcher(draws);
+    Batcher batchers[2] = {Batcher(draws), Batcher(draws)};
+    size_t r = 0;
     for (int l = 0; l < data.CmdListsCount; ++l) {
+        while (r < ranges.size() && ranges[r].list < l) {
+            ++r;
+        }
+        if (r == ranges.size() || ranges[r].list != l) {
+            continue;
+        }
         const ImDrawList& list = *data.CmdLists[l];
         const auto base = uint32_t(vertices.size());
         for (const ImDrawVert& v : list.VtxBuffer) {
@@ -393,7 +406,7 @@ void FlattenDrawData(const ImDrawData& data, int fbWidth, int fbHeight, ImTextur
         }
         for (const ImDrawCmd& cmd : list.CmdBuffer) {
             if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) {
-                continue;  // the widgets add no callbacks
+                continue;  // callbacks only mark where the painter's parts begin
             }
             const float x0 = (cmd.ClipRect.x - off.x) * scale.x;
             const float y0 = (cmd.ClipRect.y - off.y) * scale.y;
@@ -408,63 +421,95 @@ void FlattenDrawData(const ImDrawData& data, int fbWidth, int fbHeight, ImTextur
                            float(scissor[0] + scissor[2]), float(fbHeight - scissor[1])};
             const bool onAtlas = cmd.GetTexID() == atlas;
             const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
-            for (unsigned t = 0; t + 2 < cmd.ElemCount;) {
-                // One piece: the following triangles of the same shade.
-                const auto first = uint32_t(ordered.size());
-                Box box{1e30f, 1e30f, -1e30f, -1e30f};
-                WidgetShade shade{};
-                const uint32_t vbase = base + cmd.VtxOffset;
-                while (t + 2 < cmd.ElemCount) {
-                    uint32_t tri[3];
-                    const WidgetVertex* corners[3];
-                    for (int k = 0; k < 3; ++k) {
-                        tri[k] = vbase + uint32_t(idx[t + unsigned(k)]);
-                        corners[k] = &vertices[tri[k]];
-                    }
-                    const WidgetShade s = ShadeOf(corners, onAtlas, whiteUv);
-                    if (ordered.size() > first && s != shade) {
-                        break;
-                    }
-                    shade = s;
-                    const auto grow = [&box](const WidgetVertex& c) {
-                        box = {std::min(box.x0, c.x), std::min(box.y0, c.y), std::max(box.x1, c.x),
-                               std::max(box.y1, c.y)};
-                    };
-                    const unsigned fan = FanLength(idx, t, cmd.ElemCount, vbase, vertices);
-                    if (fan >= 4) {
-                        polygon.assign({tri[0], tri[1]});
-                        for (unsigned f = 0; f < fan; ++f) {
-                            polygon.push_back(vbase + uint32_t(idx[t + 3 * f + 2]));
-                        }
-                        if (!CutCorners(vertices, polygon, ordered)) {
-                            for (unsigned f = 0; f < fan * 3; ++f) {
-                                ordered.push_back(vbase + uint32_t(idx[t + f]));
-                            }
-                        }
-                        for (uint32_t i : polygon) {
-                            grow(vertices[i]);
-                        }
-                        t += 3 * fan;
-                    } else {
-                        ordered.insert(ordered.end(), tri, tri + 3);
-                        for (const WidgetVertex* c : corners) {
-                            grow(*c);
-                        }
-                        t += 3;
-                    }
-                }
-                box = {std::max(box.x0, clip.x0), std::max(box.y0, clip.y0),
-                       std::min(box.x1, clip.x1), std::min(box.y1, clip.y1)};
-                if (box.x1 <= box.x0 || box.y1 <= box.y0) {
-                    ordered.resize(first);  // no pixel centre inside the scissor
+            const uint32_t vbase = base + cmd.VtxOffset;
+            for (size_t q = r; q < ranges.size() && ranges[q].list == l; ++q) {
+                const unsigned from = std::max(ranges[q].begin, cmd.IdxOffset) - cmd.IdxOffset;
+                const unsigned end =
+                    std::min(ranges[q].end, cmd.IdxOffset + cmd.ElemCount) - cmd.IdxOffset;
+                if (ranges[q].end <= cmd.IdxOffset || from >= end) {
                     continue;
                 }
-                batcher.Add(shade, cmd.GetTexID(), scissor, box, first,
-                            uint32_t(ordered.size()) - first);
+                Batcher& batcher = batchers[ranges[q].group];
+                for (unsigned t = from; t + 2 < end;) {
+                    // One piece: the following triangles of the same shade.
+                    const auto first = uint32_t(ordered.size());
+                    Box box{1e30f, 1e30f, -1e30f, -1e30f};
+                    WidgetShade shade{};
+                    while (t + 2 < end) {
+                        uint32_t tri[3];
+                        const WidgetVertex* corners[3];
+                        for (int k = 0; k < 3; ++k) {
+                            tri[k] = vbase + uint32_t(idx[t + unsigned(k)]);
+                            corners[k] = &vertices[tri[k]];
+                        }
+                        const WidgetShade s = ShadeOf(corners, onAtlas, whiteUv);
+                        if (ordered.size() > first && s != shade) {
+                            break;
+                        }
+                        shade = s;
+                        const auto grow = [&box](const WidgetVertex& c) {
+                            box = {std::min(box.x0, c.x), std::min(box.y0, c.y),
+                                   std::max(box.x1, c.x), std::max(box.y1, c.y)};
+                        };
+                        const unsigned fan = FanLength(idx, t, end, vbase, vertices);
+                        if (fan >= 4) {
+                            polygon.assign({tri[0], tri[1]});
+                            for (unsigned f = 0; f < fan; ++f) {
+                                polygon.push_back(vbase + uint32_t(idx[t + 3 * f + 2]));
+                            }
+                            if (!CutCorners(vertices, polygon, ordered)) {
+                                for (unsigned f = 0; f < fan * 3; ++f) {
+                                    ordered.push_back(vbase + uint32_t(idx[t + f]));
+                                }
+                            }
+                            for (uint32_t i : polygon) {
+                                grow(vertices[i]);
+                            }
+                            t += 3 * fan;
+                        } else {
+                            ordered.insert(ordered.end(), tri, tri + 3);
+                            for (const WidgetVertex* c : corners) {
+                                grow(*c);
+                            }
+                            t += 3;
+                        }
+                    }
+                    box = {std::max(box.x0, clip.x0), std::max(box.y0, clip.y0),
+                           std::min(box.x1, clip.x1), std::min(box.y1, clip.y1)};
+                    if (box.x1 <= box.x0 || box.y1 <= box.y0) {
+                        ordered.resize(first);  // no pixel centre inside the scissor
+                        continue;
+                    }
+                    batcher.Add(shade, cmd.GetTexID(), scissor, box, first,
+                                uint32_t(ordered.size()) - first);
+                }
             }
         }
     }
-    batcher.Emit(ordered, indices);
+    indices.reserve(ordered.size());
+    batchers[0].Emit(ordered, indices);
+    const size_t firstOfGroup1 = draws.size();
+    batchers[1].Emit(ordered, indices);
+    return firstOfGroup1;
+}
+
+// Appends a value's bytes.
+template <typename T>
+void Put(std::vector<unsigned char>& out, const T& value) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    out.insert(out.end(), bytes, bytes + sizeof(T));
+}
+
+}  // namespace
+
+void FlattenDrawData(const ImDrawData& data, int fbWidth, int fbHeight, ImTextureID atlas,
+                     ImVec2 whiteUv, std::vector<WidgetVertex>& vertices,
+                     std::vector<uint32_t>& indices, std::vector<WidgetDraw>& draws) {
+    std::vector<FlattenRange> all;
+    for (int l = 0; l < data.CmdListsCount; ++l) {
+        all.push_back({l, 0, unsigned(data.CmdLists[l]->IdxBuffer.Size), 0});
+    }
+    FlattenRanges(data, fbHeight, atlas, whiteUv, all, vertices, indices, draws);
     (void)fbWidth;
 }
 
@@ -481,8 +526,10 @@ WidgetRenderer::~WidgetRenderer() {
     if (layerFramebuffer_ != 0) {
         layerFns_.deleteFramebuffers(1, &layerFramebuffer_);
     }
-    if (layerTexture_ != 0) {
-        gl::DeleteTextures(1, &layerTexture_);
+    for (GLuint texture : {paintTexture_, layerTexture_}) {
+        if (texture != 0) {
+            gl::DeleteTextures(1, &texture);
+        }
     }
     gl::DeleteBuffers(1, &layerVbo_);
     gl::DeleteVertexArrays(1, &layerVao_);
@@ -506,7 +553,8 @@ bool WidgetRenderer::Init(std::string& error) {
           load(f.deleteFramebuffers, "glDeleteFramebuffers") &&
           load(f.framebufferTexture2D, "glFramebufferTexture2D") &&
           load(f.checkFramebufferStatus, "glCheckFramebufferStatus") &&
-          load(f.getIntegerv, "glGetIntegerv") && load(f.clearBufferfv, "glClearBufferfv"))) {
+          load(f.getIntegerv, "glGetIntegerv") && load(f.clearBufferfv, "glClearBufferfv") &&
+          load(f.copyTexSubImage2D, "glCopyTexSubImage2D"))) {
         layerFailed_ = true;  // every frame is drawn directly
     }
     const char* defines[kPrograms] = {"", "#define TEXTURED 1\n",
@@ -581,76 +629,215 @@ void WidgetRenderer::UploadCoverage(ImFontAtlas& fonts) {
 
 namespace {
 
-template <typename T>
-bool SameItems(const ImVector<T>& now, const std::vector<T>& before) {
-    return size_t(now.Size) == before.size() &&
-           (before.empty() || std::memcmp(now.Data, before.data(), before.size() * sizeof(T)) == 0);
-}
-
-template <typename T>
-void CopyItems(const ImVector<T>& from, std::vector<T>& to) {
-    to.assign(from.Data, from.Data + from.Size);
+// Whether two parts' pixel ranges share a pixel.
+bool Overlap(const ImVec4& a, const ImVec4& b) {
+    return a.x <= b.z && b.x <= a.z && a.y <= b.w && b.y <= a.w;
 }
 
 }  // namespace
 
-bool WidgetRenderer::SameAsLast(const ImDrawData& data, int fbWidth, int fbHeight,
-                                ImTextureID atlas) {
-    bool same = size_t(data.CmdListsCount) == last_.size() && fbWidth == lastSize_[0] &&
-                fbHeight == lastSize_[1] && atlas == lastAtlas_ &&
-                data.DisplayPos.x == lastPos_.x && data.DisplayPos.y == lastPos_.y &&
-                data.FramebufferScale.x == lastScale_.x && data.FramebufferScale.y == lastScale_.y;
-    for (int l = 0; same && l < data.CmdListsCount; ++l) {
+bool WidgetRenderer::CompareParts(const ImDrawData& data) {
+    ++frame_;
+    bool changed = false;
+    size_t count = 0;  // parts so far, to tell whether the same ones come in the same order
+    const size_t before = parts_.size();
+    const auto close = [&](int l, const void* key, unsigned begin, unsigned end) {
+        if (end <= begin) {
+            return;
+        }
         const ImDrawList& list = *data.CmdLists[l];
-        const ListCopy& copy = last_[size_t(l)];
-        // Byte for byte, padding included: a false difference only costs a flatten.
-        same = SameItems(list.VtxBuffer, copy.vertices) &&
-               SameItems(list.IdxBuffer, copy.indices) && SameItems(list.CmdBuffer, copy.commands);
-    }
-    if (same) {
-        return true;
-    }
-    last_.resize(size_t(data.CmdListsCount));
+        // Its commands' clips and textures, indices counted from its first vertex, vertices: a
+        // part drawn the same way lies the same way however many vertices come before it.
+        scratch_.clear();
+        unsigned low = ~0u, high = 0;
+        ImVec4 clip(1e30f, 1e30f, -1e30f, -1e30f);
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            const unsigned from = std::max(begin, cmd.IdxOffset);
+            const unsigned to = std::min(end, cmd.IdxOffset + cmd.ElemCount);
+            if (cmd.UserCallback != nullptr || from >= to) {
+                continue;
+            }
+            Put(scratch_, cmd.ClipRect);
+            Put(scratch_, cmd.TextureId);
+            Put(scratch_, to - from);
+            for (unsigned i = from; i < to; ++i) {
+                const unsigned v = cmd.VtxOffset + list.IdxBuffer[int(i)];
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+            clip = ImVec4(std::min(clip.x, cmd.ClipRect.x), std::min(clip.y, cmd.ClipRect.y),
+                          std::max(clip.z, cmd.ClipRect.z), std::max(clip.w, cmd.ClipRect.w));
+        }
+        if (low > high) {
+            return;
+        }
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            const unsigned from = std::max(begin, cmd.IdxOffset);
+            const unsigned to = std::min(end, cmd.IdxOffset + cmd.ElemCount);
+            for (unsigned i = from; cmd.UserCallback == nullptr && i < to; ++i) {
+                Put(scratch_, cmd.VtxOffset + list.IdxBuffer[int(i)] - low);
+            }
+        }
+        ImVec4 box(1e30f, 1e30f, -1e30f, -1e30f);
+        for (unsigned v = low; v <= high; ++v) {
+            const ImDrawVert& vert = list.VtxBuffer[int(v)];
+            Put(scratch_, vert);
+            box = ImVec4(std::min(box.x, vert.pos.x), std::min(box.y, vert.pos.y),
+                         std::max(box.z, vert.pos.x), std::max(box.w, vert.pos.y));
+        }
+        // The pixels whose centres it can reach, in the framebuffer: parts that only touch do
+        // not overlap.
+        const ImVec2 off = data.DisplayPos, scale = data.FramebufferScale;
+        const auto first = [](float lo, float o, float k) {
+            return std::ceil((lo - o) * k - 0.5f);
+        };
+        const auto last = [](float hi, float o, float k) {
+            return std::floor((hi - o) * k - 0.5f);
+        };
+        const ImVec4 bounds(first(std::max(box.x, clip.x), off.x, scale.x),
+                            first(std::max(box.y, clip.y), off.y, scale.y),
+                            last(std::min(box.z, clip.z), off.x, scale.x),
+                            last(std::min(box.w, clip.w), off.y, scale.y));
+        PartHistory& h = history_[key];
+        // A key twice in one frame (no painter gives one) is taken as changing every frame.
+        if (h.seen != frame_ && h.drawn == scratch_) {
+            ++h.stillFrames;
+        } else {
+            if (InLayer(h)) {
+                h.wait = h.layeredFrames < kLayerPaysAfter ? std::min(h.wait * 2, kLayerAfterMost)
+                                                           : kLayerAfterLeast;
+            }
+            h.drawn.swap(scratch_);
+            h.stillFrames = 0;
+            h.layeredFrames = 0;
+            changed = true;
+        }
+        h.seen = frame_;
+        if (count < before) {
+            changed = changed || parts_[count].key != key;
+            parts_[count] = {key, l, begin, end, bounds, false};
+        } else {
+            parts_.push_back({key, l, begin, end, bounds, false});
+            changed = true;
+        }
+        ++count;
+    };
     for (int l = 0; l < data.CmdListsCount; ++l) {
         const ImDrawList& list = *data.CmdLists[l];
-        CopyItems(list.VtxBuffer, last_[size_t(l)].vertices);
-        CopyItems(list.IdxBuffer, last_[size_t(l)].indices);
-        CopyItems(list.CmdBuffer, last_[size_t(l)].commands);
+        const void* key = &list;
+        unsigned begin = 0;
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            if (cmd.UserCallback != nullptr) {
+                close(l, key, begin, cmd.IdxOffset);
+                key = cmd.UserCallbackData;
+                begin = cmd.IdxOffset;
+            }
+        }
+        close(l, key, begin, unsigned(list.IdxBuffer.Size));
     }
-    lastSize_[0] = fbWidth;
-    lastSize_[1] = fbHeight;
-    lastAtlas_ = atlas;
-    lastPos_ = data.DisplayPos;
-    lastScale_ = data.FramebufferScale;
-    return false;
+    changed = changed || count != before;
+    parts_.resize(count);
+    std::erase_if(history_, [this](const auto& entry) { return entry.second.seen != frame_; });
+    return changed;
+}
+
+WidgetRenderer::Choice WidgetRenderer::ChooseLayered() {
+    static std::vector<ImVec4> direct;  // main thread only; reused
+    static std::vector<const void*> keys;
+    const auto drawAllDirectly = [this] {
+        for (Part& p : parts_) {
+            p.layered = false;
+        }
+        return Choice::Keep;
+    };
+    if (layerFailed_) {
+        return drawAllDirectly();
+    }
+    const auto clear = [](const Part& p) {
+        return std::none_of(direct.begin(), direct.end(),
+                            [&](const ImVec4& d) { return Overlap(d, p.bounds); });
+    };
+    if (layerReady_) {
+        // What the layer can go on serving: its parts unchanged, and none lying over a part
+        // before it that is now drawn directly.
+        direct.clear();
+        keys.clear();
+        bool join = false;
+        for (Part& p : parts_) {
+            const PartHistory& h = history_[p.key];
+            p.layered = InLayer(h) && h.stillFrames > 0 && clear(p);
+            if (p.layered) {
+                keys.push_back(p.key);
+                continue;
+            }
+            // A part drawn directly joins without waiting for a change once it has stood still
+            // for long: painting a layer costs about a frame of every part in it.
+            join = join || (h.stillFrames >= kLayerAfterMost && clear(p));
+            direct.push_back(p.bounds);
+        }
+        if (keys != layerKeys_) {
+            // The layer no longer shows what the widgets show. Painting it anew at once would
+            // cost this frame a second frame of widgets; everything is drawn directly for a few
+            // frames instead, while what changed settles.
+            layerReady_ = false;
+            cooldown_ = kLayerAfterLeast;
+            drawAllDirectly();
+            return Choice::Drop;
+        }
+        if (!join) {
+            return Choice::Keep;
+        }
+    } else if (cooldown_ > 0 && --cooldown_ > 0) {
+        return drawAllDirectly();
+    }
+    // The layer as it would be painted now: every part that has stood still its wait, unless it
+    // lies over a part before it that is drawn directly.
+    direct.clear();
+    keys.clear();
+    for (Part& p : parts_) {
+        const PartHistory& h = history_[p.key];
+        p.layered = h.stillFrames >= h.wait && clear(p);
+        if (p.layered) {
+            keys.push_back(p.key);
+        } else {
+            direct.push_back(p.bounds);
+        }
+    }
+    if (layerReady_ ? keys == layerKeys_ : keys.empty()) {
+        return Choice::Keep;
+    }
+    layerKeys_ = keys;
+    return Choice::Paint;
+}
+
+void WidgetRenderer::Flatten(const ImDrawData& data, int fbWidth, int fbHeight, bool layer) {
+    static std::vector<FlattenRange> ranges;  // main thread only; reused
+    ranges.clear();
+    for (const Part& p : parts_) {
+        if (layer || !p.layered) {
+            ranges.push_back({p.list, p.begin, p.end, p.layered ? 0 : 1});
+        }
+    }
+    const ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    firstDirect_ = FlattenRanges(data, fbHeight, fonts.TexID, fonts.TexUvWhitePixel, ranges,
+                                 vertices_, indices_, draws_);
+    (void)fbWidth;
+    // New storage each time (a driver need not wait for the last frame's draws to finish).
+    gl::BindVertexArray(vao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(WidgetVertex)),
+                   vertices_.data(), GL_STREAM_DRAW);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)),
+                   indices_.data(), GL_STREAM_DRAW);
+    flattened_ = true;
 }
 
 void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
-    drawCalls_ = 0;
-    drewLayer_ = false;
-    if (fbWidth <= 0 || fbHeight <= 0) {
-        return;
-    }
-    ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
-    // Menus stand still for many frames: their triangles are in the buffers already.
-    const bool unchanged = SameAsLast(data, fbWidth, fbHeight, fonts.TexID);
-    if (!unchanged) {
-        FlattenDrawData(data, fbWidth, fbHeight, fonts.TexID, fonts.TexUvWhitePixel, vertices_,
-                        indices_, draws_);
-        DropLayer();
-    }
-    unchangedFrames_ = unchanged ? unchangedFrames_ + 1 : 0;
-    if (draws_.empty()) {
-        return;
-    }
-    if (atlasAsCoverage && fonts.TexID != coverageOf_) {
-        UploadCoverage(fonts);
-    }
-    const bool coverage = atlasAsCoverage && coverage_ != 0;
-    if (layerReady_ && layerCoverage_ != coverage) {
-        DropLayer();
-        unchangedFrames_ = 0;
-    }
+    Prepare(data, fbWidth, fbHeight);
+    Draw();
+}
+
+void WidgetRenderer::SetState(int fbWidth, int fbHeight) {
     gl::Viewport(0, 0, fbWidth, fbHeight);
     gl::BlendEquation(GL_FUNC_ADD);
     gl::Disable(GL_CULL_FACE);
@@ -663,32 +850,99 @@ void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
         viewportSize_[0] = fbWidth;
         viewportSize_[1] = fbHeight;
     }
-    if (!unchanged) {
-        // New storage each time (a driver need not wait for the last frame's draws to finish).
-        gl::BindVertexArray(vao_);
-        gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
-        gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(WidgetVertex)),
-                       vertices_.data(), GL_STREAM_DRAW);
-        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)),
-                       indices_.data(), GL_STREAM_DRAW);
-    }
-    if (!layerReady_ && !layerFailed_ && unchangedFrames_ >= layerAfter_) {
-        layerReady_ = PaintLayer(fonts, coverage, fbWidth, fbHeight);
-        layersPainted_ += layerReady_;
-    }
-    if (layerReady_) {
-        DrawLayer();
-        ++layerUses_;
-    } else {
-        DrawBatches(fonts, coverage);
-    }
+}
+
+void WidgetRenderer::ResetState() {
     gl::BindVertexArray(0);
     gl::UseProgram(0);
     gl::Disable(GL_BLEND);
     gl::Disable(GL_SCISSOR_TEST);
 }
 
-void WidgetRenderer::DrawBatches(const ImFontAtlas& fonts, bool coverage) {
+void WidgetRenderer::Prepare(const ImDrawData& data, int fbWidth, int fbHeight) {
+    drawCalls_ = 0;
+    directDraws_ = 0;
+    drewLayer_ = false;
+    prepared_ = fbWidth > 0 && fbHeight > 0;
+    if (!prepared_) {
+        return;
+    }
+    preparedSize_[0] = fbWidth;
+    preparedSize_[1] = fbHeight;
+    ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    if (atlasAsCoverage && fonts.TexID != coverageOf_) {
+        UploadCoverage(fonts);
+    }
+    const bool coverage = atlasAsCoverage && coverage_ != 0;
+    if (fbWidth != lastSize_[0] || fbHeight != lastSize_[1] || fonts.TexID != lastAtlas_ ||
+        coverage != lastCoverage_ || data.DisplayPos.x != lastPos_.x ||
+        data.DisplayPos.y != lastPos_.y || data.FramebufferScale.x != lastScale_.x ||
+        data.FramebufferScale.y != lastScale_.y) {
+        // Every part is drawn differently now.
+        history_.clear();
+        layerReady_ = false;
+        flattened_ = false;
+        lastSize_[0] = fbWidth;
+        lastSize_[1] = fbHeight;
+        lastAtlas_ = fonts.TexID;
+        lastCoverage_ = coverage;
+        lastPos_ = data.DisplayPos;
+        lastScale_ = data.FramebufferScale;
+    }
+    const bool changed = CompareParts(data);
+    const Choice choice = ChooseLayered();
+    const bool repaint = choice == Choice::Paint;
+    // Menus stand still for many frames: their triangles are in the buffers already.
+    if (changed || choice != Choice::Keep || !flattened_) {
+        Flatten(data, fbWidth, fbHeight, repaint);
+    }
+    if (repaint) {
+        SetState(fbWidth, fbHeight);
+        const bool served = layerReady_;
+        layerReady_ = PaintLayer(fonts, coverage, fbWidth, fbHeight);
+        if (layerReady_) {
+            // A part that joins now starts counting the frames it is laid from the layer.
+            const int previous = layersPainted_++;
+            for (const void* key : layerKeys_) {
+                PartHistory& h = history_[key];
+                if (!served || h.layer != previous) {
+                    h.layeredFrames = 0;
+                }
+                h.layer = layersPainted_;
+            }
+        } else {
+            layerKeys_.clear();
+            firstDirect_ = 0;  // the layer's draws are drawn directly, first, instead
+        }
+    }
+    ResetState();
+}
+
+void WidgetRenderer::Draw() {
+    if (!prepared_) {
+        return;
+    }
+    prepared_ = false;
+    SetState(preparedSize_[0], preparedSize_[1]);
+    if (layerReady_) {
+        DrawLayer();
+        for (const void* key : layerKeys_) {
+            ++history_[key].layeredFrames;
+        }
+    }
+    const ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    const std::span<const WidgetDraw> direct =
+        std::span<const WidgetDraw>(draws_).subspan(layerReady_ ? firstDirect_ : 0);
+    DrawBatches(fonts, lastCoverage_, direct);
+    directDraws_ = int(direct.size());
+    ResetState();
+}
+
+void WidgetRenderer::DrawBatches(const ImFontAtlas& fonts, bool coverage,
+                                 std::span<const WidgetDraw> draws) {
+    if (draws.empty()) {
+        return;
+    }
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::Enable(GL_SCISSOR_TEST);
     gl::ActiveTexture(GL_TEXTURE0);
@@ -698,7 +952,7 @@ void WidgetRenderer::DrawBatches(const ImFontAtlas& fonts, bool coverage) {
     gl::Disable(GL_BLEND);
     GLuint texture = 0;
     const int* scissor = nullptr;
-    for (const WidgetDraw& d : draws_) {
+    for (const WidgetDraw& d : draws) {
         int want = kSolid;
         GLuint bind = 0;
         if (d.shade == WidgetShade::Textured) {
@@ -731,51 +985,55 @@ void WidgetRenderer::DrawBatches(const ImFontAtlas& fonts, bool coverage) {
 void WidgetRenderer::WarmUp(const ImDrawData& data) {
     Render(data, 1, 1);
     // Painted and laid once, but not kept: the warm-up frame is no screen standing still.
-    if (!draws_.empty() && !layerFailed_ && !layerReady_) {
-        const bool coverage = atlasAsCoverage && coverage_ != 0;
-        if (PaintLayer(*ImGui::GetIO().Fonts, coverage, 1, 1)) {
+    if (!draws_.empty() && !layerFailed_) {
+        for (Part& p : parts_) {
+            p.layered = true;
+        }
+        Flatten(data, 1, 1, true);
+        SetState(1, 1);
+        if (PaintLayer(*ImGui::GetIO().Fonts, lastCoverage_, 1, 1)) {
             DrawLayer();
         }
-        gl::BindVertexArray(0);
-        gl::UseProgram(0);
-        gl::Disable(GL_BLEND);
-        gl::Disable(GL_SCISSOR_TEST);
+        ResetState();
     }
-}
-
-void WidgetRenderer::DropLayer() {
-    if (layerReady_) {
-        layerAfter_ = layerUses_ < kLayerPaysAfter ? std::min(layerAfter_ * 2, kLayerAfterMost)
-                                                   : kLayerAfterLeast;
-    }
+    history_.clear();
     layerReady_ = false;
-    layerUses_ = 0;
+    flattened_ = false;
+    lastSize_[0] = lastSize_[1] = 0;
 }
 
 bool WidgetRenderer::PaintLayer(const ImFontAtlas& fonts, bool coverage, int fbWidth,
                                 int fbHeight) {
     const LayerFns& f = layerFns_;
     if (layerTexture_ == 0) {
+        gl::GenTextures(1, &paintTexture_);
         gl::GenTextures(1, &layerTexture_);
         f.genFramebuffers(1, &layerFramebuffer_);
     }
-    GLint previous = 0;
-    f.getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
-    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, layerFramebuffer_);
+    GLint previousDraw = 0, previousRead = 0;
+    f.getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+    f.getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, layerFramebuffer_);
     if (fbWidth != layerSize_[0] || fbHeight != layerSize_[1]) {
-        gl::BindTexture(GL_TEXTURE_2D, layerTexture_);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, fbWidth, fbHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                       nullptr);
+        for (GLuint texture : {paintTexture_, layerTexture_}) {
+            gl::BindTexture(GL_TEXTURE_2D, texture);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, fbWidth, fbHeight, 0, GL_RGBA,
+                           GL_UNSIGNED_BYTE, nullptr);
+        }
         gl::BindTexture(GL_TEXTURE_2D, 0);
-        f.framebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               layerTexture_, 0);
+        f.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, paintTexture_,
+                               0);
         layerSize_[0] = fbWidth;
         layerSize_[1] = fbHeight;
     }
-    if (f.checkFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previous));
+    const auto restore = [&] {
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previousDraw));
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previousRead));
+    };
+    if (f.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        restore();
         layerFailed_ = true;
         return false;
     }
@@ -784,18 +1042,34 @@ bool WidgetRenderer::PaintLayer(const ImFontAtlas& fonts, bool coverage, int fbW
     gl::Disable(GL_SCISSOR_TEST);
     const GLfloat clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     f.clearBufferfv(GL_COLOR, 0, clear);
+    const std::span<const WidgetDraw> layered =
+        std::span<const WidgetDraw>(draws_).first(firstDirect_);
     const int calls = drawCalls_;
-    DrawBatches(fonts, coverage);
+    DrawBatches(fonts, coverage, layered);
     drawCalls_ = calls;
-    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previous));
     static std::vector<WidgetVertex> quads;  // main thread only; reused
-    CoverDraws(vertices_, indices_, draws_, fbWidth, fbHeight, quads);
+    CoverDraws(vertices_, indices_, layered, fbWidth, fbHeight, quads);
+    // Only what the rectangles cover is laid, so only that is copied.
+    float x0 = float(fbWidth), y0 = float(fbHeight), x1 = 0.0f, y1 = 0.0f;
+    for (const WidgetVertex& q : quads) {
+        x0 = std::min(x0, q.x);
+        y0 = std::min(y0, q.y);
+        x1 = std::max(x1, q.x);
+        y1 = std::max(y1, q.y);
+    }
+    if (x1 > x0 && y1 > y0) {
+        gl::BindTexture(GL_TEXTURE_2D, layerTexture_);
+        const GLint bottom = fbHeight - GLint(y1);
+        f.copyTexSubImage2D(GL_TEXTURE_2D, 0, GLint(x0), bottom, GLint(x0), bottom,
+                            GLsizei(x1 - x0), GLsizei(y1 - y0));
+        gl::BindTexture(GL_TEXTURE_2D, 0);
+    }
+    restore();
     gl::BindVertexArray(layerVao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, layerVbo_);
     gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(WidgetVertex)), quads.data(),
                    GL_STATIC_DRAW);
     layerVertices_ = GLsizei(quads.size());
-    layerCoverage_ = coverage;
     return true;
 }
 

@@ -8,14 +8,20 @@
 // past later ones only where their bounds do not overlap, so every pixel is painted in ImGui's
 // order and looks as before.
 //
-// A frame that stays the same (a menu standing still) is painted once into a layer of its own,
-// over nothing, and from then on laid over the scene as a few rectangles rather than drawn again
-// triangle by triangle. The layer holds colours already weighted by their alpha, so laying it
-// over the scene composes the same blends; only the rounding to 8 bits happens at other steps, a
-// level or two on some translucent pixels.
+// What stays the same from frame to frame (a menu standing still, the HUD's panels and labels
+// while its numbers change) is painted once into a layer of its own, over nothing, and from then
+// on laid over the scene as a few rectangles rather than drawn again triangle by triangle; only
+// what changes is drawn anew, over it. The draw data is compared in parts: each draw list, cut
+// further at its callback commands (the painter begins each widget with one, keyed by the
+// widget). A part that changes goes back to being drawn, and so does any later part lying over
+// it, so every pixel is still painted in ImGui's order. The layer holds colours already weighted
+// by their alpha, so laying it over the scene composes the same blends; only the rounding to 8
+// bits happens at other steps, a level or two on some translucent pixels.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <imgui.h>
@@ -61,7 +67,14 @@ public:
     // Needs a current context with the entry points loaded; false with a message when the
     // shaders do not build.
     [[nodiscard]] bool Init(std::string& error);
+    // Prepare and Draw in one.
     void Render(const ImDrawData& data, int fbWidth, int fbHeight);
+    // Takes the frame's draw data: compares it with the last, uploads what is drawn directly and
+    // paints the layer anew when it must be. Best called before the scene is drawn: the layer's
+    // copy then waits for the layer alone, not for the scene as well.
+    void Prepare(const ImDrawData& data, int fbWidth, int fbHeight);
+    // Draws what Prepare took over the framebuffer bound now: the layer, then the rest.
+    void Draw();
     // Draws `data` into a framebuffer of 1 x 1 pixels both ways, directly and through a layer, and
     // forgets it: a software driver builds its shader variants for both on first use, a few
     // milliseconds that would otherwise fall in the first frame that shows a still screen.
@@ -69,10 +82,12 @@ public:
     [[nodiscard]] int drawCalls() const { return drawCalls_; }
     // Frames a screen must stand still before it is laid from a layer, at the least.
     static constexpr int kStillFramesBeforeLayer = 2;
-    // Whether the last frame was laid over the scene from the layer, and how many layers have
+    // Whether the last frame laid any of its widgets from the layer, and how many layers have
     // been painted.
     [[nodiscard]] bool drewLayer() const { return drewLayer_; }
     [[nodiscard]] int layersPainted() const { return layersPainted_; }
+    // Draws the last frame made directly, besides laying the layer.
+    [[nodiscard]] int directDraws() const { return directDraws_; }
 
     // Text samples a one-channel copy of the font atlas, a quarter of the bytes of ImGui's RGBA
     // texture (white with the coverage as alpha) and the same colour; false samples ImGui's.
@@ -88,32 +103,58 @@ private:
         GLenum (*checkFramebufferStatus)(GLenum) = nullptr;
         void (*getIntegerv)(GLenum, GLint*) = nullptr;
         void (*clearBufferfv)(GLenum, GLint, const GLfloat*) = nullptr;
+        void (*copyTexSubImage2D)(GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei,
+                                  GLsizei) = nullptr;
     };
     enum { kSolid, kTextured, kCoverage, kLayer, kPrograms };
-    // Frames that must be the same as the last before the layer is painted. A layer pays for
-    // itself after a few frames; one dropped sooner (a HUD whose numbers change every few frames)
-    // doubles the wait, up to about a second, and one that lasts brings it back to the least.
+    // Frames a part must be the same as the last before it joins the layer. Each layer painted
+    // costs about a direct frame; a part that leaves it sooner (a number that changes every few
+    // frames) doubles its own wait, up to about a second, and one that stays brings it back to the
+    // least.
     static constexpr int kLayerAfterLeast = kStillFramesBeforeLayer, kLayerAfterMost = 64,
                          kLayerPaysAfter = 4;
 
+    // One part of this frame's draw data: indices [begin, end) of a list, in ImGui's units.
+    struct Part {
+        const void* key;
+        int list;
+        unsigned begin, end;
+        ImVec4 bounds;  // the first and last pixel columns and rows it can paint: x0, y0, x1, y1
+        bool layered;
+    };
+    // What is known of a part across frames.
+    struct PartHistory {
+        std::vector<unsigned char> drawn;  // its commands, indices and vertices as last drawn
+        int stillFrames = 0;               // frames it has been the same as the one before
+        int wait = kLayerAfterLeast;       // still frames before it joins the layer
+        int layeredFrames = 0;             // frames laid from the layer since it joined
+        int layer = 0;                     // the last layer painted with it (counted from 1)
+        unsigned seen = 0;                 // the frame it was last in
+    };
+
     void UploadCoverage(ImFontAtlas& fonts);
-    void DrawBatches(const ImFontAtlas& fonts, bool coverage);
-    // Paints the draws into the layer and lays out the rectangles it covers; false (and nothing
-    // changed) when the driver gives no framebuffer for it.
+    // Cuts the draw data into parts and compares each with what it drew before; true when any
+    // part changed, came or went.
+    [[nodiscard]] bool CompareParts(const ImDrawData& data);
+    // Chooses the parts to lay from the layer: as it is, none for now (the layer shows what is
+    // no longer there), or a layer painted anew.
+    enum class Choice { Keep, Drop, Paint };
+    [[nodiscard]] Choice ChooseLayered();
+    // Flattens the layer's parts (when `layer`) into draws_[0, firstDirect_) and the parts drawn
+    // directly after them.
+    void Flatten(const ImDrawData& data, int fbWidth, int fbHeight, bool layer);
+    void DrawBatches(const ImFontAtlas& fonts, bool coverage, std::span<const WidgetDraw> draws);
+    // Paints draws_[0, firstDirect_) into the layer and lays out the rectangles they cover; false
+    // (and nothing changed) when the driver gives no framebuffer for it.
     [[nodiscard]] bool PaintLayer(const ImFontAtlas& fonts, bool coverage, int fbWidth,
                                   int fbHeight);
     void DrawLayer();
-    // Forgets the layer, and from how long it served how long to wait before the next one.
-    void DropLayer();
-    // Whether the draw data is the one last flattened (and uploaded); remembers it when not.
-    [[nodiscard]] bool SameAsLast(const ImDrawData& data, int fbWidth, int fbHeight,
-                                  ImTextureID atlas);
-
-    struct ListCopy {
-        std::vector<ImDrawVert> vertices;
-        std::vector<ImDrawIdx> indices;
-        std::vector<ImDrawCmd> commands;
-    };
+    // The state every widget draw needs, and what is left for the next user.
+    void SetState(int fbWidth, int fbHeight);
+    void ResetState();
+    [[nodiscard]] bool InLayer(const PartHistory& h) const {
+        return layerReady_ && h.layer == layersPainted_;
+    }
 
     GLuint programs_[kPrograms] = {}, vao_ = 0, vbo_ = 0, ibo_ = 0;
     GLint viewports_[kPrograms] = {-1, -1, -1, -1};
@@ -123,25 +164,38 @@ private:
     ScissorFn scissor_ = nullptr;
     int drawCalls_ = 0;
     LayerFns layerFns_;
-    GLuint layerTexture_ = 0, layerFramebuffer_ = 0, layerVao_ = 0, layerVbo_ = 0;
+    // The layer is painted into paintTexture_ and laid from a copy of it, layerTexture_, that is
+    // never drawn into: a software driver that keeps past frames' state (llvmpipe) would take a
+    // texture once drawn into as still being written, and finish the scene drawn so far before
+    // sampling it, every frame.
+    GLuint paintTexture_ = 0, layerTexture_ = 0, layerFramebuffer_ = 0, layerVao_ = 0,
+           layerVbo_ = 0;
     int layerSize_[2] = {0, 0};
-    bool layerReady_ = false;     // holds the frame in the buffers
-    bool layerCoverage_ = false;  // painted with the one-channel atlas
-    bool layerFailed_ = false;    // the framebuffer was refused: draw directly from now on
+    bool layerReady_ = false;   // holds the parts in layerKeys_
+    bool layerFailed_ = false;  // the framebuffer was refused: draw directly from now on
     bool drewLayer_ = false;
-    int unchangedFrames_ = 0;
-    int layerAfter_ = kLayerAfterLeast;  // unchanged frames before the next layer is painted
-    int layerUses_ = 0;                  // frames laid from the current layer
-    int layersPainted_ = 0;
+    int layersPainted_ = 0, directDraws_ = 0;
     GLsizei layerVertices_ = 0;
     std::vector<WidgetVertex> vertices_;
     std::vector<uint32_t> indices_;
+    // The flattened draws in the buffers: the layer's first (when it was painted from them), then
+    // those drawn directly, from firstDirect_.
     std::vector<WidgetDraw> draws_;
-    // What was last flattened and is in the buffers.
-    std::vector<ListCopy> last_;
+    size_t firstDirect_ = 0;
+    bool flattened_ = false;  // the buffers hold this frame's parts
+    bool prepared_ = false;   // Prepare took a frame that Draw has not drawn yet
+    int preparedSize_[2] = {0, 0};
+    std::vector<Part> parts_;
+    std::unordered_map<const void*, PartHistory> history_;
+    std::vector<const void*> layerKeys_;  // the parts the layer holds, in order
+    std::vector<unsigned char> scratch_;  // a part as drawn this frame, before it is compared
+    unsigned frame_ = 0;
+    int cooldown_ = 0;  // frames after a layer was dropped before the next is painted
+    // What every part is drawn with: a change here redraws them all.
     ImVec2 lastPos_, lastScale_;
     int lastSize_[2] = {0, 0};
     ImTextureID lastAtlas_ = nullptr;
+    bool lastCoverage_ = false;
 };
 
 }  // namespace cl::desktop

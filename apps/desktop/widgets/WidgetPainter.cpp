@@ -32,6 +32,9 @@ bool Contains(std::string_view s, std::string_view part) {
     return s.find(part) != std::string_view::npos;
 }
 
+// Marks where a widget's shapes begin; there is nothing to do when a backend calls it.
+void WidgetBegins(const ImDrawList*, const ImDrawCmd*) {}
+
 // "circle", "round" and "dot" sprites are discs ("rounded" is a rounded rectangle).
 bool IsRound(std::string_view sprite) {
     return Contains(sprite, "circle") || sprite == "round" || sprite == "dot";
@@ -353,6 +356,7 @@ void WidgetPainter::PaintSlider(ImDrawList* dl, const WidgetEntry& e, ImVec2 min
 void WidgetPainter::Paint(ImDrawList* dl, const WidgetList& widgets, const CanvasMapping& mapping,
                           const PointerInput& pointers, const WidgetHit& hover) const {
     for (const WidgetEntry& e : widgets.entries()) {
+        dl->AddCallback(WidgetBegins, e.object);
         const UiRect& r = *e.rect;
         const glm::vec2 c = r.ScreenCentre();
         const glm::vec2 lo = mapping.ToScreen(c - r.size * 0.5f);

@@ -43,6 +43,8 @@ public:
     explicit WidgetPainter(const Fonts& fonts) : fonts_(fonts) {}
 
     // `hover` is what the mouse is over (for the highlight); held buttons come from `pointers`.
+    // Each widget's shapes begin with a callback command whose data is the widget's object, so
+    // a renderer can tell which shapes changed since the last frame; calling it does nothing.
     void Paint(ImDrawList* dl, const WidgetList& widgets, const CanvasMapping& mapping,
                const PointerInput& pointers, const WidgetHit& hover) const;
 
