@@ -292,16 +292,14 @@ bool CutCorners(const std::vector<WidgetVertex>& vertices, const std::vector<uin
 // coarse enough to need few rectangles.
 constexpr int kLayerTile = 16;
 
-// Rectangles (two triangles each, in framebuffer pixels from the top left) that together hold
-// every pixel the draws can paint and overlap nowhere: the layer must be blended once per pixel.
-// A pixel a triangle paints lies in its bounds and in its scissor.
-void CoverDraws(const std::vector<WidgetVertex>& vertices, const std::vector<uint32_t>& indices,
-                std::span<const WidgetDraw> draws, int fbWidth, int fbHeight,
-                std::vector<WidgetVertex>& quads) {
+// Marks the layer's tiles that the draws can paint: a pixel a triangle paints lies in its bounds
+// and in its scissor.
+void MarkTiles(const std::vector<WidgetVertex>& vertices, const std::vector<uint32_t>& indices,
+               std::span<const WidgetDraw> draws, int fbWidth, int fbHeight,
+               std::vector<uint8_t>& used) {
     const int cols = (fbWidth + kLayerTile - 1) / kLayerTile;
     const int rows = (fbHeight + kLayerTile - 1) / kLayerTile;
-    static std::vector<uint8_t> used;  // main thread only; reused
-    used.assign(size_t(cols) * size_t(rows), 0);
+    used.resize(size_t(cols) * size_t(rows), 0);
     for (const WidgetDraw& d : draws) {
         const float sx0 = float(d.scissor[0]), sx1 = float(d.scissor[0] + d.scissor[2]);
         const float sy0 = float(fbHeight - d.scissor[1] - d.scissor[3]);
@@ -326,11 +324,19 @@ void CoverDraws(const std::vector<WidgetVertex>& vertices, const std::vector<uin
             }
         }
     }
+}
+
+// Rectangles (two triangles each, in framebuffer pixels from the top left) that together hold
+// every marked tile and overlap nowhere: the layer must be blended once per pixel.
+void CoverTiles(const std::vector<uint8_t>& used, int fbWidth, int fbHeight,
+                std::vector<WidgetVertex>& quads) {
+    const int cols = (fbWidth + kLayerTile - 1) / kLayerTile;
+    const int rows = (fbHeight + kLayerTile - 1) / kLayerTile;
     // Runs of used tiles along each row; a run the row above ended with alike grows down.
     struct Rect {
         int x0, x1, y0, y1;
     };
-    static std::vector<Rect> rects;
+    static std::vector<Rect> rects;  // main thread only; reused
     static std::vector<size_t> above, here;
     rects.clear();
     above.clear();
@@ -715,9 +721,9 @@ bool WidgetRenderer::CompareParts(const ImDrawData& data) {
         h.seen = frame_;
         if (count < before) {
             changed = changed || parts_[count].key != key;
-            parts_[count] = {key, l, begin, end, bounds, false};
+            parts_[count] = {key, l, begin, end, bounds, false, false};
         } else {
-            parts_.push_back({key, l, begin, end, bounds, false});
+            parts_.push_back({key, l, begin, end, bounds, false, false});
             changed = true;
         }
         ++count;
@@ -741,80 +747,141 @@ bool WidgetRenderer::CompareParts(const ImDrawData& data) {
     return changed;
 }
 
-WidgetRenderer::Choice WidgetRenderer::ChooseLayered() {
+bool WidgetRenderer::ChooseLayered() {
     static std::vector<ImVec4> direct;  // main thread only; reused
-    static std::vector<const void*> keys;
-    const auto drawAllDirectly = [this] {
+    next_.clear();
+    if (layerFailed_) {
         for (Part& p : parts_) {
             p.layered = false;
         }
-        return Choice::Keep;
-    };
-    if (layerFailed_) {
-        return drawAllDirectly();
+        return false;
     }
     const auto clear = [](const Part& p) {
         return std::none_of(direct.begin(), direct.end(),
                             [&](const ImVec4& d) { return Overlap(d, p.bounds); });
     };
+    const auto same = [this] {
+        return next_.size() == laid_.size() &&
+               std::equal(next_.begin(), next_.end(), laid_.begin(),
+                          [](const void* key, const LaidPart& l) { return key == l.key; });
+    };
     if (layerReady_) {
         // What the layer can go on serving: its parts unchanged, and none lying over a part
         // before it that is now drawn directly.
         direct.clear();
-        keys.clear();
         bool join = false;
         for (Part& p : parts_) {
             const PartHistory& h = history_[p.key];
             p.layered = InLayer(h) && h.stillFrames > 0 && clear(p);
             if (p.layered) {
-                keys.push_back(p.key);
+                next_.push_back(p.key);
                 continue;
             }
-            // A part drawn directly joins without waiting for a change once it has stood still
-            // for long: painting a layer costs about a frame of every part in it.
-            join = join || (h.stillFrames >= kLayerAfterMost && clear(p));
+            // One that has stood still its wait joins: only where it lies is painted anew.
+            join = join || (h.stillFrames >= h.wait && clear(p));
             direct.push_back(p.bounds);
         }
-        if (keys != layerKeys_) {
-            // The layer no longer shows what the widgets show. Painting it anew at once would
-            // cost this frame a second frame of widgets; everything is drawn directly for a few
-            // frames instead, while what changed settles.
-            layerReady_ = false;
-            cooldown_ = kLayerAfterLeast;
-            drawAllDirectly();
-            return Choice::Drop;
+        if (same() && !join) {
+            return false;
         }
-        if (!join) {
-            return Choice::Keep;
-        }
-    } else if (cooldown_ > 0 && --cooldown_ > 0) {
-        return drawAllDirectly();
     }
     // The layer as it would be painted now: every part that has stood still its wait, unless it
     // lies over a part before it that is drawn directly.
     direct.clear();
-    keys.clear();
+    next_.clear();
     for (Part& p : parts_) {
         const PartHistory& h = history_[p.key];
         p.layered = h.stillFrames >= h.wait && clear(p);
         if (p.layered) {
-            keys.push_back(p.key);
+            next_.push_back(p.key);
         } else {
             direct.push_back(p.bounds);
         }
     }
-    if (layerReady_ ? keys == layerKeys_ : keys.empty()) {
-        return Choice::Keep;
+    return layerReady_ ? !same() : !next_.empty();
+}
+
+bool WidgetRenderer::FindChanges(int fbWidth, int fbHeight, std::vector<PixelRect>& dirty) {
+    dirty.clear();
+    if (!layerReady_ || next_.empty()) {
+        return false;
     }
-    layerKeys_ = keys;
-    return Choice::Paint;
+    static std::unordered_map<const void*, size_t> before;  // main thread only; reused
+    before.clear();
+    for (size_t i = 0; i < laid_.size(); ++i) {
+        before.emplace(laid_[i].key, i);
+    }
+    const auto add = [&](const ImVec4& b) {
+        if (b.z < b.x || b.w < b.y) {
+            return;  // paints no pixel
+        }
+        const auto down = [](float v, int limit) {
+            return std::clamp(int(v) / kLayerTile * kLayerTile, 0, limit);
+        };
+        const auto up = [](float v, int limit) {
+            return std::clamp((int(v) / kLayerTile + 1) * kLayerTile, 0, limit);
+        };
+        const PixelRect r{down(b.x, fbWidth), down(b.y, fbHeight), up(b.z, fbWidth),
+                          up(b.w, fbHeight)};
+        if (r.x1 > r.x0 && r.y1 > r.y0) {
+            dirty.push_back(r);
+        }
+    };
+    // The parts both hold must keep their order: the layer is painted in it.
+    size_t last = 0;
+    bool first = true;
+    static std::vector<bool> kept;
+    kept.assign(laid_.size(), false);
+    for (const Part& p : parts_) {
+        if (!p.layered) {
+            continue;
+        }
+        const auto was = before.find(p.key);
+        if (was == before.end()) {
+            add(p.bounds);  // joins
+            continue;
+        }
+        if (!first && was->second < last) {
+            return false;
+        }
+        first = false;
+        last = was->second;
+        kept[was->second] = true;
+    }
+    for (size_t i = 0; i < laid_.size(); ++i) {
+        if (!kept[i]) {
+            add(laid_[i].bounds);  // leaves: what it painted is cleared
+        }
+    }
+    // Rectangles that overlap or touch become one, so no pixel is painted twice.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < dirty.size() && !merged; ++i) {
+            for (size_t j = i + 1; j < dirty.size() && !merged; ++j) {
+                PixelRect& a = dirty[i];
+                const PixelRect& b = dirty[j];
+                if (a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1) {
+                    a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                         std::max(a.y1, b.y1)};
+                    dirty.erase(dirty.begin() + std::ptrdiff_t(j));
+                    merged = true;
+                }
+            }
+        }
+    }
+    // Painting most of the screen in pieces costs more than painting it whole.
+    long area = 0;
+    for (const PixelRect& r : dirty) {
+        area += long(r.x1 - r.x0) * long(r.y1 - r.y0);
+    }
+    return area * 2 < long(fbWidth) * long(fbHeight);
 }
 
 void WidgetRenderer::Flatten(const ImDrawData& data, int fbWidth, int fbHeight, bool layer) {
     static std::vector<FlattenRange> ranges;  // main thread only; reused
     ranges.clear();
     for (const Part& p : parts_) {
-        if (layer || !p.layered) {
+        if (!p.layered || (layer && p.paint)) {
             ranges.push_back({p.list, p.begin, p.end, p.layered ? 0 : 1});
         }
     }
@@ -890,29 +957,50 @@ void WidgetRenderer::Prepare(const ImDrawData& data, int fbWidth, int fbHeight) 
         lastScale_ = data.FramebufferScale;
     }
     const bool changed = CompareParts(data);
-    const Choice choice = ChooseLayered();
-    const bool repaint = choice == Choice::Paint;
+    const bool repaint = ChooseLayered();
+    // Only what changes in the layer is painted anew, when that is little.
+    static std::vector<PixelRect> dirty;  // main thread only; reused
+    const bool piecewise = repaint && FindChanges(fbWidth, fbHeight, dirty);
+    if (!piecewise) {
+        dirty.clear();
+    }
+    for (Part& p : parts_) {
+        p.paint = repaint && p.layered &&
+                  (!piecewise || std::any_of(dirty.begin(), dirty.end(), [&](const PixelRect& r) {
+                      return p.bounds.x < float(r.x1) && float(r.x0) <= p.bounds.z &&
+                             p.bounds.y < float(r.y1) && float(r.y0) <= p.bounds.w;
+                  }));
+    }
     // Menus stand still for many frames: their triangles are in the buffers already.
-    if (changed || choice != Choice::Keep || !flattened_) {
+    if (changed || repaint || !flattened_) {
         Flatten(data, fbWidth, fbHeight, repaint);
     }
     if (repaint) {
         SetState(fbWidth, fbHeight);
         const bool served = layerReady_;
-        layerReady_ = PaintLayer(fonts, coverage, fbWidth, fbHeight);
+        layerReady_ = !next_.empty() && PaintLayer(fonts, coverage, fbWidth, fbHeight, dirty);
         if (layerReady_) {
             // A part that joins now starts counting the frames it is laid from the layer.
             const int previous = layersPainted_++;
-            for (const void* key : layerKeys_) {
-                PartHistory& h = history_[key];
+            piecewisePaints_ += !dirty.empty();
+            laid_.clear();
+            for (const Part& p : parts_) {
+                if (!p.layered) {
+                    continue;
+                }
+                PartHistory& h = history_[p.key];
                 if (!served || h.layer != previous) {
                     h.layeredFrames = 0;
                 }
                 h.layer = layersPainted_;
+                laid_.push_back({p.key, p.bounds});
             }
         } else {
-            layerKeys_.clear();
-            firstDirect_ = 0;  // the layer's draws are drawn directly, first, instead
+            laid_.clear();
+            for (Part& p : parts_) {
+                p.layered = false;
+            }
+            Flatten(data, fbWidth, fbHeight, false);  // everything is drawn directly instead
         }
     }
     ResetState();
@@ -926,8 +1014,8 @@ void WidgetRenderer::Draw() {
     SetState(preparedSize_[0], preparedSize_[1]);
     if (layerReady_) {
         DrawLayer();
-        for (const void* key : layerKeys_) {
-            ++history_[key].layeredFrames;
+        for (const LaidPart& l : laid_) {
+            ++history_[l.key].layeredFrames;
         }
     }
     const ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
@@ -939,7 +1027,7 @@ void WidgetRenderer::Draw() {
 }
 
 void WidgetRenderer::DrawBatches(const ImFontAtlas& fonts, bool coverage,
-                                 std::span<const WidgetDraw> draws) {
+                                 std::span<const WidgetDraw> draws, const PixelRect* clip) {
     if (draws.empty()) {
         return;
     }
@@ -972,7 +1060,18 @@ void WidgetRenderer::DrawBatches(const ImFontAtlas& fonts, bool coverage,
             gl::BindTexture(GL_TEXTURE_2D, bind);
             texture = bind;
         }
-        if (scissor == nullptr || !std::equal(d.scissor, d.scissor + 4, scissor)) {
+        if (clip != nullptr) {
+            // The draw's scissor within the clip, both from the bottom left.
+            const int x0 = std::max(d.scissor[0], clip->x0);
+            const int x1 = std::min(d.scissor[0] + d.scissor[2], clip->x1);
+            const int y0 = std::max(d.scissor[1], viewportSize_[1] - clip->y1);
+            const int y1 = std::min(d.scissor[1] + d.scissor[3], viewportSize_[1] - clip->y0);
+            if (x1 <= x0 || y1 <= y0) {
+                continue;
+            }
+            scissor_(x0, y0, x1 - x0, y1 - y0);
+            scissor = nullptr;
+        } else if (scissor == nullptr || !std::equal(d.scissor, d.scissor + 4, scissor)) {
             scissor_(d.scissor[0], d.scissor[1], d.scissor[2], d.scissor[3]);
             scissor = d.scissor;
         }
@@ -987,11 +1086,15 @@ void WidgetRenderer::WarmUp(const ImDrawData& data) {
     // Painted and laid once, but not kept: the warm-up frame is no screen standing still.
     if (!draws_.empty() && !layerFailed_) {
         for (Part& p : parts_) {
-            p.layered = true;
+            p.layered = p.paint = true;
         }
-        Flatten(data, 1, 1, true);
-        SetState(1, 1);
-        if (PaintLayer(*ImGui::GetIO().Fonts, lastCoverage_, 1, 1)) {
+        Flatten(data, 2, 2, true);
+        // Whole, and in a piece smaller than the layer: a driver clears a piece in a way of its
+        // own.
+        SetState(2, 2);
+        const PixelRect piece{0, 0, 1, 1};
+        if (PaintLayer(*ImGui::GetIO().Fonts, lastCoverage_, 2, 2, {}) &&
+            PaintLayer(*ImGui::GetIO().Fonts, lastCoverage_, 2, 2, {&piece, 1})) {
             DrawLayer();
         }
         ResetState();
@@ -1002,8 +1105,8 @@ void WidgetRenderer::WarmUp(const ImDrawData& data) {
     lastSize_[0] = lastSize_[1] = 0;
 }
 
-bool WidgetRenderer::PaintLayer(const ImFontAtlas& fonts, bool coverage, int fbWidth,
-                                int fbHeight) {
+bool WidgetRenderer::PaintLayer(const ImFontAtlas& fonts, bool coverage, int fbWidth, int fbHeight,
+                                std::span<const PixelRect> dirty) {
     const LayerFns& f = layerFns_;
     if (layerTexture_ == 0) {
         gl::GenTextures(1, &paintTexture_);
@@ -1038,32 +1141,59 @@ bool WidgetRenderer::PaintLayer(const ImFontAtlas& fonts, bool coverage, int fbW
         return false;
     }
     // Over nothing: blending then leaves each colour weighted by its alpha, and the alpha what
-    // the widgets cover, so the layer lays over the scene with (1, 1 - alpha).
-    gl::Disable(GL_SCISSOR_TEST);
+    // the widgets cover, so the layer lays over the scene with (1, 1 - alpha). In pieces, each
+    // piece is cleared and every part reaching into it painted again, inside it alone.
     const GLfloat clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    f.clearBufferfv(GL_COLOR, 0, clear);
     const std::span<const WidgetDraw> layered =
         std::span<const WidgetDraw>(draws_).first(firstDirect_);
     const int calls = drawCalls_;
-    DrawBatches(fonts, coverage, layered);
+    if (dirty.empty()) {
+        gl::Disable(GL_SCISSOR_TEST);
+        f.clearBufferfv(GL_COLOR, 0, clear);
+        DrawBatches(fonts, coverage, layered);
+        layerTiles_.clear();
+    } else {
+        for (const PixelRect& r : dirty) {
+            gl::Enable(GL_SCISSOR_TEST);
+            scissor_(r.x0, fbHeight - r.y1, r.x1 - r.x0, r.y1 - r.y0);
+            f.clearBufferfv(GL_COLOR, 0, clear);
+            DrawBatches(fonts, coverage, layered, &r);
+        }
+    }
     drawCalls_ = calls;
-    static std::vector<WidgetVertex> quads;  // main thread only; reused
-    CoverDraws(vertices_, indices_, layered, fbWidth, fbHeight, quads);
-    // Only what the rectangles cover is laid, so only that is copied.
-    float x0 = float(fbWidth), y0 = float(fbHeight), x1 = 0.0f, y1 = 0.0f;
-    for (const WidgetVertex& q : quads) {
-        x0 = std::min(x0, q.x);
-        y0 = std::min(y0, q.y);
-        x1 = std::max(x1, q.x);
-        y1 = std::max(y1, q.y);
+    // A part that left keeps its tiles until the layer is painted whole: they lay nothing.
+    static std::vector<uint8_t> before;  // main thread only; reused
+    before = layerTiles_;
+    MarkTiles(vertices_, indices_, layered, fbWidth, fbHeight, layerTiles_);
+    static std::vector<WidgetVertex> quads;
+    CoverTiles(layerTiles_, fbWidth, fbHeight, quads);
+    // Only what is laid is copied: every rectangle when painted whole; else what changed and any
+    // tile laid for the first time.
+    static std::vector<PixelRect> copies;
+    copies.clear();
+    if (dirty.empty()) {
+        for (size_t q = 0; q + 5 < quads.size(); q += 6) {
+            copies.push_back(
+                {int(quads[q].x), int(quads[q].y), int(quads[q + 2].x), int(quads[q + 2].y)});
+        }
+    } else {
+        copies.assign(dirty.begin(), dirty.end());
+        const int cols = (fbWidth + kLayerTile - 1) / kLayerTile;
+        for (size_t t = 0; t < layerTiles_.size(); ++t) {
+            if (layerTiles_[t] != 0 && (t >= before.size() || before[t] == 0)) {
+                const int x = int(t % size_t(cols)) * kLayerTile,
+                          y = int(t / size_t(cols)) * kLayerTile;
+                copies.push_back(
+                    {x, y, std::min(x + kLayerTile, fbWidth), std::min(y + kLayerTile, fbHeight)});
+            }
+        }
     }
-    if (x1 > x0 && y1 > y0) {
-        gl::BindTexture(GL_TEXTURE_2D, layerTexture_);
-        const GLint bottom = fbHeight - GLint(y1);
-        f.copyTexSubImage2D(GL_TEXTURE_2D, 0, GLint(x0), bottom, GLint(x0), bottom,
-                            GLsizei(x1 - x0), GLsizei(y1 - y0));
-        gl::BindTexture(GL_TEXTURE_2D, 0);
+    gl::BindTexture(GL_TEXTURE_2D, layerTexture_);
+    for (const PixelRect& r : copies) {
+        const GLint bottom = fbHeight - r.y1;
+        f.copyTexSubImage2D(GL_TEXTURE_2D, 0, r.x0, bottom, r.x0, bottom, r.x1 - r.x0, r.y1 - r.y0);
     }
+    gl::BindTexture(GL_TEXTURE_2D, 0);
     restore();
     gl::BindVertexArray(layerVao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, layerVbo_);

@@ -75,9 +75,10 @@ public:
     void Prepare(const ImDrawData& data, int fbWidth, int fbHeight);
     // Draws what Prepare took over the framebuffer bound now: the layer, then the rest.
     void Draw();
-    // Draws `data` into a framebuffer of 1 x 1 pixels both ways, directly and through a layer, and
-    // forgets it: a software driver builds its shader variants for both on first use, a few
-    // milliseconds that would otherwise fall in the first frame that shows a still screen.
+    // Draws `data` into a framebuffer of a pixel or two every way: directly, and through a layer
+    // painted whole and in a piece; then forgets it. A software driver builds its shader variants
+    // for each on first use, milliseconds that would otherwise fall in the first frame that shows
+    // a still screen.
     void WarmUp(const ImDrawData& data);
     [[nodiscard]] int drawCalls() const { return drawCalls_; }
     // Frames a screen must stand still before it is laid from a layer, at the least.
@@ -86,6 +87,8 @@ public:
     // been painted.
     [[nodiscard]] bool drewLayer() const { return drewLayer_; }
     [[nodiscard]] int layersPainted() const { return layersPainted_; }
+    // Of them, those painted anew only where parts left or joined.
+    [[nodiscard]] int layersPaintedInPieces() const { return piecewisePaints_; }
     // Draws the last frame made directly, besides laying the layer.
     [[nodiscard]] int directDraws() const { return directDraws_; }
 
@@ -121,6 +124,16 @@ private:
         unsigned begin, end;
         ImVec4 bounds;  // the first and last pixel columns and rows it can paint: x0, y0, x1, y1
         bool layered;
+        bool paint;  // painted into the layer this frame
+    };
+    // A part as the layer holds it.
+    struct LaidPart {
+        const void* key;
+        ImVec4 bounds;
+    };
+    // Pixels [x0, x1) x [y0, y1) of the framebuffer, from the top left.
+    struct PixelRect {
+        int x0, y0, x1, y1;
     };
     // What is known of a part across frames.
     struct PartHistory {
@@ -136,18 +149,24 @@ private:
     // Cuts the draw data into parts and compares each with what it drew before; true when any
     // part changed, came or went.
     [[nodiscard]] bool CompareParts(const ImDrawData& data);
-    // Chooses the parts to lay from the layer: as it is, none for now (the layer shows what is
-    // no longer there), or a layer painted anew.
-    enum class Choice { Keep, Drop, Paint };
-    [[nodiscard]] Choice ChooseLayered();
+    // Chooses the parts to lay from the layer (into next_); true when they are not the ones it
+    // holds.
+    [[nodiscard]] bool ChooseLayered();
+    // Where the layer must be painted anew to hold next_ rather than what it holds: the
+    // tile-aligned rectangles around the parts that leave it or join it. False when it is best
+    // painted whole.
+    [[nodiscard]] bool FindChanges(int fbWidth, int fbHeight, std::vector<PixelRect>& dirty);
     // Flattens the layer's parts (when `layer`) into draws_[0, firstDirect_) and the parts drawn
     // directly after them.
     void Flatten(const ImDrawData& data, int fbWidth, int fbHeight, bool layer);
-    void DrawBatches(const ImFontAtlas& fonts, bool coverage, std::span<const WidgetDraw> draws);
-    // Paints draws_[0, firstDirect_) into the layer and lays out the rectangles they cover; false
-    // (and nothing changed) when the driver gives no framebuffer for it.
+    // Draws in order; with `clip`, only inside it.
+    void DrawBatches(const ImFontAtlas& fonts, bool coverage, std::span<const WidgetDraw> draws,
+                     const PixelRect* clip = nullptr);
+    // Paints draws_[0, firstDirect_) into the layer, whole or only inside `dirty`, and lays out
+    // the rectangles it covers; false (and nothing changed) when the driver gives no framebuffer
+    // for it.
     [[nodiscard]] bool PaintLayer(const ImFontAtlas& fonts, bool coverage, int fbWidth,
-                                  int fbHeight);
+                                  int fbHeight, std::span<const PixelRect> dirty);
     void DrawLayer();
     // The state every widget draw needs, and what is left for the next user.
     void SetState(int fbWidth, int fbHeight);
@@ -171,10 +190,10 @@ private:
     GLuint paintTexture_ = 0, layerTexture_ = 0, layerFramebuffer_ = 0, layerVao_ = 0,
            layerVbo_ = 0;
     int layerSize_[2] = {0, 0};
-    bool layerReady_ = false;   // holds the parts in layerKeys_
+    bool layerReady_ = false;   // holds the parts in laid_
     bool layerFailed_ = false;  // the framebuffer was refused: draw directly from now on
     bool drewLayer_ = false;
-    int layersPainted_ = 0, directDraws_ = 0;
+    int layersPainted_ = 0, piecewisePaints_ = 0, directDraws_ = 0;
     GLsizei layerVertices_ = 0;
     std::vector<WidgetVertex> vertices_;
     std::vector<uint32_t> indices_;
@@ -187,10 +206,11 @@ private:
     int preparedSize_[2] = {0, 0};
     std::vector<Part> parts_;
     std::unordered_map<const void*, PartHistory> history_;
-    std::vector<const void*> layerKeys_;  // the parts the layer holds, in order
+    std::vector<LaidPart> laid_;          // the parts the layer holds, in order
+    std::vector<const void*> next_;       // the parts it is to hold
+    std::vector<uint8_t> layerTiles_;     // the tiles the layer paints (kLayerTile pixels square)
     std::vector<unsigned char> scratch_;  // a part as drawn this frame, before it is compared
     unsigned frame_ = 0;
-    int cooldown_ = 0;  // frames after a layer was dropped before the next is painted
     // What every part is drawn with: a change here redraws them all.
     ImVec2 lastPos_, lastScale_;
     int lastSize_[2] = {0, 0};

@@ -623,6 +623,103 @@ TEST_P(WidgetRendererGlTest, ALayerDroppedSoonIsNotPaintedAgainAndAgain) {
     EXPECT_TRUE(frame("Level complete"));
 }
 
+// Draws `data` over the backdrop with `renderer` and with a renderer that never drew before, and
+// returns the largest difference of any byte.
+int DifferenceFromFresh(WidgetRenderer& renderer, const ImDrawData& data) {
+    gl::Viewport(0, 0, kWidth, kHeight);
+    PaintBackdrop();
+    renderer.Render(data, kWidth, kHeight);
+    const std::vector<uint8_t> drawn = ReadBack();
+    WidgetRenderer fresh;
+    std::string error;
+    EXPECT_TRUE(fresh.Init(error)) << error;
+    PaintBackdrop();
+    fresh.Render(data, kWidth, kHeight);
+    const std::vector<uint8_t> direct = ReadBack();
+    EXPECT_FALSE(fresh.drewLayer());
+    int worst = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        worst = std::max(worst, std::abs(int(drawn[i]) - int(direct[i])));
+    }
+    return worst;
+}
+
+// Begins a part of the draw list, as the painter begins each widget.
+void Part(ImDrawList* dl, const void* key) {
+    dl->AddCallback([](const ImDrawList*, const ImDrawCmd*) {}, const_cast<void*>(key));
+}
+
+TEST_P(WidgetRendererGlTest, WhatStandsStillIsLaidAndWhatChangesIsDrawnOverItInOrder) {
+    // A gauge that changes every frame, a translucent panel over it that stands still, a panel
+    // apart that stands still, and a label over that one that changes once, then stands still.
+    const int keys[4] = {};
+    const auto frame = [&](int f) -> const ImDrawData& {
+        ImGui::NewFrame();
+        ImDrawList* dl = ImGui::GetBackgroundDrawList();
+        Part(dl, &keys[0]);
+        dl->AddRectFilled(ImVec2(100, 100), ImVec2(130.0f + 13.0f * float(f), 200),
+                          IM_COL32(200, 40, 40, 255), 6);
+        Part(dl, &keys[1]);
+        dl->AddRectFilled(ImVec2(80, 80), ImVec2(400, 220), IM_COL32(20, 28, 41, 160), 12);
+        Part(dl, &keys[2]);
+        dl->AddRectFilled(ImVec2(700, 400), ImVec2(1100, 600), IM_COL32(20, 28, 41, 200), 16);
+        Part(dl, &keys[3]);
+        DrawTextIn(dl, fonts_, f < 6 ? "Doors open" : "Doors closed", 40, ImVec2(700, 400),
+                   ImVec2(1100, 600), TextAlign::Center, IM_COL32_WHITE, true);
+        ImGui::Render();
+        return *ImGui::GetDrawData();
+    };
+    std::vector<bool> layered;
+    for (int f = 0; f < 12; ++f) {
+        SCOPED_TRACE(f);
+        const ImDrawData& data = frame(f);
+        // Laying the layer rounds at other steps than drawing directly: a level or two.
+        EXPECT_LE(DifferenceFromFresh(*renderer_, data), 2);
+        layered.push_back(renderer_->drewLayer());
+        EXPECT_EQ(gl::GetError(), GLenum(GL_NO_ERROR));
+    }
+    // The panel apart is laid once it has stood still for two frames. The panel over the gauge
+    // never is: it would be laid under the gauge.
+    std::vector<bool> want(12, true);
+    want[0] = want[1] = false;
+    EXPECT_EQ(layered, want);
+    // The label's change is painted into the layer where the label lies, and so is its return.
+    EXPECT_EQ(renderer_->layersPainted(), 3);
+    EXPECT_EQ(renderer_->layersPaintedInPieces(), 2);
+}
+
+TEST_P(WidgetRendererGlTest, TheShippedHudIsLaidBesideTheNumberThatChanges) {
+    const ShippedWidgets level("", 1);
+    ASSERT_TRUE(level.booted);
+    // The countdown, as the clock runs.
+    Text* clock = nullptr;
+    for (const WidgetEntry& e : level.widgets.entries()) {
+        if (e.text != nullptr && e.text->text.find(':') != std::string::npos &&
+            e.text->text.size() <= 5) {
+            clock = e.text;
+        }
+    }
+    ASSERT_NE(clock, nullptr);
+    WidgetPainter painter(fonts_);
+    int fullDraws = 0;
+    for (int f = 0; f < 6; ++f) {
+        SCOPED_TRACE(f);
+        clock->text = "4:" + std::to_string(59 - f);
+        ImGui::NewFrame();
+        painter.Paint(ImGui::GetBackgroundDrawList(), level.widgets,
+                      CanvasMapping::ForWindow(float(kWidth), float(kHeight)), PointerInput(), {});
+        ImGui::Render();
+        EXPECT_LE(DifferenceFromFresh(*renderer_, *ImGui::GetDrawData()), 2);
+        if (f == 0) {
+            fullDraws = renderer_->directDraws();
+        }
+        EXPECT_EQ(renderer_->drewLayer(), f >= 2);
+    }
+    // From the layer on, only the countdown is drawn anew.
+    EXPECT_GT(fullDraws, 3);
+    EXPECT_LE(renderer_->directDraws(), 2);
+}
+
 TEST_P(WidgetRendererGlTest, AWarmedUpRendererDrawsAsAFreshOne) {
     // The warm-up frame the window draws at its start: a shape of each kind in one pixel.
     ImGui::NewFrame();
