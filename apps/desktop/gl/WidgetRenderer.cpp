@@ -375,18 +375,20 @@ void CoverTiles(const std::vector<uint8_t>& used, int fbWidth, int fbHeight,
     }
 }
 
-// Indices [begin, end) of draw list `list`, flattened into group 0 or 1.
+// Indices [begin, end) of draw list `list`, flattened into a group.
 struct FlattenRange {
     int list;
     unsigned begin, end;
-    int group;
+    size_t group;
 };
 
-// Flattens the ranges (by list, and by index within a list) into one vertex and one index list,
-// group 0's draws before group 1's, each group batched on its own; returns group 0's draw count.
-size_t FlattenRanges(const ImDrawData& data, int fbHeight, ImTextureID atlas, ImVec2 whiteUv,
-                     std::span<const FlattenRange> ranges, std::vector<WidgetVertex>& vertices,
-                     std::vector<uint32_t>& indices, std::vector<WidgetDraw>& draws) {
+// Flattens the ranges (by list, and by index within a list; a range may come again for another
+// group) into one vertex and one index list, the groups' draws one group after another, each
+// group batched on its own. Group g's draws are [starts[g], starts[g + 1]).
+void FlattenRanges(const ImDrawData& data, int fbHeight, ImTextureID atlas, ImVec2 whiteUv,
+                   std::span<const FlattenRange> ranges, size_t groups,
+                   std::vector<WidgetVertex>& vertices, std::vector<uint32_t>& indices,
+                   std::vector<WidgetDraw>& draws, std::vector<size_t>& starts) {
     vertices.clear();
     indices.clear();
     draws.clear();
@@ -395,7 +397,7 @@ size_t FlattenRanges(const ImDrawData& data, int fbHeight, ImTextureID atlas, Im
     // The indices in ImGui's order first; the batchers then regroup them.
     static std::vector<uint32_t> ordered, polygon;  // main thread only; reused
     ordered.clear();
-    Batcher batchers[2] = {Batcher(draws), Batcher(draws)};
+    std::vector<Batcher> batchers(groups, Batcher(draws));
     size_t r = 0;
     for (int l = 0; l < data.CmdListsCount; ++l) {
         while (r < ranges.size() && ranges[r].list < l) {
@@ -493,10 +495,12 @@ size_t FlattenRanges(const ImDrawData& data, int fbHeight, ImTextureID atlas, Im
         }
     }
     indices.reserve(ordered.size());
-    batchers[0].Emit(ordered, indices);
-    const size_t firstOfGroup1 = draws.size();
-    batchers[1].Emit(ordered, indices);
-    return firstOfGroup1;
+    starts.clear();
+    for (const Batcher& b : batchers) {
+        starts.push_back(draws.size());
+        b.Emit(ordered, indices);
+    }
+    starts.push_back(draws.size());
 }
 
 // Appends a value's bytes.
@@ -515,7 +519,8 @@ void FlattenDrawData(const ImDrawData& data, int fbWidth, int fbHeight, ImTextur
     for (int l = 0; l < data.CmdListsCount; ++l) {
         all.push_back({l, 0, unsigned(data.CmdLists[l]->IdxBuffer.Size), 0});
     }
-    FlattenRanges(data, fbHeight, atlas, whiteUv, all, vertices, indices, draws);
+    std::vector<size_t> starts;
+    FlattenRanges(data, fbHeight, atlas, whiteUv, all, 1, vertices, indices, draws, starts);
     (void)fbWidth;
 }
 
@@ -633,15 +638,6 @@ void WidgetRenderer::UploadCoverage(ImFontAtlas& fonts) {
     gl::BindTexture(GL_TEXTURE_2D, 0);
 }
 
-namespace {
-
-// Whether two parts' pixel ranges share a pixel.
-bool Overlap(const ImVec4& a, const ImVec4& b) {
-    return a.x <= b.z && b.x <= a.z && a.y <= b.w && b.y <= a.w;
-}
-
-}  // namespace
-
 bool WidgetRenderer::CompareParts(const ImDrawData& data) {
     ++frame_;
     bool changed = false;
@@ -716,14 +712,15 @@ bool WidgetRenderer::CompareParts(const ImDrawData& data) {
             h.drawn.swap(scratch_);
             h.stillFrames = 0;
             h.layeredFrames = 0;
+            h.layer = 0;  // the layer's picture of it is out of date
             changed = true;
         }
         h.seen = frame_;
         if (count < before) {
             changed = changed || parts_[count].key != key;
-            parts_[count] = {key, l, begin, end, bounds, false, false};
+            parts_[count] = {key, l, begin, end, bounds, false};
         } else {
-            parts_.push_back({key, l, begin, end, bounds, false, false});
+            parts_.push_back({key, l, begin, end, bounds, false});
             changed = true;
         }
         ++count;
@@ -747,148 +744,168 @@ bool WidgetRenderer::CompareParts(const ImDrawData& data) {
     return changed;
 }
 
-bool WidgetRenderer::ChooseLayered() {
-    static std::vector<ImVec4> direct;  // main thread only; reused
-    next_.clear();
-    if (layerFailed_) {
-        for (Part& p : parts_) {
-            p.layered = false;
-        }
-        return false;
+namespace {
+
+// Tile-aligned pixels around a part's pixel ranges, within the framebuffer; false when there are
+// none.
+bool TilesAround(const ImVec4& b, int fbWidth, int fbHeight, PixelRect& r) {
+    if (b.z < b.x || b.w < b.y) {
+        return false;  // paints no pixel
     }
-    const auto clear = [](const Part& p) {
-        return std::none_of(direct.begin(), direct.end(),
-                            [&](const ImVec4& d) { return Overlap(d, p.bounds); });
+    const auto down = [](float v, int limit) {
+        return std::clamp(int(std::floor(v)) / kLayerTile * kLayerTile, 0, limit);
     };
-    const auto same = [this] {
-        return next_.size() == laid_.size() &&
-               std::equal(next_.begin(), next_.end(), laid_.begin(),
-                          [](const void* key, const LaidPart& l) { return key == l.key; });
+    const auto up = [](float v, int limit) {
+        return std::clamp((int(std::floor(v)) / kLayerTile + 1) * kLayerTile, 0, limit);
     };
-    if (layerReady_) {
-        // What the layer can go on serving: its parts unchanged, and none lying over a part
-        // before it that is now drawn directly.
-        direct.clear();
-        bool join = false;
-        for (Part& p : parts_) {
-            const PartHistory& h = history_[p.key];
-            p.layered = InLayer(h) && h.stillFrames > 0 && clear(p);
-            if (p.layered) {
-                next_.push_back(p.key);
-                continue;
-            }
-            // One that has stood still its wait joins: only where it lies is painted anew.
-            join = join || (h.stillFrames >= h.wait && clear(p));
-            direct.push_back(p.bounds);
-        }
-        if (same() && !join) {
-            return false;
-        }
-    }
-    // The layer as it would be painted now: every part that has stood still its wait, unless it
-    // lies over a part before it that is drawn directly.
-    direct.clear();
-    next_.clear();
-    for (Part& p : parts_) {
-        const PartHistory& h = history_[p.key];
-        p.layered = h.stillFrames >= h.wait && clear(p);
-        if (p.layered) {
-            next_.push_back(p.key);
-        } else {
-            direct.push_back(p.bounds);
-        }
-    }
-    return layerReady_ ? !same() : !next_.empty();
+    r = {down(b.x, fbWidth), down(b.y, fbHeight), up(b.z, fbWidth), up(b.w, fbHeight)};
+    return r.x1 > r.x0 && r.y1 > r.y0;
 }
 
-bool WidgetRenderer::FindChanges(int fbWidth, int fbHeight, std::vector<PixelRect>& dirty) {
-    dirty.clear();
-    if (!layerReady_ || next_.empty()) {
-        return false;
-    }
-    static std::unordered_map<const void*, size_t> before;  // main thread only; reused
-    before.clear();
-    for (size_t i = 0; i < laid_.size(); ++i) {
-        before.emplace(laid_[i].key, i);
-    }
-    const auto add = [&](const ImVec4& b) {
-        if (b.z < b.x || b.w < b.y) {
-            return;  // paints no pixel
-        }
-        const auto down = [](float v, int limit) {
-            return std::clamp(int(v) / kLayerTile * kLayerTile, 0, limit);
-        };
-        const auto up = [](float v, int limit) {
-            return std::clamp((int(v) / kLayerTile + 1) * kLayerTile, 0, limit);
-        };
-        const PixelRect r{down(b.x, fbWidth), down(b.y, fbHeight), up(b.z, fbWidth),
-                          up(b.w, fbHeight)};
-        if (r.x1 > r.x0 && r.y1 > r.y0) {
-            dirty.push_back(r);
-        }
-    };
-    // The parts both hold must keep their order: the layer is painted in it.
-    size_t last = 0;
-    bool first = true;
-    static std::vector<bool> kept;
-    kept.assign(laid_.size(), false);
-    for (const Part& p : parts_) {
-        if (!p.layered) {
-            continue;
-        }
-        const auto was = before.find(p.key);
-        if (was == before.end()) {
-            add(p.bounds);  // joins
-            continue;
-        }
-        if (!first && was->second < last) {
-            return false;
-        }
-        first = false;
-        last = was->second;
-        kept[was->second] = true;
-    }
-    for (size_t i = 0; i < laid_.size(); ++i) {
-        if (!kept[i]) {
-            add(laid_[i].bounds);  // leaves: what it painted is cleared
-        }
-    }
-    // Rectangles that overlap or touch become one, so no pixel is painted twice.
+// Joins rectangles that overlap or touch until none do.
+void Merge(std::vector<PixelRect>& rects) {
     for (bool merged = true; merged;) {
         merged = false;
-        for (size_t i = 0; i < dirty.size() && !merged; ++i) {
-            for (size_t j = i + 1; j < dirty.size() && !merged; ++j) {
-                PixelRect& a = dirty[i];
-                const PixelRect& b = dirty[j];
+        for (size_t i = 0; i < rects.size() && !merged; ++i) {
+            for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
+                PixelRect& a = rects[i];
+                const PixelRect& b = rects[j];
                 if (a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1) {
                     a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
                          std::max(a.y1, b.y1)};
-                    dirty.erase(dirty.begin() + std::ptrdiff_t(j));
+                    rects.erase(rects.begin() + std::ptrdiff_t(j));
                     merged = true;
                 }
             }
         }
     }
-    // Painting most of the screen in pieces costs more than painting it whole.
+}
+
+bool Reaches(const ImVec4& b, const PixelRect& r) {
+    return b.x < float(r.x1) && float(r.x0) <= b.z && b.y < float(r.y1) && float(r.y0) <= b.w;
+}
+
+}  // namespace
+
+WidgetRenderer::Paint WidgetRenderer::ChooseLayered(int fbWidth, int fbHeight,
+                                                    std::vector<PixelRect>& dirty) {
+    dirty.clear();
+    if (layerFailed_) {
+        for (Part& p : parts_) {
+            p.layered = false;
+        }
+        return Paint::None;
+    }
+    if (!layerReady_) {
+        // Every part that has stood still its wait is painted into a new layer.
+        bool any = false;
+        for (Part& p : parts_) {
+            const PartHistory& h = history_[p.key];
+            p.layered = h.stillFrames >= h.wait;
+            any = any || p.layered;
+        }
+        return any ? Paint::Whole : Paint::None;
+    }
+    // The layer keeps its picture of every part unchanged since it was painted. The parts that
+    // have since stood still their wait join it: the layer is painted anew around them, and
+    // around what it shows of parts changed or gone since.
+    static std::unordered_map<const void*, size_t> laidAt;  // main thread only; reused
+    laidAt.clear();
+    for (size_t i = 0; i < laid_.size(); ++i) {
+        laidAt.emplace(laid_[i].key, i);
+    }
+    bool join = false, inOrder = true;
+    size_t last = 0;
+    for (Part& p : parts_) {
+        const PartHistory& h = history_[p.key];
+        p.layered = InLayer(h) && h.stillFrames > 0;
+        if (p.layered) {
+            const size_t at = laidAt.at(p.key);
+            inOrder = inOrder && at >= last;  // the layer paints its parts in their order
+            last = at;
+        } else if (h.stillFrames >= h.wait) {
+            join = true;
+            p.layered = true;
+            PixelRect r{};
+            if (TilesAround(p.bounds, fbWidth, fbHeight, r)) {
+                dirty.push_back(r);
+            }
+        }
+    }
+    if (!join) {
+        for (Part& p : parts_) {
+            p.layered = p.layered && InLayer(history_[p.key]);
+        }
+        return Paint::None;
+    }
+    for (const LaidPart& l : laid_) {
+        const auto h = history_.find(l.key);
+        PixelRect r{};
+        if ((h == history_.end() || !InLayer(h->second)) &&
+            TilesAround(l.bounds, fbWidth, fbHeight, r)) {
+            dirty.push_back(r);
+        }
+    }
+    Merge(dirty);
     long area = 0;
     for (const PixelRect& r : dirty) {
         area += long(r.x1 - r.x0) * long(r.y1 - r.y0);
     }
-    return area * 2 < long(fbWidth) * long(fbHeight);
+    // Painting most of the screen in pieces costs more than painting it whole.
+    if (!inOrder || area * 2 >= long(fbWidth) * long(fbHeight)) {
+        dirty.clear();
+        return Paint::Whole;
+    }
+    return Paint::Pieces;
 }
 
-void WidgetRenderer::Flatten(const ImDrawData& data, int fbWidth, int fbHeight, bool layer) {
+void WidgetRenderer::FindHoles(int fbWidth, int fbHeight, bool stale) {
+    holes_.clear();
+    if (!layerReady_) {
+        return;
+    }
+    PixelRect r{};
+    for (const Part& p : parts_) {
+        if (!p.layered && TilesAround(p.bounds, fbWidth, fbHeight, r)) {
+            holes_.push_back(r);
+        }
+    }
+    for (const LaidPart& l : laid_) {
+        const auto h = history_.find(l.key);
+        if (stale && (h == history_.end() || !InLayer(h->second)) &&
+            TilesAround(l.bounds, fbWidth, fbHeight, r)) {
+            holes_.push_back(r);
+        }
+    }
+    Merge(holes_);
+}
+
+void WidgetRenderer::Flatten(const ImDrawData& data, int fbHeight, std::span<const PixelRect> dirty,
+                             Paint paint) {
     static std::vector<FlattenRange> ranges;  // main thread only; reused
     ranges.clear();
+    // Group 0 is painted into the layer; each hole's parts are a group of their own after it, or
+    // group 1 holds every part when there is no layer to lay.
     for (const Part& p : parts_) {
-        if (!p.layered || (layer && p.paint)) {
-            ranges.push_back({p.list, p.begin, p.end, p.layered ? 0 : 1});
+        if (paint != Paint::None && p.layered &&
+            (paint == Paint::Whole || std::any_of(dirty.begin(), dirty.end(),
+                                                  [&](auto& r) { return Reaches(p.bounds, r); }))) {
+            ranges.push_back({p.list, p.begin, p.end, 0});
+        }
+        if (!layerReady_) {
+            ranges.push_back({p.list, p.begin, p.end, 1});
+            continue;
+        }
+        for (size_t i = 0; i < holes_.size(); ++i) {
+            if (Reaches(p.bounds, holes_[i])) {
+                ranges.push_back({p.list, p.begin, p.end, 1 + i});
+            }
         }
     }
     const ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
-    firstDirect_ = FlattenRanges(data, fbHeight, fonts.TexID, fonts.TexUvWhitePixel, ranges,
-                                 vertices_, indices_, draws_);
-    (void)fbWidth;
+    FlattenRanges(data, fbHeight, fonts.TexID, fonts.TexUvWhitePixel, ranges,
+                  1 + std::max<size_t>(1, holes_.size()), vertices_, indices_, draws_,
+                  groupStarts_);
     // New storage each time (a driver need not wait for the last frame's draws to finish).
     gl::BindVertexArray(vao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -897,6 +914,38 @@ void WidgetRenderer::Flatten(const ImDrawData& data, int fbWidth, int fbHeight, 
     gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)),
                    indices_.data(), GL_STREAM_DRAW);
     flattened_ = true;
+}
+
+void WidgetRenderer::LayOut(int fbWidth, int fbHeight) {
+    // The layer's tiles, but for the holes: what lies in them is drawn directly.
+    static std::vector<uint8_t> tiles;  // main thread only; reused
+    tiles = layerTiles_;
+    const int cols = (fbWidth + kLayerTile - 1) / kLayerTile;
+    for (const PixelRect& h : holes_) {
+        for (int y = h.y0 / kLayerTile; y * kLayerTile < h.y1; ++y) {
+            for (int x = h.x0 / kLayerTile; x * kLayerTile < h.x1; ++x) {
+                const size_t t = size_t(y) * size_t(cols) + size_t(x);
+                if (t < tiles.size()) {
+                    tiles[t] = 0;
+                }
+            }
+        }
+    }
+    static std::vector<WidgetVertex> quads;
+    CoverTiles(tiles, fbWidth, fbHeight, quads);
+    gl::BindVertexArray(layerVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, layerVbo_);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(WidgetVertex)), quads.data(),
+                   GL_STREAM_DRAW);
+    layerVertices_ = GLsizei(quads.size());
+}
+
+std::span<const WidgetDraw> WidgetRenderer::Group(size_t g) const {
+    if (g + 1 >= groupStarts_.size()) {
+        return {};
+    }
+    return std::span<const WidgetDraw>(draws_).subspan(groupStarts_[g],
+                                                       groupStarts_[g + 1] - groupStarts_[g]);
 }
 
 void WidgetRenderer::Render(const ImDrawData& data, int fbWidth, int fbHeight) {
@@ -957,32 +1006,20 @@ void WidgetRenderer::Prepare(const ImDrawData& data, int fbWidth, int fbHeight) 
         lastScale_ = data.FramebufferScale;
     }
     const bool changed = CompareParts(data);
-    const bool repaint = ChooseLayered();
-    // Only what changes in the layer is painted anew, when that is little.
     static std::vector<PixelRect> dirty;  // main thread only; reused
-    const bool piecewise = repaint && FindChanges(fbWidth, fbHeight, dirty);
-    if (!piecewise) {
-        dirty.clear();
-    }
-    for (Part& p : parts_) {
-        p.paint = repaint && p.layered &&
-                  (!piecewise || std::any_of(dirty.begin(), dirty.end(), [&](const PixelRect& r) {
-                      return p.bounds.x < float(r.x1) && float(r.x0) <= p.bounds.z &&
-                             p.bounds.y < float(r.y1) && float(r.y0) <= p.bounds.w;
-                  }));
-    }
-    // Menus stand still for many frames: their triangles are in the buffers already.
-    if (changed || repaint || !flattened_) {
-        Flatten(data, fbWidth, fbHeight, repaint);
-    }
-    if (repaint) {
-        SetState(fbWidth, fbHeight);
+    const Paint paint = ChooseLayered(fbWidth, fbHeight, dirty);
+    if (paint != Paint::None) {
+        // Flattened as the layer will be once painted: the parts it is to hold in group 0.
         const bool served = layerReady_;
-        layerReady_ = !next_.empty() && PaintLayer(fonts, coverage, fbWidth, fbHeight, dirty);
+        layerReady_ = true;
+        FindHoles(fbWidth, fbHeight, false);
+        Flatten(data, fbHeight, dirty, paint);
+        SetState(fbWidth, fbHeight);
+        layerReady_ = PaintLayer(fonts, coverage, fbWidth, fbHeight, dirty);
         if (layerReady_) {
             // A part that joins now starts counting the frames it is laid from the layer.
             const int previous = layersPainted_++;
-            piecewisePaints_ += !dirty.empty();
+            piecewisePaints_ += paint == Paint::Pieces;
             laid_.clear();
             for (const Part& p : parts_) {
                 if (!p.layered) {
@@ -1000,9 +1037,18 @@ void WidgetRenderer::Prepare(const ImDrawData& data, int fbWidth, int fbHeight) 
             for (Part& p : parts_) {
                 p.layered = false;
             }
-            Flatten(data, fbWidth, fbHeight, false);  // everything is drawn directly instead
+            FindHoles(fbWidth, fbHeight, true);
+            Flatten(data, fbHeight, {}, Paint::None);  // everything is drawn directly instead
         }
+    } else if (changed || !flattened_) {
+        FindHoles(fbWidth, fbHeight, true);
+        Flatten(data, fbHeight, {}, Paint::None);
     }
+    // Menus stand still for many frames: their triangles and rectangles stay as they are.
+    if (layerReady_ && (paint != Paint::None || changed || !laidOut_)) {
+        LayOut(fbWidth, fbHeight);
+    }
+    laidOut_ = layerReady_;
     ResetState();
 }
 
@@ -1012,17 +1058,25 @@ void WidgetRenderer::Draw() {
     }
     prepared_ = false;
     SetState(preparedSize_[0], preparedSize_[1]);
-    if (layerReady_) {
-        DrawLayer();
-        for (const LaidPart& l : laid_) {
-            ++history_[l.key].layeredFrames;
-        }
-    }
     const ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
-    const std::span<const WidgetDraw> direct =
-        std::span<const WidgetDraw>(draws_).subspan(layerReady_ ? firstDirect_ : 0);
-    DrawBatches(fonts, lastCoverage_, direct);
-    directDraws_ = int(direct.size());
+    if (!layerReady_) {
+        DrawBatches(fonts, lastCoverage_, Group(1));
+        directDraws_ = int(Group(1).size());
+        ResetState();
+        return;
+    }
+    if (layerVertices_ > 0) {
+        DrawLayer();
+        drewLayer_ = true;
+    }
+    for (const LaidPart& l : laid_) {
+        ++history_[l.key].layeredFrames;
+    }
+    // What lies in each hole, in its order and inside the hole alone.
+    for (size_t i = 0; i < holes_.size(); ++i) {
+        DrawBatches(fonts, lastCoverage_, Group(1 + i), &holes_[i]);
+        directDraws_ += int(Group(1 + i).size());
+    }
     ResetState();
 }
 
@@ -1086,20 +1140,25 @@ void WidgetRenderer::WarmUp(const ImDrawData& data) {
     // Painted and laid once, but not kept: the warm-up frame is no screen standing still.
     if (!draws_.empty() && !layerFailed_) {
         for (Part& p : parts_) {
-            p.layered = p.paint = true;
+            p.layered = true;
         }
-        Flatten(data, 2, 2, true);
+        layerReady_ = true;
+        holes_.clear();
+        Flatten(data, 2, {}, Paint::Whole);
         // Whole, and in a piece smaller than the layer: a driver clears a piece in a way of its
-        // own.
+        // own. Then laid with a hole, whose parts are drawn inside it.
         SetState(2, 2);
         const PixelRect piece{0, 0, 1, 1};
         if (PaintLayer(*ImGui::GetIO().Fonts, lastCoverage_, 2, 2, {}) &&
             PaintLayer(*ImGui::GetIO().Fonts, lastCoverage_, 2, 2, {&piece, 1})) {
+            LayOut(2, 2);
             DrawLayer();
+            DrawBatches(*ImGui::GetIO().Fonts, lastCoverage_, Group(0), &piece);
         }
         ResetState();
     }
     history_.clear();
+    laid_.clear();
     layerReady_ = false;
     flattened_ = false;
     lastSize_[0] = lastSize_[1] = 0;
@@ -1144,8 +1203,7 @@ bool WidgetRenderer::PaintLayer(const ImFontAtlas& fonts, bool coverage, int fbW
     // the widgets cover, so the layer lays over the scene with (1, 1 - alpha). In pieces, each
     // piece is cleared and every part reaching into it painted again, inside it alone.
     const GLfloat clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    const std::span<const WidgetDraw> layered =
-        std::span<const WidgetDraw>(draws_).first(firstDirect_);
+    const std::span<const WidgetDraw> layered = Group(0);
     const int calls = drawCalls_;
     if (dirty.empty()) {
         gl::Disable(GL_SCISSOR_TEST);
@@ -1195,11 +1253,6 @@ bool WidgetRenderer::PaintLayer(const ImFontAtlas& fonts, bool coverage, int fbW
     }
     gl::BindTexture(GL_TEXTURE_2D, 0);
     restore();
-    gl::BindVertexArray(layerVao_);
-    gl::BindBuffer(GL_ARRAY_BUFFER, layerVbo_);
-    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(WidgetVertex)), quads.data(),
-                   GL_STATIC_DRAW);
-    layerVertices_ = GLsizei(quads.size());
     return true;
 }
 
@@ -1213,7 +1266,6 @@ void WidgetRenderer::DrawLayer() {
     gl::BindVertexArray(layerVao_);
     gl::DrawArrays(GL_TRIANGLES, 0, layerVertices_);
     ++drawCalls_;
-    drewLayer_ = true;
     // As the direct draws leave it, for whatever draws next.
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }

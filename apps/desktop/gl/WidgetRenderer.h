@@ -50,6 +50,11 @@ struct WidgetDraw {
     uint32_t first, count;
 };
 
+// Pixels [x0, x1) x [y0, y1) of the framebuffer, from the top left.
+struct PixelRect {
+    int x0, y0, x1, y1;
+};
+
 // Lays the draw data out as one vertex and one index list, in framebuffer pixels, and groups its
 // triangles into draws. A triangle on the `atlas` texture whose three uvs are `whiteUv` (its
 // white texel) is a solid colour. Commands and shapes that clip everything away are left out.
@@ -123,17 +128,12 @@ private:
         int list;
         unsigned begin, end;
         ImVec4 bounds;  // the first and last pixel columns and rows it can paint: x0, y0, x1, y1
-        bool layered;
-        bool paint;  // painted into the layer this frame
+        bool layered;   // laid from the layer this frame
     };
     // A part as the layer holds it.
     struct LaidPart {
         const void* key;
         ImVec4 bounds;
-    };
-    // Pixels [x0, x1) x [y0, y1) of the framebuffer, from the top left.
-    struct PixelRect {
-        int x0, y0, x1, y1;
     };
     // What is known of a part across frames.
     struct PartHistory {
@@ -149,24 +149,29 @@ private:
     // Cuts the draw data into parts and compares each with what it drew before; true when any
     // part changed, came or went.
     [[nodiscard]] bool CompareParts(const ImDrawData& data);
-    // Chooses the parts to lay from the layer (into next_); true when they are not the ones it
-    // holds.
-    [[nodiscard]] bool ChooseLayered();
-    // Where the layer must be painted anew to hold next_ rather than what it holds: the
-    // tile-aligned rectangles around the parts that leave it or join it. False when it is best
-    // painted whole.
-    [[nodiscard]] bool FindChanges(int fbWidth, int fbHeight, std::vector<PixelRect>& dirty);
-    // Flattens the layer's parts (when `layer`) into draws_[0, firstDirect_) and the parts drawn
-    // directly after them.
-    void Flatten(const ImDrawData& data, int fbWidth, int fbHeight, bool layer);
+    // Chooses the parts laid from the layer this frame, and what of the layer is painted anew:
+    // nothing, all of it, or the pieces in `dirty` (tile-aligned, around the parts that join it
+    // and what it shows of parts changed or gone since it was painted).
+    enum class Paint { None, Whole, Pieces };
+    [[nodiscard]] Paint ChooseLayered(int fbWidth, int fbHeight, std::vector<PixelRect>& dirty);
+    // The holes: tile-aligned rectangles around every part not laid from the layer and, with
+    // `stale`, what the layer shows of parts changed or gone since. Whatever lies in a hole is
+    // drawn directly, inside it alone; the layer is laid everywhere else.
+    void FindHoles(int fbWidth, int fbHeight, bool stale);
+    // Flattens the parts to paint into the layer (group 0) and each hole's parts (a group each),
+    // or every part (group 1) when there is no layer, and uploads them.
+    void Flatten(const ImDrawData& data, int fbHeight, std::span<const PixelRect> dirty,
+                 Paint paint);
+    [[nodiscard]] std::span<const WidgetDraw> Group(size_t g) const;
     // Draws in order; with `clip`, only inside it.
     void DrawBatches(const ImFontAtlas& fonts, bool coverage, std::span<const WidgetDraw> draws,
                      const PixelRect* clip = nullptr);
-    // Paints draws_[0, firstDirect_) into the layer, whole or only inside `dirty`, and lays out
-    // the rectangles it covers; false (and nothing changed) when the driver gives no framebuffer
-    // for it.
+    // Paints group 0 into the layer, whole or only inside `dirty`; false (and nothing changed)
+    // when the driver gives no framebuffer for it.
     [[nodiscard]] bool PaintLayer(const ImFontAtlas& fonts, bool coverage, int fbWidth,
                                   int fbHeight, std::span<const PixelRect> dirty);
+    // The rectangles the layer is laid in: its tiles but for the holes.
+    void LayOut(int fbWidth, int fbHeight);
     void DrawLayer();
     // The state every widget draw needs, and what is left for the next user.
     void SetState(int fbWidth, int fbHeight);
@@ -197,17 +202,17 @@ private:
     GLsizei layerVertices_ = 0;
     std::vector<WidgetVertex> vertices_;
     std::vector<uint32_t> indices_;
-    // The flattened draws in the buffers: the layer's first (when it was painted from them), then
-    // those drawn directly, from firstDirect_.
+    // The flattened draws in the buffers, by group (see Flatten).
     std::vector<WidgetDraw> draws_;
-    size_t firstDirect_ = 0;
+    std::vector<size_t> groupStarts_;
+    std::vector<PixelRect> holes_;
     bool flattened_ = false;  // the buffers hold this frame's parts
+    bool laidOut_ = false;    // the layer's rectangles are laid out for the holes
     bool prepared_ = false;   // Prepare took a frame that Draw has not drawn yet
     int preparedSize_[2] = {0, 0};
     std::vector<Part> parts_;
     std::unordered_map<const void*, PartHistory> history_;
     std::vector<LaidPart> laid_;          // the parts the layer holds, in order
-    std::vector<const void*> next_;       // the parts it is to hold
     std::vector<uint8_t> layerTiles_;     // the tiles the layer paints (kLayerTile pixels square)
     std::vector<unsigned char> scratch_;  // a part as drawn this frame, before it is compared
     unsigned frame_ = 0;

@@ -678,14 +678,15 @@ TEST_P(WidgetRendererGlTest, WhatStandsStillIsLaidAndWhatChangesIsDrawnOverItInO
         layered.push_back(renderer_->drewLayer());
         EXPECT_EQ(gl::GetError(), GLenum(GL_NO_ERROR));
     }
-    // The panel apart is laid once it has stood still for two frames. The panel over the gauge
-    // never is: it would be laid under the gauge.
+    // What stands still is laid once it has stood still for two frames; where the panel lies
+    // over the gauge, it is drawn directly, after the gauge.
     std::vector<bool> want(12, true);
     want[0] = want[1] = false;
     EXPECT_EQ(layered, want);
-    // The label's change is painted into the layer where the label lies, and so is its return.
-    EXPECT_EQ(renderer_->layersPainted(), 3);
-    EXPECT_EQ(renderer_->layersPaintedInPieces(), 2);
+    // The changed label is drawn directly where it lies, over its old picture cut out of the
+    // layer, until it has stood still again; then it is painted into the layer there alone.
+    EXPECT_EQ(renderer_->layersPainted(), 2);
+    EXPECT_EQ(renderer_->layersPaintedInPieces(), 1);
 }
 
 TEST_P(WidgetRendererGlTest, TheShippedHudIsLaidBesideTheNumberThatChanges) {
