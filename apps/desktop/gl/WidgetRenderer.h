@@ -10,13 +10,15 @@
 //
 // What stays the same from frame to frame (a menu standing still, the HUD's panels and labels
 // while its numbers change) is painted once into a layer of its own, over nothing, and from then
-// on laid over the scene as a few rectangles rather than drawn again triangle by triangle; only
-// what changes is drawn anew, over it. The draw data is compared in parts: each draw list, cut
-// further at its callback commands (the painter begins each widget with one, keyed by the
-// widget). A part that changes goes back to being drawn, and so does any later part lying over
-// it, so every pixel is still painted in ImGui's order. The layer holds colours already weighted
-// by their alpha, so laying it over the scene composes the same blends; only the rounding to 8
-// bits happens at other steps, a level or two on some translucent pixels.
+// on laid over the scene as a few rectangles rather than drawn again triangle by triangle. The
+// draw data is compared in parts: each draw list, cut further at its callback commands (the
+// painter begins each widget with one, keyed by the widget). Around a part that changes, and
+// around what the layer shows of a part changed or gone since it was painted, the layer is not
+// laid: in that hole everything reaching there is drawn directly, in ImGui's order, inside the
+// hole alone. A part that has stood still again joins the layer, which is painted anew only
+// around it. The layer holds colours already weighted by their alpha, so laying it over the scene
+// composes the same blends; only the rounding to 8 bits happens at other steps, a level or two on
+// some translucent pixels.
 
 #include <cstdint>
 #include <span>
@@ -75,10 +77,10 @@ public:
     // Prepare and Draw in one.
     void Render(const ImDrawData& data, int fbWidth, int fbHeight);
     // Takes the frame's draw data: compares it with the last, uploads what is drawn directly and
-    // paints the layer anew when it must be. Best called before the scene is drawn: the layer's
+    // paints the layer where parts join it. Best called before the scene is drawn: the layer's
     // copy then waits for the layer alone, not for the scene as well.
     void Prepare(const ImDrawData& data, int fbWidth, int fbHeight);
-    // Draws what Prepare took over the framebuffer bound now: the layer, then the rest.
+    // Draws what Prepare took over the framebuffer bound now: the layer, then the holes.
     void Draw();
     // Draws `data` into a framebuffer of a pixel or two every way: directly, and through a layer
     // painted whole and in a piece; then forgets it. A software driver builds its shader variants
@@ -92,9 +94,9 @@ public:
     // been painted.
     [[nodiscard]] bool drewLayer() const { return drewLayer_; }
     [[nodiscard]] int layersPainted() const { return layersPainted_; }
-    // Of them, those painted anew only where parts left or joined.
+    // Of them, those painted anew only in pieces, around the parts that joined.
     [[nodiscard]] int layersPaintedInPieces() const { return piecewisePaints_; }
-    // Draws the last frame made directly, besides laying the layer.
+    // Draws the last frame made directly (in the holes, or all of them without a layer).
     [[nodiscard]] int directDraws() const { return directDraws_; }
 
     // Text samples a one-channel copy of the font atlas, a quarter of the bytes of ImGui's RGBA
@@ -115,10 +117,10 @@ private:
                                   GLsizei) = nullptr;
     };
     enum { kSolid, kTextured, kCoverage, kLayer, kPrograms };
-    // Frames a part must be the same as the last before it joins the layer. Each layer painted
-    // costs about a direct frame; a part that leaves it sooner (a number that changes every few
-    // frames) doubles its own wait, up to about a second, and one that stays brings it back to the
-    // least.
+    // Frames a part must be the same as the last before it joins the layer. Painting it in costs
+    // about a frame of what lies around it; a part that changes again sooner (a number that
+    // changes every few frames) doubles its own wait, up to about a second, and one that stays
+    // brings it back to the least.
     static constexpr int kLayerAfterLeast = kStillFramesBeforeLayer, kLayerAfterMost = 64,
                          kLayerPaysAfter = 4;
 
@@ -195,7 +197,7 @@ private:
     GLuint paintTexture_ = 0, layerTexture_ = 0, layerFramebuffer_ = 0, layerVao_ = 0,
            layerVbo_ = 0;
     int layerSize_[2] = {0, 0};
-    bool layerReady_ = false;   // holds the parts in laid_
+    bool layerReady_ = false;   // holds pictures of the parts in laid_
     bool layerFailed_ = false;  // the framebuffer was refused: draw directly from now on
     bool drewLayer_ = false;
     int layersPainted_ = 0, piecewisePaints_ = 0, directDraws_ = 0;
@@ -212,7 +214,7 @@ private:
     int preparedSize_[2] = {0, 0};
     std::vector<Part> parts_;
     std::unordered_map<const void*, PartHistory> history_;
-    std::vector<LaidPart> laid_;          // the parts the layer holds, in order
+    std::vector<LaidPart> laid_;          // the parts the layer holds pictures of, in order
     std::vector<uint8_t> layerTiles_;     // the tiles the layer paints (kLayerTile pixels square)
     std::vector<unsigned char> scratch_;  // a part as drawn this frame, before it is compared
     unsigned frame_ = 0;
