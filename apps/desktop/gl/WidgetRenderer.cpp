@@ -382,9 +382,9 @@ struct FlattenRange {
     size_t group;
 };
 
-// Flattens the ranges (by list, and by index within a list; a range may come again for another
-// group) into one vertex and one index list, the groups' draws one group after another, each
-// group batched on its own. Group g's draws are [starts[g], starts[g + 1]).
+// Flattens the ranges (by list, and by index within a list, where they do not overlap but may
+// come again for another group) into one vertex and one index list, the groups' draws one group
+// after another, each group batched on its own. Group g's draws are [starts[g], starts[g + 1]).
 void FlattenRanges(const ImDrawData& data, int fbHeight, ImTextureID atlas, ImVec2 whiteUv,
                    std::span<const FlattenRange> ranges, size_t groups,
                    std::vector<WidgetVertex>& vertices, std::vector<uint32_t>& indices,
@@ -412,6 +412,7 @@ void FlattenRanges(const ImDrawData& data, int fbHeight, ImTextureID atlas, ImVe
             vertices.push_back(
                 {(v.pos.x - off.x) * scale.x, (v.pos.y - off.y) * scale.y, v.uv.x, v.uv.y, v.col});
         }
+        size_t next = r;
         for (const ImDrawCmd& cmd : list.CmdBuffer) {
             if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) {
                 continue;  // callbacks only mark where the painter's parts begin
@@ -430,7 +431,14 @@ void FlattenRanges(const ImDrawData& data, int fbHeight, ImTextureID atlas, ImVe
             const bool onAtlas = cmd.GetTexID() == atlas;
             const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
             const uint32_t vbase = base + cmd.VtxOffset;
-            for (size_t q = r; q < ranges.size() && ranges[q].list == l; ++q) {
+            // Ranges before this command are done with: commands come in index order too.
+            while (next < ranges.size() && ranges[next].list == l &&
+                   ranges[next].end <= cmd.IdxOffset) {
+                ++next;
+            }
+            for (size_t q = next; q < ranges.size() && ranges[q].list == l &&
+                                  ranges[q].begin < cmd.IdxOffset + cmd.ElemCount;
+                 ++q) {
                 const unsigned from = std::max(ranges[q].begin, cmd.IdxOffset) - cmd.IdxOffset;
                 const unsigned end =
                     std::min(ranges[q].end, cmd.IdxOffset + cmd.ElemCount) - cmd.IdxOffset;
@@ -501,13 +509,6 @@ void FlattenRanges(const ImDrawData& data, int fbHeight, ImTextureID atlas, ImVe
         b.Emit(ordered, indices);
     }
     starts.push_back(draws.size());
-}
-
-// Appends a value's bytes.
-template <typename T>
-void Put(std::vector<unsigned char>& out, const T& value) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-    out.insert(out.end(), bytes, bytes + sizeof(T));
 }
 
 }  // namespace
@@ -643,25 +644,22 @@ bool WidgetRenderer::CompareParts(const ImDrawData& data) {
     bool changed = false;
     size_t count = 0;  // parts so far, to tell whether the same ones come in the same order
     const size_t before = parts_.size();
-    const auto close = [&](int l, const void* key, unsigned begin, unsigned end) {
-        if (end <= begin) {
+    // A part is the commands between two callbacks, [first, last) of list `l`.
+    const auto close = [&](int l, const void* key, int first, int last) {
+        const ImDrawList& list = *data.CmdLists[l];
+        const std::span<const ImDrawCmd> cmds(list.CmdBuffer.Data + first, size_t(last - first));
+        if (cmds.empty()) {
             return;
         }
-        const ImDrawList& list = *data.CmdLists[l];
-        // Its commands' clips and textures, indices counted from its first vertex, vertices: a
-        // part drawn the same way lies the same way however many vertices come before it.
-        scratch_.clear();
+        const unsigned begin = cmds.front().IdxOffset;
+        const unsigned end = cmds.back().IdxOffset + cmds.back().ElemCount;
         unsigned low = ~0u, high = 0;
         ImVec4 clip(1e30f, 1e30f, -1e30f, -1e30f);
-        for (const ImDrawCmd& cmd : list.CmdBuffer) {
-            const unsigned from = std::max(begin, cmd.IdxOffset);
-            const unsigned to = std::min(end, cmd.IdxOffset + cmd.ElemCount);
+        for (const ImDrawCmd& cmd : cmds) {
+            const unsigned from = cmd.IdxOffset, to = cmd.IdxOffset + cmd.ElemCount;
             if (cmd.UserCallback != nullptr || from >= to) {
                 continue;
             }
-            Put(scratch_, cmd.ClipRect);
-            Put(scratch_, cmd.TextureId);
-            Put(scratch_, to - from);
             for (unsigned i = from; i < to; ++i) {
                 const unsigned v = cmd.VtxOffset + list.IdxBuffer[int(i)];
                 low = std::min(low, v);
@@ -673,48 +671,72 @@ bool WidgetRenderer::CompareParts(const ImDrawData& data) {
         if (low > high) {
             return;
         }
-        for (const ImDrawCmd& cmd : list.CmdBuffer) {
-            const unsigned from = std::max(begin, cmd.IdxOffset);
-            const unsigned to = std::min(end, cmd.IdxOffset + cmd.ElemCount);
-            for (unsigned i = from; cmd.UserCallback == nullptr && i < to; ++i) {
-                Put(scratch_, cmd.VtxOffset + list.IdxBuffer[int(i)] - low);
+        // Its commands' clips and textures, indices counted from its first vertex, vertices: a
+        // part drawn the same way lies the same way however many vertices come before it.
+        const auto emit = [&](auto&& put) {
+            for (const ImDrawCmd& cmd : cmds) {
+                if (cmd.UserCallback == nullptr && cmd.ElemCount > 0) {
+                    put(&cmd.ClipRect, sizeof(cmd.ClipRect));
+                    put(&cmd.TextureId, sizeof(cmd.TextureId));
+                    put(&cmd.ElemCount, sizeof(cmd.ElemCount));
+                }
             }
-        }
-        ImVec4 box(1e30f, 1e30f, -1e30f, -1e30f);
-        for (unsigned v = low; v <= high; ++v) {
-            const ImDrawVert& vert = list.VtxBuffer[int(v)];
-            Put(scratch_, vert);
-            box = ImVec4(std::min(box.x, vert.pos.x), std::min(box.y, vert.pos.y),
-                         std::max(box.z, vert.pos.x), std::max(box.w, vert.pos.y));
-        }
-        // The pixels whose centres it can reach, in the framebuffer: parts that only touch do
-        // not overlap.
-        const ImVec2 off = data.DisplayPos, scale = data.FramebufferScale;
-        const auto first = [](float lo, float o, float k) {
-            return std::ceil((lo - o) * k - 0.5f);
+            for (const ImDrawCmd& cmd : cmds) {
+                const unsigned from = cmd.IdxOffset, to = cmd.IdxOffset + cmd.ElemCount;
+                for (unsigned i = from; cmd.UserCallback == nullptr && i < to; ++i) {
+                    const unsigned v = cmd.VtxOffset + list.IdxBuffer[int(i)] - low;
+                    put(&v, sizeof(v));
+                }
+            }
+            put(list.VtxBuffer.Data + low, size_t(high - low + 1) * sizeof(ImDrawVert));
         };
-        const auto last = [](float hi, float o, float k) {
-            return std::floor((hi - o) * k - 0.5f);
-        };
-        const ImVec4 bounds(first(std::max(box.x, clip.x), off.x, scale.x),
-                            first(std::max(box.y, clip.y), off.y, scale.y),
-                            last(std::min(box.z, clip.z), off.x, scale.x),
-                            last(std::min(box.w, clip.w), off.y, scale.y));
         PartHistory& h = history_[key];
-        // A key twice in one frame (no painter gives one) is taken as changing every frame.
-        if (h.seen != frame_ && h.drawn == scratch_) {
+        // Compared where it lies, copied only when it changed. A key twice in one frame (no
+        // painter gives one) is taken as changing every frame.
+        bool same = h.seen != frame_ && !h.drawn.empty();
+        size_t at = 0;
+        emit([&](const void* bytes, size_t n) {
+            same =
+                same && at + n <= h.drawn.size() && std::memcmp(h.drawn.data() + at, bytes, n) == 0;
+            at += n;
+        });
+        if (same && at == h.drawn.size()) {
             ++h.stillFrames;
         } else {
             if (InLayer(h)) {
                 h.wait = h.layeredFrames < kLayerPaysAfter ? std::min(h.wait * 2, kLayerAfterMost)
                                                            : kLayerAfterLeast;
             }
-            h.drawn.swap(scratch_);
+            h.drawn.clear();
+            emit([&](const void* bytes, size_t n) {
+                const auto* b = static_cast<const unsigned char*>(bytes);
+                h.drawn.insert(h.drawn.end(), b, b + n);
+            });
+            ImVec4 box(1e30f, 1e30f, -1e30f, -1e30f);
+            for (unsigned v = low; v <= high; ++v) {
+                const ImVec2 pos = list.VtxBuffer[int(v)].pos;
+                box = ImVec4(std::min(box.x, pos.x), std::min(box.y, pos.y), std::max(box.z, pos.x),
+                             std::max(box.w, pos.y));
+            }
+            // The pixels whose centres it can reach, in the framebuffer: parts that only touch
+            // do not overlap.
+            const ImVec2 off = data.DisplayPos, scale = data.FramebufferScale;
+            const auto first = [](float lo, float o, float k) {
+                return std::ceil((lo - o) * k - 0.5f);
+            };
+            const auto last = [](float hi, float o, float k) {
+                return std::floor((hi - o) * k - 0.5f);
+            };
+            h.bounds = ImVec4(first(std::max(box.x, clip.x), off.x, scale.x),
+                              first(std::max(box.y, clip.y), off.y, scale.y),
+                              last(std::min(box.z, clip.z), off.x, scale.x),
+                              last(std::min(box.w, clip.w), off.y, scale.y));
             h.stillFrames = 0;
             h.layeredFrames = 0;
             h.layer = 0;  // the layer's picture of it is out of date
             changed = true;
         }
+        const ImVec4 bounds = h.bounds;
         h.seen = frame_;
         if (count < before) {
             changed = changed || parts_[count].key != key;
@@ -728,15 +750,15 @@ bool WidgetRenderer::CompareParts(const ImDrawData& data) {
     for (int l = 0; l < data.CmdListsCount; ++l) {
         const ImDrawList& list = *data.CmdLists[l];
         const void* key = &list;
-        unsigned begin = 0;
-        for (const ImDrawCmd& cmd : list.CmdBuffer) {
-            if (cmd.UserCallback != nullptr) {
-                close(l, key, begin, cmd.IdxOffset);
-                key = cmd.UserCallbackData;
-                begin = cmd.IdxOffset;
+        int first = 0;
+        for (int c = 0; c < list.CmdBuffer.Size; ++c) {
+            if (list.CmdBuffer[c].UserCallback != nullptr) {
+                close(l, key, first, c);
+                key = list.CmdBuffer[c].UserCallbackData;
+                first = c + 1;
             }
         }
-        close(l, key, begin, unsigned(list.IdxBuffer.Size));
+        close(l, key, first, list.CmdBuffer.Size);
     }
     changed = changed || count != before;
     parts_.resize(count);

@@ -140,6 +140,7 @@ private:
     // What is known of a part across frames.
     struct PartHistory {
         std::vector<unsigned char> drawn;  // its commands, indices and vertices as last drawn
+        ImVec4 bounds;                     // as Part::bounds, when last drawn
         int stillFrames = 0;               // frames it has been the same as the one before
         int wait = kLayerAfterLeast;       // still frames before it joins the layer
         int layeredFrames = 0;             // frames laid from the layer since it joined
@@ -214,9 +215,8 @@ private:
     int preparedSize_[2] = {0, 0};
     std::vector<Part> parts_;
     std::unordered_map<const void*, PartHistory> history_;
-    std::vector<LaidPart> laid_;          // the parts the layer holds pictures of, in order
-    std::vector<uint8_t> layerTiles_;     // the tiles the layer paints (kLayerTile pixels square)
-    std::vector<unsigned char> scratch_;  // a part as drawn this frame, before it is compared
+    std::vector<LaidPart> laid_;       // the parts the layer holds pictures of, in order
+    std::vector<uint8_t> layerTiles_;  // the tiles the layer paints (kLayerTile pixels square)
     unsigned frame_ = 0;
     // What every part is drawn with: a change here redraws them all.
     ImVec2 lastPos_, lastScale_;
