@@ -842,9 +842,10 @@ WidgetRenderer::Paint WidgetRenderer::ChooseLayered(int fbWidth, int fbHeight,
         const PartHistory& h = history_[p.key];
         p.layered = InLayer(h) && h.stillFrames > 0;
         if (p.layered) {
-            const size_t at = laidAt.at(p.key);
-            inOrder = inOrder && at >= last;  // the layer paints its parts in their order
-            last = at;
+            // The layer paints its parts in their order; one not found there is painted whole.
+            const auto at = laidAt.find(p.key);
+            inOrder = inOrder && at != laidAt.end() && at->second >= last;
+            last = at != laidAt.end() ? at->second : last;
         } else if (h.stillFrames >= h.wait) {
             join = true;
             p.layered = true;
