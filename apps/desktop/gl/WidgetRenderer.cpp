@@ -856,9 +856,6 @@ WidgetRenderer::Paint WidgetRenderer::ChooseLayered(int fbWidth, int fbHeight,
         }
     }
     if (!join) {
-        for (Part& p : parts_) {
-            p.layered = p.layered && InLayer(history_[p.key]);
-        }
         return Paint::None;
     }
     for (const LaidPart& l : laid_) {
@@ -1060,7 +1057,7 @@ void WidgetRenderer::Prepare(const ImDrawData& data, int fbWidth, int fbHeight) 
             for (Part& p : parts_) {
                 p.layered = false;
             }
-            FindHoles(fbWidth, fbHeight, true);
+            holes_.clear();
             Flatten(data, fbHeight, {}, Paint::None);  // everything is drawn directly instead
         }
     } else if (changed || !flattened_) {
