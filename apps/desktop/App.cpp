@@ -84,7 +84,10 @@ private:
     [[nodiscard]] bool QuitDue();
     void LoadFirstScene();
     [[nodiscard]] bool BenchFrameAsPlayed() const;
-    void DrawFrame(const std::string& capturePath);
+    bool StartScene();
+    void Rehearse(int dw, int dh);
+    // False, having drawn nothing, when the frame's steps loaded a scene (see StartScene).
+    bool DrawFrame(const std::string& capturePath);
     [[nodiscard]] glm::vec2 WindowSize() const;
     // The session clock, as the simulator reads it when it replays a script.
     [[nodiscard]] double now() const { return double(engine_->time().unscaledTime); }
@@ -132,6 +135,7 @@ private:
     // frame takes no step of its own.
     bool captureAtStart_ = false;
     bool quitAtStart_ = false;
+    bool afterLoad_ = false;  // the last frame loaded a scene and was not shown (--bench)
     void RunFloorFrames(FrameTimes& times, bool quad);
     [[nodiscard]] static double Seconds() {
         return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
@@ -341,9 +345,10 @@ void Window::StepOnce() {
 }
 
 // --bench draws every other frame as play does, the widgets sharing the scene's flush; the
-// frames between finish the scene first, to time it alone (DrawFrame).
+// frames between finish the scene first, to time it alone (DrawFrame). The first frame shown
+// after a load is always drawn as played, to be set beside the played frames' median.
 bool Window::BenchFrameAsPlayed() const {
-    return o_.benchFrames > 0 && bench_.scene.ms.size() % 2 == 0;
+    return o_.benchFrames > 0 && (bench_.scene.ms.size() % 2 == 0 || afterLoad_);
 }
 
 bool Window::ScreenshotDue() const {
@@ -355,16 +360,29 @@ bool Window::QuitDue() {
 }
 
 void Window::LoadFirstScene() {
-    // The game's first step loads the scene it starts in, and its second starts every component
-    // of it (a few times an ordinary step's work). Both are taken here, with the scene's GPU data
-    // made and its first frame rehearsed (scene and widgets, into a back buffer the first frame
-    // clears), so the first frame shown is an ordinary one and not a load. The steps and their
-    // order are the same as if the frame loop took them.
+    // The game's first step loads the scene it starts in; StartScene does the rest of the load,
+    // so the first frame shown is an ordinary one.
     const double start = Seconds();
     StepOnce();
     captureAtStart_ = ScreenshotDue();
     quitAtStart_ = QuitDue();
-    if (!captureAtStart_ && !quitAtStart_) {
+    StartScene();
+    // The loading steps are reported on their own, not as part of the frames.
+    bench_.steps = 0.0;
+    bench_.firstStep = 0.0;
+    bench_.load = (Seconds() - start) * 1000.0;
+}
+
+// A scene was loaded by the last step. The step after it starts every component of the scene (a
+// few times an ordinary step's work, and it sets the texts the widgets show), so it is taken here
+// too, then the scene's GPU data is brought up to date and its first frame rehearsed. Nothing of
+// it is shown: the screen keeps the last frame of the scene before (a loading screen, as a rule)
+// and the next frame, an ordinary one, is the scene's first. The steps and their order are the
+// same as if the frame loop took them; a screenshot or the end of the run made due by the step is
+// left to the next frame, which takes no step of its own. True when the step was taken.
+bool Window::StartScene() {
+    const bool step = !captureAtStart_ && !quitAtStart_;
+    if (step) {
         StepOnce();
         captureAtStart_ = ScreenshotDue();
         quitAtStart_ = QuitDue();
@@ -375,11 +393,16 @@ void Window::LoadFirstScene() {
     widgets_.Collect(walk_.canvases);
     input_->BeforeDraw(widgets_);
     renderer_->Update(engine(), walk_);
-    // A software driver builds its shader variants and its rasterising threads' state on first
-    // use, so the rehearsal draws as play does: scene and widgets sharing one flush. The widgets
-    // go again until they look as the first frame's will: ImGui shows a new window (the controls
-    // card) from its second frame on, and a screen standing still is then laid from a layer once
-    // it has stood still long enough.
+    Rehearse(dw, dh);
+    return step;
+}
+
+// A software driver builds its shader variants and its rasterising threads' state on first use,
+// so a rehearsal draws as play does: scene and widgets sharing one flush. The widgets go again
+// until they look as the next frame's will: ImGui shows a new window (the controls card) from its
+// second frame on, and a screen standing still is then laid from a layer once it has stood still
+// long enough. All of it goes to the back buffer, which the next frame clears.
+void Window::Rehearse(int dw, int dh) {
     for (int pass = 0; pass < 2 + WidgetRenderer::kStillFramesBeforeLayer; ++pass) {
         overlays_.Prepare(engine(), widgets_, pointers_, overlay_, input_->mouse(),
                           input_->mouseInside(), WindowSize(), {dw, dh});
@@ -389,13 +412,9 @@ void Window::LoadFirstScene() {
         overlays_.Draw();
         gl::Finish();
     }
-    // The loading steps are reported on their own, not as part of the frames.
-    bench_.steps = 0.0;
-    bench_.firstStep = 0.0;
-    bench_.load = (Seconds() - start) * 1000.0;
 }
 
-void Window::DrawFrame(const std::string& capturePath) {
+bool Window::DrawFrame(const std::string& capturePath) {
     const glm::vec2 size = WindowSize();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
@@ -403,13 +422,15 @@ void Window::DrawFrame(const std::string& capturePath) {
     walk_.Collect(engine());
     widgets_.Collect(walk_.canvases);
     input_->BeforeDraw(widgets_);
+    if (renderer_->Update(engine(), walk_) && capturePath.empty()) {
+        return false;  // a scene loaded in this frame's steps: the frame loop starts it
+    }
     // The widgets are painted and prepared before the scene is drawn, so that a layer painted
     // anew waits for its own drawing alone. That time is the widgets', not the scene's.
     const double prepareStart = Seconds();
     overlays_.Prepare(engine(), widgets_, pointers_, overlay_, input_->mouse(),
                       input_->mouseInside(), size, {dw, dh});
     const double prepared = Seconds() - prepareStart;
-    renderer_->Update(engine(), walk_);
     renderer_->Draw(rig_.view(), dw, dh);
     // --bench times the widgets two ways on alternate frames. On odd ones the scene is finished
     // first and timed alone, then the widgets with a flush of their own. That flush wakes every
@@ -453,6 +474,7 @@ void Window::DrawFrame(const std::string& capturePath) {
     if (bench_.startUp == 0.0) {
         bench_.startUp = Seconds() - started_;
     }
+    return true;
 }
 
 void Window::Loop() {
@@ -487,6 +509,7 @@ void Window::Loop() {
             running_ = false;
         }
         const bool dueAtStart = captureDue || !running_;  // then this frame takes no step
+        const double stepsBefore = bench_.steps;
         int steps = 0;
         // A benchmark frame is one step, so every frame does the same work.
         while (!dueAtStart && (bench ? steps < 1 : backlog >= kStep) && steps < kMaxStepsPerFrame) {
@@ -521,10 +544,27 @@ void Window::Loop() {
             }
         }
         const bool asPlayed = BenchFrameAsPlayed();
-        DrawFrame(capture);
+        if (!DrawFrame(capture)) {
+            if (StartScene()) {
+                backlog -= kStep;
+            }
+            if (bench) {
+                // A load, reported on its own; its steps are part of it.
+                gl::Finish();
+                bench_.loads.ms.push_back(double(SDL_GetPerformanceCounter() - frameStart) /
+                                          frequency * 1000.0);
+                bench_.steps = stepsBefore;
+                afterLoad_ = true;
+            }
+            continue;
+        }
         if (bench) {
             gl::Finish();
             const double ms = double(SDL_GetPerformanceCounter() - frameStart) / frequency * 1000.0;
+            if (std::exchange(afterLoad_, false) && asPlayed) {
+                bench_.afterLoads.push_back(
+                    {engine().ActiveScene().name(), ms, bench_.played.ms.size()});
+            }
             bench_.scene.ms.push_back(ms);
             if (asPlayed) {
                 bench_.played.ms.push_back(ms);

@@ -78,7 +78,31 @@ std::string FormatBench(const BenchReport& r) {
                       r.load);
         out += line;
     }
-    return out + "\n";
+    out += "\n";
+    if (!r.loads.ms.empty()) {
+        std::snprintf(line, sizeof line,
+                      "bench: %zu scenes loaded during the run, each drawn unseen behind the frame "
+                      "before it (the longest load %.2f ms); the first frames shown after them:",
+                      r.loads.ms.size(), *std::max_element(r.loads.ms.begin(), r.loads.ms.end()));
+        out += line;
+        const char* separator = " ";
+        for (size_t i = 0; i < r.afterLoads.size(); ++i) {
+            const BenchReport::Shown& shown = r.afterLoads[i];
+            const size_t end =
+                i + 1 < r.afterLoads.size() ? r.afterLoads[i + 1].played : r.played.ms.size();
+            FrameTimes scene;
+            if (shown.played < end && end <= r.played.ms.size()) {
+                scene.ms.assign(r.played.ms.begin() + std::ptrdiff_t(shown.played),
+                                r.played.ms.begin() + std::ptrdiff_t(end));
+            }
+            std::snprintf(line, sizeof line, "%s%s %.2f ms (its median %.2f ms)", separator,
+                          shown.scene.c_str(), shown.ms, scene.Median());
+            out += line;
+            separator = ", ";
+        }
+        out += r.afterLoads.empty() ? " none\n" : "\n";
+    }
+    return out;
 }
 
 }  // namespace cl::desktop

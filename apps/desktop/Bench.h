@@ -39,13 +39,26 @@ struct BenchReport {
     // Of the first frame: the engine's step (a scene loaded then is built in it) and the
     // renderer's preparation of that scene, in milliseconds.
     double firstStep = 0.0, firstPrepare = 0.0;
+    // Scenes loaded during the run: each load's frame, drawn as a rehearsal and not shown (its
+    // steps, the scene's preparation and the rehearsal), and the frame shown after each load or
+    // run of loads, with the scene it shows and where it stands in `played` (a first frame after
+    // a load is drawn as played).
+    FrameTimes loads;
+    struct Shown {
+        std::string scene;
+        double ms = 0.0;
+        size_t played = 0;
+    };
+    std::vector<Shown> afterLoads;
 };
 
 // "median M ms, p95 P ms, floor F ms, clear C ms, ratio R, D draw calls" (R = M / F; M and P of
 // the frames drawn as in play), then the
 // phases of a scene frame on a second line ("bench: per frame: ..."), then the first frames (the
 // first split into loading and drawing) and the start-up time, with the loading before the first
-// frame when there was any.
+// frame when there was any; when scenes were loaded during the run, a fourth line of their loads
+// and the first frames shown after them, each beside the median of the played frames of its
+// scene (up to the next load).
 [[nodiscard]] std::string FormatBench(const BenchReport& report);
 
 }  // namespace cl::desktop

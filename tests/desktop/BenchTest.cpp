@@ -96,6 +96,29 @@ TEST(BenchTest, TheLoadBeforeTheFirstFrameIsPartOfTheStartUp) {
               "loading the first scene, preparing it and rehearsing its first frame 210.50 ms)\n");
 }
 
+TEST(BenchTest, ScenesLoadedDuringTheRunAreSetBesideTheirOwnFrames) {
+    BenchReport r;
+    r.scene.ms = {3.0};
+    r.played.ms = {3.0};
+    EXPECT_EQ(FormatBench(r).find("scenes loaded"), std::string::npos) << "no loads, no line";
+
+    // Two scenes: the menu's played frames 0..2, the level's 3..7 (its first frame 6 ms).
+    r.played.ms = {2.0, 2.5, 1.5, 6.0, 4.0, 3.0, 5.0, 3.5};
+    r.scene.ms = r.played.ms;
+    r.loads.ms = {1.0, 25.5, 20.0};  // the last two back to back: one first frame after them
+    r.afterLoads = {{"Menu", 2.0, 0}, {"Level", 6.0, 3}};
+    const std::string text = FormatBench(r);
+    const std::string last = text.substr(text.rfind("bench: "));
+    EXPECT_EQ(last,
+              "bench: 3 scenes loaded during the run, each drawn unseen behind the frame before it "
+              "(the longest load 25.50 ms); the first frames shown after them: Menu 2.00 ms (its "
+              "median 2.00 ms), Level 6.00 ms (its median 4.00 ms)\n");
+
+    // A load at the very end has no frame shown after it.
+    r.afterLoads.clear();
+    EXPECT_NE(FormatBench(r).find("the first frames shown after them: none\n"), std::string::npos);
+}
+
 TEST(BenchTest, NoFloorFramesGiveNoRatioRatherThanInfinity) {
     BenchReport r;
     r.scene.ms = {4.0};

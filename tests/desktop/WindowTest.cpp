@@ -208,13 +208,42 @@ TEST_F(WindowTest, MainMenuShowsItsButtons) {
     EXPECT_TRUE(IsSky(p.Mean(640, 30))) << "sky: " << Describe(p.Mean(640, 30));
 }
 
-TEST_F(WindowTest, LevelOneWithTheAutopilotShowsTheDrivingControls) {
-    const Picture p = Shot({"--level", "1", "--autopilot"}, 8.0);
+void ExpectDrivingControls(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
     EXPECT_TRUE(IsRed(p.Mean(985, 650))) << "brake: " << Describe(p.Mean(985, 650));
     // The autopilot has set the speed: the slider is filled above its bottom.
     EXPECT_TRUE(IsBlue(p.Mean(1194, 560, 2))) << "speed fill: " << Describe(p.Mean(1194, 560, 2));
     EXPECT_TRUE(IsSky(p.Mean(640, 100, 2))) << "sky: " << Describe(p.Mean(640, 100, 2));
+}
+
+TEST_F(WindowTest, LevelOneWithTheAutopilotShowsTheDrivingControls) {
+    ExpectDrivingControls(Shot({"--level", "1", "--autopilot"}, 8.0));
+}
+
+// From the consent screen through the menus: every scene after the first is loaded while the
+// frame loop runs, and drawn first unseen; what is shown after is the level, as drawn directly.
+TEST_F(WindowTest, ALevelReachedThroughTheMenusShowsTheDrivingControls) {
+    ExpectDrivingControls(Shot({"--autopilot"}, 15.0));
+}
+
+TEST(WindowBenchTest, ScenesLoadedDuringTheRunAreDrawnUnseenAndTheirFirstFramesReported) {
+    if (!HaveXvfb()) {
+        GTEST_SKIP() << "xvfb-run is not installed (COMMUTER_WINDOW=1 scripts/setup)";
+    }
+    testing::TempDir dir;
+    // A bench frame is one step: 600 of them reach level 1 (its play button goes at 7.5 s).
+    const RunResult r =
+        RunProgram({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", COMMUTER_WINDOW_BINARY,
+                    "--data-dir", (dir.path() / "data").string(), "--autopilot", "--bench", "600"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const size_t line = r.output.find("scenes loaded during the run");
+    ASSERT_NE(line, std::string::npos) << r.output;
+    const std::string loads = r.output.substr(line, r.output.find('\n', line) - line);
+    // Each scene the autopilot stays in is named with its first frame shown.
+    for (const char* scene : {"VehicleSelection", "LevelSelection", "Level"}) {
+        EXPECT_NE(loads.find(std::string(" ") + scene + " "), std::string::npos)
+            << scene << ": " << loads;
+    }
 }
 
 TEST(WindowProcessTest, HelpAndNoDisplay) {

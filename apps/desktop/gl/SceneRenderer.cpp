@@ -600,10 +600,11 @@ void SceneRenderer::AddMoving(const ObjectDraw& o) {
     moving_.push_back(m);
 }
 
-void SceneRenderer::Update(Engine& engine, const SceneWalk& walk) {
+bool SceneRenderer::Update(Engine& engine, const SceneWalk& walk) {
     Scene& scene = engine.ActiveScene();
     const uint64_t root = scene.rootCount() > 0 ? scene.GetRoot(0)->InstanceId() : 0;
-    if (&scene != preparedScene_ || root != preparedRoot_) {
+    const bool anew = &scene != preparedScene_ || root != preparedRoot_;
+    if (anew) {
         Prepare(engine, walk);
     } else {
         UpdateTracks(walk);
@@ -645,6 +646,7 @@ void SceneRenderer::Update(Engine& engine, const SceneWalk& walk) {
             RebuildScenery(texture, s);
         }
     }
+    return anew;
 }
 
 void SceneRenderer::WriteFrame(const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 fogColor,

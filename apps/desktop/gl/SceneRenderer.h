@@ -56,8 +56,9 @@ public:
     // shaders do not build.
     [[nodiscard]] bool Init(std::string& error);
     // Brings the GPU data up to date with the walked scene: everything anew when the active scene
-    // changed, else only what changed. Call once per frame before Draw.
-    void Update(Engine& engine, const SceneWalk& walk);
+    // changed, else only what changed. Call once per frame before Draw. True when the scene was
+    // prepared anew.
+    bool Update(Engine& engine, const SceneWalk& walk);
     // Draws into the current framebuffer of width x height pixels.
     void Draw(const View& view, int width, int height);
 
