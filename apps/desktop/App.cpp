@@ -545,7 +545,8 @@ void Window::Loop() {
         }
         const bool asPlayed = BenchFrameAsPlayed();
         if (!DrawFrame(capture)) {
-            if (StartScene()) {
+            // A run that has just ended takes no step past its end.
+            if (running_ && StartScene()) {
                 backlog -= kStep;
             }
             if (bench) {
