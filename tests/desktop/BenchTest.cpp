@@ -5,6 +5,12 @@
 namespace cl::desktop {
 namespace {
 
+// The report from the last line that starts with `start`.
+std::string LastFrom(const BenchReport& r, const std::string& start) {
+    const std::string text = FormatBench(r);
+    return text.substr(text.rfind(start));
+}
+
 TEST(BenchTest, SummaryLineComparesTheSceneWithItsFloor) {
     BenchReport r;
     // Unsorted on purpose: the median and p95 come from the sorted times.
@@ -88,9 +94,7 @@ TEST(BenchTest, TheLoadBeforeTheFirstFrameIsPartOfTheStartUp) {
     r.firstStep = 1.0;
     r.startUp = 0.4;
     r.load = 210.5;
-    const std::string text = FormatBench(r);
-    const std::string last = text.substr(text.rfind("bench: first"));
-    EXPECT_EQ(last,
+    EXPECT_EQ(LastFrom(r, "bench: first"),
               "bench: first frames 6.00 ms (of it: engine step 1.00 ms, scene preparation 0.00 ms; "
               "drawing 5.00 ms), 5.00 ms, 4.00 ms; start-up to the first frame 0.40 s (of it: "
               "loading the first scene, preparing it and rehearsing its first frame 210.50 ms)\n");
@@ -107,9 +111,7 @@ TEST(BenchTest, ScenesLoadedDuringTheRunAreSetBesideTheirOwnFrames) {
     r.scene.ms = r.played.ms;
     r.loads.ms = {1.0, 25.5, 20.0};  // the last two back to back: one first frame after them
     r.afterLoads = {{"Menu", 2.0, 0}, {"Level", 6.0, 3}};
-    const std::string text = FormatBench(r);
-    const std::string last = text.substr(text.rfind("bench: "));
-    EXPECT_EQ(last,
+    EXPECT_EQ(LastFrom(r, "bench: "),
               "bench: 3 scenes loaded during the run, each drawn unseen behind the frame before it "
               "(the longest load 25.50 ms); the first frames shown after them: Menu 2.00 ms (its "
               "median 2.00 ms), Level 6.00 ms (its median 4.00 ms)\n");
