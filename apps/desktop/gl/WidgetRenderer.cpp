@@ -326,6 +326,19 @@ void MarkTiles(const std::vector<WidgetVertex>& vertices, const std::vector<uint
     }
 }
 
+// Unmarks the tiles inside `r`, tile-aligned.
+void ClearTiles(const PixelRect& r, int fbWidth, std::vector<uint8_t>& tiles) {
+    const int cols = (fbWidth + kLayerTile - 1) / kLayerTile;
+    for (int y = r.y0 / kLayerTile; y * kLayerTile < r.y1; ++y) {
+        for (int x = r.x0 / kLayerTile; x * kLayerTile < r.x1; ++x) {
+            const size_t t = size_t(y) * size_t(cols) + size_t(x);
+            if (t < tiles.size()) {
+                tiles[t] = 0;
+            }
+        }
+    }
+}
+
 // Rectangles (two triangles each, in framebuffer pixels from the top left) that together hold
 // every marked tile and overlap nowhere: the layer must be blended once per pixel.
 void CoverTiles(const std::vector<uint8_t>& used, int fbWidth, int fbHeight,
@@ -940,19 +953,15 @@ void WidgetRenderer::LayOut(int fbWidth, int fbHeight) {
     // The layer's tiles, but for the holes: what lies in them is drawn directly.
     static std::vector<uint8_t> tiles;  // main thread only; reused
     tiles = layerTiles_;
-    const int cols = (fbWidth + kLayerTile - 1) / kLayerTile;
     for (const PixelRect& h : holes_) {
-        for (int y = h.y0 / kLayerTile; y * kLayerTile < h.y1; ++y) {
-            for (int x = h.x0 / kLayerTile; x * kLayerTile < h.x1; ++x) {
-                const size_t t = size_t(y) * size_t(cols) + size_t(x);
-                if (t < tiles.size()) {
-                    tiles[t] = 0;
-                }
-            }
-        }
+        ClearTiles(h, fbWidth, tiles);
     }
     static std::vector<WidgetVertex> quads;
     CoverTiles(tiles, fbWidth, fbHeight, quads);
+    laidPixels_ = 0;
+    for (size_t q = 0; q + 5 < quads.size(); q += 6) {
+        laidPixels_ += long(quads[q + 2].x - quads[q].x) * long(quads[q + 2].y - quads[q].y);
+    }
     gl::BindVertexArray(layerVao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, layerVbo_);
     gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(WidgetVertex)), quads.data(),
@@ -1239,9 +1248,13 @@ bool WidgetRenderer::PaintLayer(const ImFontAtlas& fonts, bool coverage, int fbW
         }
     }
     drawCalls_ = calls;
-    // A part that left keeps its tiles until the layer is painted whole: they lay nothing.
+    // The tiles laid: as before but in the pieces painted again, where the parts painted in them
+    // mark theirs, so the tiles of a part that left and lay nothing now are not laid.
     static std::vector<uint8_t> before;  // main thread only; reused
     before = layerTiles_;
+    for (const PixelRect& r : dirty) {
+        ClearTiles(r, fbWidth, layerTiles_);
+    }
     MarkTiles(vertices_, indices_, layered, fbWidth, fbHeight, layerTiles_);
     static std::vector<WidgetVertex> quads;
     CoverTiles(layerTiles_, fbWidth, fbHeight, quads);

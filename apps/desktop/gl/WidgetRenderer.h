@@ -98,6 +98,8 @@ public:
     [[nodiscard]] int layersPaintedInPieces() const { return piecewisePaints_; }
     // Draws the last frame made directly (in the holes, or all of them without a layer).
     [[nodiscard]] int directDraws() const { return directDraws_; }
+    // Pixels the layer is laid over, as last laid out.
+    [[nodiscard]] long laidPixels() const { return laidPixels_; }
 
     // Text samples a one-channel copy of the font atlas, a quarter of the bytes of ImGui's RGBA
     // texture (white with the coverage as alpha) and the same colour; false samples ImGui's.
@@ -203,6 +205,7 @@ private:
     bool drewLayer_ = false;
     int layersPainted_ = 0, piecewisePaints_ = 0, directDraws_ = 0;
     GLsizei layerVertices_ = 0;
+    long laidPixels_ = 0;
     std::vector<WidgetVertex> vertices_;
     std::vector<uint32_t> indices_;
     // The flattened draws in the buffers, by group (see Flatten).

@@ -689,6 +689,49 @@ TEST_P(WidgetRendererGlTest, WhatStandsStillIsLaidAndWhatChangesIsDrawnOverItInO
     EXPECT_EQ(renderer_->layersPaintedInPieces(), 1);
 }
 
+TEST_P(WidgetRendererGlTest, APartThatLeftIsNoLongerLaidOnceTheLayerIsPaintedAroundIt) {
+    // A panel with a label that changes once, and a card apart that goes away (as the objective
+    // card does when the level starts) while the label changes.
+    const int keys[3] = {};
+    const auto frame = [&](int f) -> const ImDrawData& {
+        ImGui::NewFrame();
+        ImDrawList* dl = ImGui::GetBackgroundDrawList();
+        Part(dl, &keys[0]);
+        dl->AddRectFilled(ImVec2(100, 100), ImVec2(600, 260), IM_COL32(20, 28, 41, 220), 16);
+        Part(dl, &keys[1]);
+        DrawTextIn(dl, fonts_, f < 4 ? "Doors open" : "Doors closed", 40, ImVec2(100, 100),
+                   ImVec2(600, 260), TextAlign::Center, IM_COL32_WHITE, true);
+        if (f < 4) {
+            Part(dl, &keys[2]);
+            dl->AddRectFilled(ImVec2(700, 300), ImVec2(1100, 600), IM_COL32(20, 28, 41, 200), 16);
+        }
+        ImGui::Render();
+        return *ImGui::GetDrawData();
+    };
+    long withCard = 0;
+    for (int f = 0; f < 10; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_LE(DifferenceFromFresh(*renderer_, frame(f)), 2);
+        if (f == 3) {
+            withCard = renderer_->laidPixels();
+        }
+    }
+    // The label rejoined the layer in a piece painted around it and where the card was.
+    ASSERT_EQ(renderer_->layersPaintedInPieces(), 1);
+    // What is laid now is what a layer painted whole with the last frame lays: the panel's tiles.
+    WidgetRenderer whole;
+    std::string error;
+    ASSERT_TRUE(whole.Init(error)) << error;
+    const ImDrawData& last = frame(10);
+    for (int f = 0; f < 3; ++f) {
+        whole.Render(last, kWidth, kHeight);
+    }
+    ASSERT_TRUE(whole.drewLayer());
+    renderer_->Render(last, kWidth, kHeight);
+    EXPECT_EQ(renderer_->laidPixels(), whole.laidPixels());
+    EXPECT_GT(withCard, whole.laidPixels() + 400L * 300L);
+}
+
 TEST_P(WidgetRendererGlTest, TheShippedHudIsLaidBesideTheNumberThatChanges) {
     const ShippedWidgets level("", 1);
     ASSERT_TRUE(level.booted);
