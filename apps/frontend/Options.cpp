@@ -120,6 +120,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 error = "--size takes WIDTHxHEIGHT (64 to 16384 each), not '" + v + "'";
                 return false;
             }
+        } else if (a == "--speed-up") {
+            if (!value(v)) {
+                return false;
+            }
+            if (!ToInt(v, out.speedUp) || out.speedUp < 1 || out.speedUp > 16) {
+                error = "--speed-up takes a whole factor from 1 to 16, not '" + v + "'";
+                return false;
+            }
         } else if (a == "--bench") {
             if (!value(v)) {
                 return false;
@@ -165,6 +173,7 @@ Plays Commuter Line in a window.
   --gles                 draw through an OpenGL ES 3.0 context (as phones do)
   --bench N              time N frames, then as many of a full-screen quad and of a clear,
                          and print the median, p95 and both floors
+  --speed-up N           run the game's clock N times faster than real time (1 to 16)
   --verbose              print the game's debug lines in the log
   --help                 show this text
 

@@ -28,6 +28,7 @@ struct Options {
     bool fullscreen = false;  // --fullscreen
     bool demo = false;        // --demo: the renderer's own test scene instead of the game
     bool gles = false;        // --gles: an OpenGL ES 3.0 context, the phone build's path
+    int speedUp = 1;          // --speed-up N: the game's clock runs N times real time (tests)
     int benchFrames = 0;      // --bench N: time N frames and the floors (Bench.h), quit
     bool verbose = false;     // --verbose: the game's debug lines in the log
     bool help = false;        // --help

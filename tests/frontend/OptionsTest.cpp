@@ -8,13 +8,14 @@ namespace {
 TEST(OptionsTest, ReadsEveryFlag) {
     Options o;
     std::string error;
-    ASSERT_TRUE(ParseOptions({"--data-dir",  "/tmp/d",   "--scene",   "MainMenu",
-                              "--level",     "3",        "--train",   "2",
-                              "--autopilot", "--record", "r.txt",     "--screenshot",
-                              "s.png",       "--at",     "4.5",       "--quit-after",
-                              "60",          "--size",   "1920x1080", "--fullscreen",
-                              "--demo",      "--bench",  "100",       "--gles",
-                              "--verbose"},
+    ASSERT_TRUE(ParseOptions({"--data-dir",  "/tmp/d",     "--scene",   "MainMenu",
+                              "--level",     "3",          "--train",   "2",
+                              "--autopilot", "--record",   "r.txt",     "--screenshot",
+                              "s.png",       "--at",       "4.5",       "--quit-after",
+                              "60",          "--size",     "1920x1080", "--fullscreen",
+                              "--demo",      "--bench",    "100",       "--gles",
+                              "--verbose",   "--speed-up", "4",         "--font-dir",
+                              "/opt/fonts"},
                              o, error))
         << error;
     EXPECT_EQ(o.dataDir, "/tmp/d");
@@ -33,6 +34,8 @@ TEST(OptionsTest, ReadsEveryFlag) {
     EXPECT_TRUE(o.gles);
     EXPECT_EQ(o.benchFrames, 100);
     EXPECT_TRUE(o.verbose);
+    EXPECT_EQ(o.speedUp, 4);
+    EXPECT_EQ(o.fontDir, "/opt/fonts");
     EXPECT_FALSE(o.help);
 
     Options defaults;
@@ -42,6 +45,8 @@ TEST(OptionsTest, ReadsEveryFlag) {
     EXPECT_EQ(defaults.train, -1);
     EXPECT_TRUE(defaults.screenshot.empty());
     EXPECT_FALSE(defaults.verbose);
+    EXPECT_EQ(defaults.speedUp, 1);
+    EXPECT_EQ(defaults.fontDir, COMMUTER_FONT_DIR);
 }
 
 TEST(OptionsTest, RefusesBadArgumentsNamingThem) {
@@ -62,6 +67,9 @@ TEST(OptionsTest, RefusesBadArgumentsNamingThem) {
         {{"--at", "3"}, "--screenshot"},
         {{"--quit-after", "0"}, "--quit-after"},
         {{"--bench", "0"}, "--bench"},
+        {{"--speed-up", "0"}, "--speed-up"},
+        {{"--speed-up", "17"}, "--speed-up"},
+        {{"--font-dir"}, "--font-dir needs a value"},
         {{"--script", "a.txt", "--autopilot"}, "choose one"},
         {{"--frobnicate"}, "--frobnicate"},
     };

@@ -46,6 +46,7 @@
 #include "sdl/SdlGl.h"
 #include "widgets/AdOverlay.h"
 #include "widgets/PointerInput.h"
+#include "widgets/WidgetExport.h"
 #include "widgets/WidgetLayout.h"
 #include "widgets/WidgetPainter.h"
 
@@ -73,6 +74,7 @@ public:
     bool Frame();
     int Finish();
     void Hide();
+    [[nodiscard]] std::string TestState();
     [[nodiscard]] Engine* game() { return engine_; }
 
 private:
@@ -497,7 +499,9 @@ bool Window::Frame() {
     }
     const uint64_t frameStart = SDL_GetPerformanceCounter();
     const int preparesBefore = renderer_->stats().prepares;
-    backlog_ += std::min(double(frameStart - last_) / frequency, 0.25);
+    // --speed-up runs the game's clock faster than the wall's (tests); a step is still 1/60 s.
+    const int maxSteps = kMaxStepsPerFrame * o_.speedUp;
+    backlog_ += std::min(double(frameStart - last_) / frequency, 0.25) * o_.speedUp;
     last_ = frameStart;
     bool captureDue = std::exchange(captureAtStart_, false);
     if (std::exchange(quitAtStart_, false)) {
@@ -507,7 +511,7 @@ bool Window::Frame() {
     const double stepsBefore = bench_.steps;
     int steps = 0;
     // A benchmark frame is one step, so every frame does the same work.
-    while (!dueAtStart && (bench ? steps < 1 : backlog_ >= kStep) && steps < kMaxStepsPerFrame) {
+    while (!dueAtStart && (bench ? steps < 1 : backlog_ >= kStep) && steps < maxSteps) {
         StepOnce();
         backlog_ -= kStep;
         ++steps;
@@ -520,7 +524,7 @@ bool Window::Frame() {
             break;
         }
     }
-    if (steps == kMaxStepsPerFrame) {
+    if (steps == maxSteps) {
         backlog_ = std::min(backlog_, kStep);  // too slow to catch up: drop, do not spiral
     }
     std::string capture;
@@ -702,6 +706,37 @@ int Window::Finish() {
         std::fputs(FormatBench(bench_).c_str(), stdout);
     }
     return exitStatus_;
+}
+
+std::string Window::TestState() {
+    nlohmann::json s;
+    if (engine_ == nullptr) {
+        return "{}";
+    }
+    const Time& t = engine().time();
+    s["scene"] = engine().ActiveScene().name();
+    s["time"] = t.unscaledTime;
+    s["levelTime"] = t.timeSinceLevelLoad;
+    s["timeScale"] = t.timeScale;
+    s["steps"] = steps_;
+    const SimulatedAdService& ads = Ads(engine());
+    s["video"] = ads.videoPlaying();
+    s["interstitial"] = ads.interstitialShowing();
+    s["banner"] = ads.bannerVisible();
+    const PrefStore& prefs = engine().System<PrefStore>();
+    s["notice"] = prefs.notice();
+    s["unsaved"] = prefs.hasUnsavedChanges();
+    nlohmann::json& values = s["prefs"] = nlohmann::json::object();
+    for (const std::string& key : prefs.Keys()) {
+        if (const std::optional<PrefValue> v = prefs.Get(key)) {
+            std::visit([&](auto x) { values[key] = x; }, *v);
+        }
+    }
+    const glm::vec2 size = WindowSize();
+    s["window"] = {{"w", size.x}, {"h", size.y}};
+    s["widgets"] = ExportWidgets(widgets_, CanvasMapping::ForWindow(size.x, size.y));
+    // Texts come from content and the player's file: never let one stop the report.
+    return s.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 App::App(Options options, HostServices host)

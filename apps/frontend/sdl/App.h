@@ -60,6 +60,9 @@ public:
     [[nodiscard]] int Finish();
     // The player left the page or the window: what is held is let go and a level in play pauses.
     void Hide();
+    // The game as a test sees it, as JSON: the scene, the clocks, the stored values, the save
+    // notice and the widgets as last painted (ExportWidgets). Call between frames.
+    [[nodiscard]] std::string TestState();
     // The running game, null before Start.
     [[nodiscard]] Engine* engine();
 

@@ -12,6 +12,9 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kFontPixels = 48.0f;  // atlas size; drawn larger or smaller as asked
+// The characters the game can show: Latin-1, the dashes, quotes and ellipsis of General
+// Punctuation, and the arrows. The browser build ships the fonts cut down to the same set.
+constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2193, 0};
 
 ImU32 ToU32(glm::vec4 c) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
@@ -166,10 +169,11 @@ Fonts LoadFonts(const std::filesystem::path& folder, std::string& warning) {
     const std::string regular = (folder / "DejaVuSans.ttf").string();
     const std::string bold = (folder / "DejaVuSans-Bold.ttf").string();
     if (std::filesystem::exists(regular)) {
-        f.regular = io.Fonts->AddFontFromFileTTF(regular.c_str(), kFontPixels, &config);
+        f.regular =
+            io.Fonts->AddFontFromFileTTF(regular.c_str(), kFontPixels, &config, kGlyphRanges);
     }
     if (std::filesystem::exists(bold)) {
-        f.bold = io.Fonts->AddFontFromFileTTF(bold.c_str(), kFontPixels, &config);
+        f.bold = io.Fonts->AddFontFromFileTTF(bold.c_str(), kFontPixels, &config, kGlyphRanges);
     }
     if (f.regular == nullptr || f.bold == nullptr) {
         warning = "Fonts: DejaVu Sans not found in " + folder.string() +
