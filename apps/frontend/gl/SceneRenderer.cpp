@@ -124,6 +124,54 @@ void main() {
 }
 )";
 
+// The benchmark's floor: the lit shader as the scene had it before the scene's look grew, kept
+// apart and unchanged, so the floor stays one fixed cost however the scene's shaders change and
+// a ratio against it shows what they cost. The unit plane's model matrix comes as constants.
+const char* kFloorVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform vec4 uUvTransform;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    mat3 m = mat3(uModel);
+    vNormal = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * aNormal;
+    vWorld = world.xyz;
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kFloorFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform sampler2D uTex;
+uniform vec4 uTint;
+out vec4 fragColor;
+void main() {
+    vec3 toEye = uEye.xyz - vWorld;
+    vec3 n = normalize(vNormal);
+    if (dot(n, toEye) < 0.0) {
+        n = -n;
+    }
+    vec4 t = texture(uTex, vUv);
+    vec3 base = t.rgb * uTint.rgb;
+    float alpha = t.a * uTint.a;
+    float diffuse = max(dot(n, -uLightDir.xyz), 0.0);
+    vec3 lit = base * (uAmbient.rgb + uLightColor.rgb * diffuse);
+    float f = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    fragColor = vec4(mix(lit, uFogColor.rgb, f), alpha);
+}
+)";
+
+// A tiling grain like the scene's surfaces, sampled through its mipmaps as theirs are.
+constexpr const char* kFloorTexture = "floor_grain";
+
 const char* kSkyVertex = R"(
 out vec4 vFar;
 void main() {
@@ -192,6 +240,7 @@ SceneRenderer::~SceneRenderer() {
     gl::DeleteProgram(instanced_.id);
     gl::DeleteProgram(world_.id);
     gl::DeleteProgram(skyProgram_);
+    gl::DeleteProgram(floorProgram_);
 }
 
 bool SceneRenderer::BuildMeshProgram(MeshProgram& p, const char* vertex, std::string& error) {
@@ -220,6 +269,19 @@ bool SceneRenderer::Init(std::string& error) {
     }
     gl::UniformBlockBinding(skyProgram_, gl::GetUniformBlockIndex(skyProgram_, "Frame"),
                             kFrameBinding);
+    floorProgram_ = gl::BuildProgram(ShaderWithFrame(kFloorVertex).c_str(),
+                                     ShaderWithFrame(kFloorFragment).c_str(), error);
+    if (floorProgram_ == 0) {
+        return false;
+    }
+    gl::UniformBlockBinding(floorProgram_, gl::GetUniformBlockIndex(floorProgram_, "Frame"),
+                            kFrameBinding);
+    gl::UseProgram(floorProgram_);
+    gl::Uniform1i(gl::GetUniformLocation(floorProgram_, "uTex"), 0);
+    floorModelLoc_ = gl::GetUniformLocation(floorProgram_, "uModel");
+    floorUvLoc_ = gl::GetUniformLocation(floorProgram_, "uUvTransform");
+    floorTintLoc_ = gl::GetUniformLocation(floorProgram_, "uTint");
+    gl::UseProgram(0);
     gl::GenBuffers(1, &frameUbo_);
     gl::BindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
     gl::BufferData(GL_UNIFORM_BUFFER, sizeof(FrameData), nullptr, GL_DYNAMIC_DRAW);
@@ -959,26 +1021,20 @@ void SceneRenderer::DrawFloor(int width, int height) {
     plane.shape = Shape::Plane;
     plane.meshKey = ShapeMeshKey(Shape::Plane, 1.0f, false);
     const GpuMesh& mesh = ShapeMesh(plane);
+    const GpuTexture& texture = Texture(kFloorTexture);
     ForgetProgramState();
-    Use(instanced_);
+    gl::UseProgram(floorProgram_);
+    gl::UniformMatrix4fv(floorModelLoc_, 1, GL_FALSE, glm::value_ptr(model));
+    // About the repeats a level's ground shows across the screen, so the mipmap level sampled is
+    // a surface's.
+    gl::Uniform4f(floorUvLoc_, 8.0f, 4.5f, 0.0f, 0.0f);
+    gl::Uniform4f(floorTintLoc_, 0.8f, 0.8f, 0.8f, 1.0f);
     gl::ActiveTexture(GL_TEXTURE0);
-    boundTexture_ = 0;
-    BindTexture(Texture(""));
+    gl::BindTexture(GL_TEXTURE_2D, texture.id);
+    boundTexture_ = texture.id;
     gl::BindVertexArray(mesh.vao);
-    for (GLuint i = 0; i < 6; ++i) {
-        gl::DisableVertexAttribArray(kInstanceFirstAttribute + i);
-    }
-    for (GLuint c = 0; c < 4; ++c) {
-        gl::VertexAttrib4f(kInstanceFirstAttribute + c, model[c].x, model[c].y, model[c].z,
-                           model[c].w);
-    }
-    gl::VertexAttrib4f(8, 0.8f, 0.8f, 0.8f, 1.0f);
-    gl::VertexAttrib4f(9, 8.0f, 4.5f, 0.0f, 0.0f);
     gl::DrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
-    for (GLuint i = 0; i < 6; ++i) {
-        gl::EnableVertexAttribArray(kInstanceFirstAttribute + i);
-    }
     gl::BindVertexArray(0);
     gl::UseProgram(0);
 }

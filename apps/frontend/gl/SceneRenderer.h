@@ -63,7 +63,8 @@ public:
     void Draw(const View& view, int width, int height);
 
     // The cheapest frame a 3D scene can have, for the benchmark's floor: one quad over the whole
-    // framebuffer with the scene's lit shader and a texture, so every pixel is shaded once.
+    // framebuffer, every pixel shaded once by a lit shader sampling a tiling, mipmapped texture.
+    // Its shader is its own and fixed, so the floor does not move when the scene's shaders do.
     void DrawFloor(int width, int height);
 
     struct Stats {
@@ -173,6 +174,8 @@ private:
     MeshProgram world_;
     MeshProgram* current_ = nullptr;
     GLuint skyProgram_ = 0;
+    GLuint floorProgram_ = 0;
+    GLint floorModelLoc_ = -1, floorUvLoc_ = -1, floorTintLoc_ = -1;
     GLuint emptyVao_ = 0;
     GLuint frameUbo_ = 0;
     GLuint instanceVbo_ = 0;
