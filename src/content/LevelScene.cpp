@@ -885,9 +885,21 @@ SoundManager* BuildSound(Scene& scene, const TrainDef& train) {
     return sound;
 }
 
+namespace {
+
+// The sky's colour is what it shows from above; the ground's, kept with it, is the light the
+// ground throws back up.
+MaterialPtr SkyOf(std::string name, const EnvironmentDef& e) {
+    MaterialPtr sky = MakeMaterial(std::move(name), "", e.skyTop);
+    sky->SetColor("_GroundColor", e.groundColor);
+    return sky;
+}
+
+}  // namespace
+
 void BuildLevel(Scene& scene, const Content& content) {
     const EnvironmentDef& firstEnv = content.environments.front();
-    scene.skybox = MakeMaterial("Sky", "", firstEnv.skyTop);
+    scene.skybox = SkyOf("Sky", firstEnv);
     scene.fogColor = firstEnv.fogColor;
 
     GameObject* hub = scene.CreateRoot("GameController");
@@ -897,7 +909,7 @@ void BuildLevel(Scene& scene, const Content& content) {
         const auto& e = content.environments[i];
         envs.push_back(BuildEnvironment(scene, e, int(i + 1), content.train.walkSpeed));
         game->GameEnvironments.push_back(envs.back().root);
-        game->GameSkyboxes.push_back(MakeMaterial("Sky" + e.name, "", e.skyTop));
+        game->GameSkyboxes.push_back(SkyOf("Sky" + e.name, e));
     }
 
     const TrainBuild train = BuildTrain(scene, content);

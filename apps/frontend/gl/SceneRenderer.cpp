@@ -29,17 +29,19 @@ layout(std140) uniform Frame {
     vec4 uEye;
     vec4 uLightDir;
     vec4 uLightColor;
-    vec4 uAmbient;
+    vec4 uAmbient;  // the floor's flat ambient
     vec4 uFogColor;
     vec4 uFog;  // start, end
     vec4 uSkyTop;
+    vec4 uSkyLight;     // ambient from straight above
+    vec4 uGroundLight;  // ambient thrown up from the ground
 };
 )";
 
 struct FrameData {
     glm::mat4 viewProj;
     glm::mat4 invViewProj;
-    glm::vec4 eye, lightDir, lightColor, ambient, fogColor, fog, skyTop;
+    glm::vec4 eye, lightDir, lightColor, ambient, fogColor, fog, skyTop, skyLight, groundLight;
 };
 
 // Instanced unit shapes: the model matrix, material colour and uv tiling come per instance.
@@ -118,7 +120,12 @@ void main() {
         alpha = t.a * vTint.a;
     }
     float diffuse = max(dot(n, -uLightDir.xyz), 0.0);
-    vec3 lit = base * (uAmbient.rgb + uLightColor.rgb * diffuse);
+    // The sky lights what faces up, the ground what faces down, walls a blend of both; walls
+    // darken towards their feet, where the ground and their neighbours hide much of the sky.
+    vec3 ambient = mix(uGroundLight.rgb, uSkyLight.rgb, n.y * 0.5 + 0.5);
+    float wall = 1.0 - abs(n.y);
+    ambient *= 1.0 - 0.5 * wall * (1.0 - clamp(vWorld.y * 0.125, 0.0, 1.0));
+    vec3 lit = base * (ambient + uLightColor.rgb * diffuse);
     float f = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
     fragColor = vec4(mix(lit, uFogColor.rgb, f), alpha);
 }
@@ -199,7 +206,11 @@ void main() {
 )";
 
 const glm::vec3 kLightDir = glm::normalize(glm::vec3(-0.45f, -1.0f, 0.35f));
-const glm::vec3 kLightColor{0.72f, 0.70f, 0.64f};
+// A warm sun; the floor keeps the light the scene had, so it stays one fixed cost and look.
+const glm::vec3 kSunColor{0.86f, 0.74f, 0.56f};
+const glm::vec3 kFloorLightColor{0.72f, 0.70f, 0.64f};
+// The ground's light when the sky names no ground (the menus' scenes).
+const glm::vec4 kNeutralGround{0.45f, 0.45f, 0.42f, 1.0f};
 constexpr GLuint kFrameBinding = 0;
 constexpr int kTrackChunksPerScenery = 3;  // scenery chunks span this many track chunks
 constexpr GLuint kInstanceFirstAttribute = 4;
@@ -673,6 +684,8 @@ bool SceneRenderer::Update(Engine& engine, const SceneWalk& walk) {
     }
     fogColor_ = glm::vec3(scene.fogColor);
     skyTop_ = scene.skybox ? glm::vec3(scene.skybox->color) : glm::vec3(0.32f, 0.52f, 0.82f);
+    groundColor_ = glm::vec3(scene.skybox ? scene.skybox->GetColor("_GroundColor", kNeutralGround)
+                                          : kNeutralGround);
     moving_.clear();
     stats_.merged = 0;
     for (auto& [id, s] : statics_) {
@@ -712,17 +725,21 @@ bool SceneRenderer::Update(Engine& engine, const SceneWalk& walk) {
 }
 
 void SceneRenderer::WriteFrame(const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 fogColor,
-                               glm::vec3 skyTop, glm::vec2 fog) {
+                               glm::vec3 skyTop, glm::vec2 fog, bool floor) {
     FrameData f{};
     f.viewProj = viewProj;
     f.invViewProj = glm::inverse(viewProj);
     f.eye = glm::vec4(eye, 1.0f);
     f.lightDir = glm::vec4(kLightDir, 0.0f);
-    f.lightColor = glm::vec4(kLightColor, 1.0f);
+    f.lightColor = glm::vec4(floor ? kFloorLightColor : kSunColor, 1.0f);
     f.ambient = glm::vec4(glm::vec3(0.42f) + fogColor * 0.12f, 1.0f);
     f.fogColor = glm::vec4(fogColor, 1.0f);
     f.fog = glm::vec4(fog, 0.0f, 0.0f);
     f.skyTop = glm::vec4(skyTop, 1.0f);
+    // Cool light from the sky above, a little of the ground's own colour from below: together
+    // about as bright as the flat ambient was, so the picture keeps its exposure.
+    f.skyLight = glm::vec4(glm::vec3(0.26f) + skyTop * 0.30f, 1.0f);
+    f.groundLight = glm::vec4(glm::vec3(0.12f) + groundColor_ * 0.40f, 1.0f);
     gl::BindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
     gl::BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof f, &f);
     gl::BindBuffer(GL_UNIFORM_BUFFER, 0);
@@ -1014,7 +1031,7 @@ void SceneRenderer::DrawFloor(int width, int height) {
     gl::ClearColor(0, 0, 0, 1);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Clip space is the world here: the unit plane turned to face the eye fills the screen.
-    WriteFrame(glm::mat4(1.0f), {0, 0, -5}, {0.7f, 0.8f, 0.9f}, {0.3f, 0.5f, 0.8f}, {1, 10});
+    WriteFrame(glm::mat4(1.0f), {0, 0, -5}, {0.7f, 0.8f, 0.9f}, {0.3f, 0.5f, 0.8f}, {1, 10}, true);
     const glm::mat4 model =
         glm::scale(glm::rotate(glm::mat4(1), glm::radians(90.0f), {1, 0, 0}), glm::vec3(2.0f));
     ObjectDraw plane;

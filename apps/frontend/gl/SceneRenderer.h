@@ -2,7 +2,9 @@
 // Draws the 3D scene with OpenGL: every active Renderer as its primitive shape with its
 // material's colour and generated texture, the tracks along every active Spline, and a sky
 // gradient (the skybox material's colour at the top, the scene's fog colour at the horizon) where
-// nothing else is. One directional light, distance fog towards the horizon colour.
+// nothing else is. Light: a warm sun, ambient from the sky above and from the ground below (the
+// sky material's "_GroundColor"), darker towards the feet of walls; distance fog towards the
+// horizon colour.
 //
 // Preparing and drawing are apart. Update() builds and uploads GPU data when the scene changes
 // (meshes, textures, track meshes, the static scenery merged per texture into chunks along the
@@ -151,7 +153,7 @@ private:
     void AddMoving(const ObjectDraw& o);
 
     void WriteFrame(const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 fogColor, glm::vec3 skyTop,
-                    glm::vec2 fog);
+                    glm::vec2 fog, bool floor = false);
     [[nodiscard]] bool Visible(glm::vec3 centre, float radius) const;
     void DrawRanges(const GpuMesh& mesh, std::vector<IndexRange>& ranges);
     void DrawScenery(const Scenery& s, uint32_t firstChunk, uint32_t chunkCount);
@@ -187,6 +189,7 @@ private:
     uint64_t preparedRoot_ = 0;
     glm::vec3 fogColor_{0.7f, 0.8f, 0.9f};
     glm::vec3 skyTop_{0.32f, 0.52f, 0.82f};
+    glm::vec3 groundColor_{0.45f, 0.45f, 0.42f};
 
     std::map<uint64_t, MeshData> unitMeshes_;
     std::map<uint64_t, GpuMesh> shapes_;
