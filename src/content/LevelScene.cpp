@@ -7,6 +7,7 @@
 
 #include "ads/PlacedAds.h"
 #include "audio/SoundManager.h"
+#include "content/Facades.h"
 #include "content/HudParts.h"
 #include "content/LevelSections.h"
 #include "content/SceneBuilders.h"
@@ -309,12 +310,22 @@ void BuildScenery(GameObject& env, const EnvironmentDef& def, const EnvBuild& ou
             // Deterministic variety: a fixed pattern of heights per row.
             const float vary =
                 1.0f + row.sizeJitter * (float((k * 37 + int(r) * 11) % 10) / 10.0f - 0.5f);
-            const glm::vec3 size = row.size * glm::vec3(1, vary, 1);
+            glm::vec3 size = row.size * glm::vec3(1, vary, 1);
+            const FacadeStyle* facade = FindFacade(row.facade);
+            if (facade != nullptr) {
+                size.y = float(WholeStoreys(size.y, *facade)) * facade->storey;
+            }
             const glm::vec3 at =
                 sp.EvaluatePosition(d) - RightOf(tan) * row.offset + glm::vec3(0, size.y * 0.5f, 0);
-            AddShape(*scenery, "Row" + std::to_string(r) + "_" + std::to_string(k),
-                     ShapeOf(row.shape), at, size, row.colors[size_t(k) % row.colors.size()],
-                     YawOf(tan));
+            const glm::vec4 color = row.colors[size_t(k) % row.colors.size()];
+            Renderer* building =
+                AddShape(*scenery, "Row" + std::to_string(r) + "_" + std::to_string(k),
+                         ShapeOf(row.shape), at, size, color, YawOf(tan));
+            if (facade != nullptr) {
+                building->SetSharedMaterial(MakeMaterial(
+                    building->gameObject().name(),
+                    std::string(kFacadeTexturePrefix) + std::string(facade->name), color));
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -109,6 +110,14 @@ TEST_F(BrokenContent, EachFaultIsNamedWithFileAndPath) {
              j["rows"] = json::array({row, row, row, row, row, row, row});
          },
          "environments/city.json", "/rows"},
+        {"facade of no known style", "environments/city.json",
+         [](json& j) { j["rows"][2]["facade"] = "castle"; }, "environments/city.json",
+         "/rows/2/facade"},
+        {"facade on a row of cones", "environments/coast.json",
+         [](json& j) { j["rows"][0]["facade"] = "house"; }, "environments/coast.json",
+         "/rows/0/facade"},
+        {"facade not a string", "environments/city.json",
+         [](json& j) { j["rows"][0]["facade"] = 3; }, "environments/city.json", "/rows/0/facade"},
         {"camera shot from in front of the train", "environments/coast.json",
          [](json& j) { j["camera"]["distance"] = -10; }, "environments/coast.json",
          "/camera/distance"},
@@ -132,6 +141,21 @@ TEST_F(BrokenContent, EachFaultIsNamedWithFileAndPath) {
         }
         EXPECT_TRUE(found) << "first error: " << FormatError(r.errors.front());
     }
+}
+
+TEST_F(BrokenContent, AFacadeFaultSaysWhatWouldDo) {
+    Edit("environments/city.json", [](json& j) {
+        j["rows"][0]["facade"] = "Office";
+        j["rows"][1]["shape"] = "cylinder";
+    });
+    const LoadResult r = LoadContent(dir.path().string());
+    std::map<std::string, std::string> messages;
+    for (const auto& e : r.errors) {
+        messages[e.path] = e.message;
+    }
+    EXPECT_EQ(messages["/rows/0/facade"], "must be one of \"office\", \"shops\", \"house\"");
+    EXPECT_EQ(messages["/rows/1/facade"],
+              "needs a row of boxes (this row's shape is \"cylinder\")");
 }
 
 TEST_F(BrokenContent, UnreadableFilesAreFaultsNotCrashes) {

@@ -13,6 +13,7 @@
 #include <glm/mat3x3.hpp>
 #include <glm/matrix.hpp>
 
+#include "content/Facades.h"
 #include "gl/SceneWalk.h"
 #include "platform/render/Renderer.h"
 #include "platform/spline/Spline.h"
@@ -94,6 +95,19 @@ void main() {
 }
 )";
 
+// The scene's light, shared by its shaders (not the floor's).
+const char* kLight = R"(
+vec3 Light(vec3 base, vec3 n, vec3 world) {
+    float diffuse = max(dot(n, -uLightDir.xyz), 0.0);
+    // The sky lights what faces up, the ground what faces down, walls a blend of both; walls
+    // darken towards their feet, where the ground and their neighbours hide much of the sky.
+    vec3 ambient = mix(uGroundLight.rgb, uSkyLight.rgb, n.y * 0.5 + 0.5);
+    float wall = 1.0 - abs(n.y);
+    ambient *= 1.0 - 0.5 * wall * (1.0 - clamp(world.y * 0.125, 0.0, 1.0));
+    return base * (ambient + uLightColor.rgb * diffuse);
+}
+)";
+
 const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -119,15 +133,45 @@ void main() {
         base = t.rgb * vTint.rgb;
         alpha = t.a * vTint.a;
     }
-    float diffuse = max(dot(n, -uLightDir.xyz), 0.0);
-    // The sky lights what faces up, the ground what faces down, walls a blend of both; walls
-    // darken towards their feet, where the ground and their neighbours hide much of the sky.
-    vec3 ambient = mix(uGroundLight.rgb, uSkyLight.rgb, n.y * 0.5 + 0.5);
-    float wall = 1.0 - abs(n.y);
-    ambient *= 1.0 - 0.5 * wall * (1.0 - clamp(vWorld.y * 0.125, 0.0, 1.0));
-    vec3 lit = base * (ambient + uLightColor.rgb * diffuse);
+    vec3 lit = Light(base, n, vWorld);
     float f = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
     fragColor = vec4(mix(lit, uFogColor.rgb, f), alpha);
+}
+)";
+
+// Buildings with facades, merged in world space: uvs count bays across a wall and storeys up it
+// (FacadeUv), so each cell is one window of the style's texture, its ground floor from the lower
+// half; the roof's run 0 to 1 across it, its edge a parapet. A program of its own, so the other
+// surfaces pay nothing for it.
+const char* kFacadeFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vTint;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec3 toEye = uEye.xyz - vWorld;
+    vec3 n = normalize(vNormal);
+    float roof = step(0.5, n.y);
+    // The cell's place in the texture, with the gradients of the unwrapped uv so the mipmap
+    // level does not jump at every window's edge.
+    vec2 cell = fract(vUv);
+    vec2 at = vec2(cell.x, (cell.y + step(1.0, vUv.y)) * 0.5);
+    vec2 unwrapped = vUv * vec2(1.0, 0.5);
+    vec4 t = textureGrad(uTex, at, dFdx(unwrapped), dFdy(unwrapped));
+    vec2 edge = min(vUv, 1.0 - vUv);
+    float parapet = step(min(edge.x, edge.y), 0.025);
+    vec3 roofColor = mix(vec3(0.40, 0.39, 0.38), vTint.rgb * 0.85, parapet);
+    vec3 wall = mix(t.rgb * vTint.rgb, roofColor, roof);
+    vec3 lit = Light(wall, n, vWorld);
+    // Glass shows the sky, window by window a little lighter or darker.
+    vec2 win = floor(vUv) + vTint.rg * 97.0;
+    float shade = fract(sin(dot(win, vec2(12.9898, 78.233))) * 43758.5453);
+    vec3 glass = mix(vec3(0.12, 0.14, 0.17), uSkyTop.rgb, 0.12 + 0.16 * shade) * t.rgb;
+    lit = mix(lit, glass, (1.0 - t.a) * (1.0 - roof));
+    float f = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    fragColor = vec4(mix(lit, uFogColor.rgb, f), vTint.a);
 }
 )";
 
@@ -250,13 +294,15 @@ SceneRenderer::~SceneRenderer() {
     gl::DeleteVertexArrays(1, &emptyVao_);
     gl::DeleteProgram(instanced_.id);
     gl::DeleteProgram(world_.id);
+    gl::DeleteProgram(facade_.id);
     gl::DeleteProgram(skyProgram_);
     gl::DeleteProgram(floorProgram_);
 }
 
-bool SceneRenderer::BuildMeshProgram(MeshProgram& p, const char* vertex, std::string& error) {
-    p.id = gl::BuildProgram(ShaderWithFrame(vertex).c_str(), ShaderWithFrame(kMeshFragment).c_str(),
-                            error);
+bool SceneRenderer::BuildMeshProgram(MeshProgram& p, const char* vertex, const char* fragment,
+                                     std::string& error) {
+    p.id = gl::BuildProgram(ShaderWithFrame(vertex).c_str(),
+                            (ShaderWithFrame(kLight) + fragment).c_str(), error);
     if (p.id == 0) {
         return false;
     }
@@ -269,8 +315,9 @@ bool SceneRenderer::BuildMeshProgram(MeshProgram& p, const char* vertex, std::st
 }
 
 bool SceneRenderer::Init(std::string& error) {
-    if (!BuildMeshProgram(instanced_, kMeshVertex, error) ||
-        !BuildMeshProgram(world_, kWorldVertex, error)) {
+    if (!BuildMeshProgram(instanced_, kMeshVertex, kMeshFragment, error) ||
+        !BuildMeshProgram(world_, kWorldVertex, kMeshFragment, error) ||
+        !BuildMeshProgram(facade_, kWorldVertex, kFacadeFragment, error)) {
         return false;
     }
     skyProgram_ = gl::BuildProgram(ShaderWithFrame(kSkyVertex).c_str(),
@@ -314,6 +361,7 @@ void SceneRenderer::ForgetProgramState() {
     current_ = nullptr;
     instanced_.texMode = -1;
     world_.texMode = -1;
+    facade_.texMode = -1;
 }
 
 void SceneRenderer::WarmUp() {
@@ -362,6 +410,11 @@ void SceneRenderer::WarmUp() {
         gl::BindVertexArray(merged.vao);
         gl::DrawElements(GL_TRIANGLES, merged.count, GL_UNSIGNED_INT, nullptr);
     }
+    Use(facade_);
+    BindTexture(Texture(std::string(content::kFacadeTexturePrefix) +
+                        std::string(content::kFacadeStyles[0].name)));
+    gl::BindVertexArray(merged.vao);
+    gl::DrawElements(GL_TRIANGLES, merged.count, GL_UNSIGNED_INT, nullptr);
     gl::UseProgram(skyProgram_);
     ForgetProgramState();
     gl::BindVertexArray(emptyVao_);
@@ -979,7 +1032,8 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
     for (const Op& op : ops_) {
         SetCulling(true);  // a group sets its own
         if (op.kind == kScenery) {
-            Use(world_);
+            const auto& scenery = *static_cast<const Scenery*>(op.what);
+            Use(scenery.texture->info.use == TextureUse::Facade ? facade_ : world_);
             DrawScenery(*static_cast<const Scenery*>(op.what), op.first, op.count);
         } else if (op.kind == kTrack) {
             Use(world_);

@@ -12,8 +12,10 @@
 //
 //   per frame   camera, light and fog in one uniform buffer
 //   scenery     static objects (see DrawList.h) merged per texture; visible chunks of one texture
-//               that follow on in the buffer are one draw. An object that moves, changes its
-//               look or goes away leaves the merged mesh for good and is drawn as a moving one.
+//               that follow on in the buffer are one draw. Buildings with a facade texture are
+//               drawn by a program of their own, which draws their windows and roofs. An object
+//               that moves, changes its look or goes away leaves the merged mesh for good and is
+//               drawn as a moving one.
 //   tracks      rails and sleepers of the near chunks, then the ballast: fine segments near,
 //               coarse ones where those stray from the curve by under a quarter pixel
 //   moving      instanced: one draw per mesh and texture, the model matrix and colour per
@@ -168,12 +170,14 @@ private:
         GLint texModeLoc = -1;
         int texMode = -1;  // the value set, -1 when not known
     };
-    [[nodiscard]] bool BuildMeshProgram(MeshProgram& p, const char* vertex, std::string& error);
+    [[nodiscard]] bool BuildMeshProgram(MeshProgram& p, const char* vertex, const char* fragment,
+                                        std::string& error);
     void Use(MeshProgram& p);
     void ForgetProgramState();  // after another program was used or at the start of a frame
 
     MeshProgram instanced_;
     MeshProgram world_;
+    MeshProgram facade_;  // merged buildings with facades
     MeshProgram* current_ = nullptr;
     GLuint skyProgram_ = 0;
     GLuint floorProgram_ = 0;
