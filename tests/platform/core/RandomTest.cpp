@@ -181,45 +181,36 @@ TEST(RandomTest, RareDrawsAreRedrawnOrRoundedAsNatively) {
     EXPECT_EQ(UniformInt(none, 5, 4), 5);
     EXPECT_EQ(none.used(), 0u);
 
-    struct UnitCase {
-        uint64_t bits;
-        float asFloat;
-        double asDouble;
-    };
+    // One draw as a number from 0 to 1: bits / 2^64 rounded to nearest, ties to even, and never 1.
     const uint64_t tieF = uint64_t(1) << 39, tieD = uint64_t(1) << 10;
-    const UnitCase units[] = {
-        {0, 0.0f, 0.0},
-        {1, 0x1p-64f, 0x1p-64},
-        // Rounds to 2^64: never 1, the largest number below it.
-        {UINT64_MAX, 1.0f - 0x1p-24f, 1.0 - 0x1p-53},
-        // Halfway between two floats: to the even one, up or down.
-        {(uint64_t((1 << 23) + 1) << 40) | tieF, std::ldexp(float((1 << 23) + 2), -24), 0},
-        {(uint64_t((1 << 23) + 2) << 40) | tieF, std::ldexp(float((1 << 23) + 2), -24), 0},
-        {(uint64_t((1 << 23) + 2) << 40) | (tieF + 1), std::ldexp(float((1 << 23) + 3), -24), 0},
-        {(uint64_t((1 << 23) + 1) << 40) | (tieF - 1), std::ldexp(float((1 << 23) + 1), -24), 0},
-        // Fewer than 64 bits wide: the rounding moves with the top bit.
-        {(uint64_t((1 << 23) + 1) << 6) | (1 << 5), std::ldexp(float((1 << 23) + 2), -58), 0},
-        // The same for doubles.
-        {(((uint64_t(1) << 52) + 1) << 11) | tieD, 0,
-         std::ldexp(double((uint64_t(1) << 52) + 2), -53)},
-        {(((uint64_t(1) << 52) + 2) << 11) | tieD, 0,
-         std::ldexp(double((uint64_t(1) << 52) + 2), -53)},
-        {(((uint64_t(1) << 52) + 1) << 11) | (tieD - 1), 0,
-         std::ldexp(double((uint64_t(1) << 52) + 1), -53)},
+    const uint64_t f23 = uint64_t(1) << 23, d52 = uint64_t(1) << 52;
+    const std::pair<uint64_t, float> floats[] = {
+        {0, 0.0f},
+        {1, 0x1p-64f},
+        {UINT64_MAX, 1.0f - 0x1p-24f},  // rounds to 2^64: the largest float below 1 instead
+        // Halfway between two floats: to the even one, up or down; off halfway, to the nearer.
+        {((f23 + 1) << 40) | tieF, std::ldexp(float(f23 + 2), -24)},
+        {((f23 + 2) << 40) | tieF, std::ldexp(float(f23 + 2), -24)},
+        {((f23 + 2) << 40) | (tieF + 1), std::ldexp(float(f23 + 3), -24)},
+        {((f23 + 1) << 40) | (tieF - 1), std::ldexp(float(f23 + 1), -24)},
+        // Fewer than 64 bits wide: the rounding moves down with the top bit.
+        {((f23 + 1) << 6) | (1 << 5), std::ldexp(float(f23 + 2), -58)},
     };
-    for (const UnitCase& c : units) {
-        SCOPED_TRACE(::testing::Message() << "draw " << std::hex << c.bits);
-        ListedDraws one({c.bits, c.bits});
-        const float f = UniformFloat(one, 0.0f, 1.0f);
-        const double d = UniformDouble(one, 0.0, 1.0);
-        if (c.asFloat != 0 || c.bits == 0) {
-            EXPECT_EQ(f, c.asFloat);
-        }
-        if (c.asDouble != 0 || c.bits == 0) {
-            EXPECT_EQ(d, c.asDouble);
-        }
-        EXPECT_LT(f, 1.0f);
-        EXPECT_LT(d, 1.0);
+    for (const auto& [bits, expected] : floats) {
+        ListedDraws one({bits});
+        EXPECT_EQ(UniformFloat(one, 0.0f, 1.0f), expected) << "draw " << std::hex << bits;
+    }
+    const std::pair<uint64_t, double> doubles[] = {
+        {0, 0.0},
+        {1, 0x1p-64},
+        {UINT64_MAX, 1.0 - 0x1p-53},
+        {((d52 + 1) << 11) | tieD, std::ldexp(double(d52 + 2), -53)},
+        {((d52 + 2) << 11) | tieD, std::ldexp(double(d52 + 2), -53)},
+        {((d52 + 1) << 11) | (tieD - 1), std::ldexp(double(d52 + 1), -53)},
+    };
+    for (const auto& [bits, expected] : doubles) {
+        ListedDraws one({bits});
+        EXPECT_EQ(UniformDouble(one, 0.0, 1.0), expected) << "draw " << std::hex << bits;
     }
 }
 
