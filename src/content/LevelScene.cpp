@@ -35,6 +35,7 @@
 #include "platform/spline/Spline.h"
 #include "platform/spline/SplineConnection.h"
 #include "platform/spline/SplineFollower.h"
+#include "run/ClockText.h"
 #include "run/GameController.h"
 #include "run/PlayerController.h"
 #include "train/JunctionController.h"
@@ -493,7 +494,7 @@ Timer* BuildReadouts(GameObject& canvas, LevelsUIManager& ui) {
     GameObject* timerGo = MakeGroup(canvas, "Timer", {640, 50}, {200, 70});
     timerGo->AddComponent<Image>("panel", kPanel);
     auto* timer = timerGo->AddComponent<Timer>();
-    MakeLabel(*timerGo, "Countdown", "0:0", {640, 50}, {200, 60}, 44);
+    MakeLabel(*timerGo, "Countdown", "0:00", {640, 50}, {200, 60}, 44);
     ui._timerScript = timer;
     return timer;
 }
@@ -553,11 +554,11 @@ struct ScreenKit {
         return go;
     }
     void TimeText(GameObject& screenGo, float y) const {
-        MakeLabel(screenGo, "BestTimeLabel", "Best time", {545, y}, {200, 40}, 24, kText,
+        MakeLabel(screenGo, "BestTimeLabel", "Best:", {545, y}, {200, 40}, 24, kText,
                   TextAlign::Right);
         // The timer writes the first text below this object: it holds the time alone.
         GameObject* t = MakeGroup(screenGo, "TimeText", {735, y}, {140, 40});
-        MakeLabel(*t, "Time", "0:0", {735, y}, {140, 40}, 30, kAccent, TextAlign::Left);
+        MakeLabel(*t, "Time", kNoTimeText, {735, y}, {140, 40}, 30, kAccent, TextAlign::Left);
         hud.timer->LevelCompletelevelTime.push_back(t);
     }
     void LeaveButtons(GameObject& s, float y) const {
@@ -853,6 +854,7 @@ void BuildObjectives(Scene& scene, const Content& content) {
     GameObject* objectiveUi = MakeGroup(*objectiveCanvas, "ObjectiveUI");
     BuildObjectiveCards(*objectiveUi, objectives, content);
     objectives->ObjectiveUI = objectiveUi;
+    objectives->CardCanvas = objectiveCanvas;
     // The tips have a canvas of their own under the level's canvas, so a pause or end screen
     // covers them and their close button while it is up.
     GameObject* tipCanvas = MakeCanvas(scene, "TipCanvas", kTipCanvasOrder);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "level_ui/HudLookup.h"
+#include "level_ui/LevelsUIManager.h"
 #include "level_ui/StopDistanceReadout.h"
 #include "levels/DrivingTaskController.h"
 #include "platform/spline/SplineFollower.h"
@@ -43,6 +44,27 @@ bool DrivingHints::StandingOutsideTheZone() const {
     return standing && !inZone;
 }
 
+void DrivingHints::SetWarningAside(bool aside) {
+    if (aside) {
+        const LevelsUIManager* ui = LevelsUIManager::instance.Get();
+        GameObject* warning = ui != nullptr ? ui->SlowDownUI.Get() : nullptr;
+        if (warning != nullptr && warning->activeSelf()) {
+            warning->SetActive(false);
+            warningAside_ = warning;
+        }
+        return;
+    }
+    if (GameObject* warning = warningAside_.Get()) {
+        // Moving again towards the stop: the warning holds as before the train stood.
+        const StopDistanceReadout* distance = distance_.Get();
+        const bool inZone = distance != nullptr && distance->lastMeasure().inZone;
+        if (hud::RunningDrive() != nullptr && !inZone) {
+            warning->SetActive(true);
+        }
+    }
+    warningAside_ = nullptr;
+}
+
 void DrivingHints::LateUpdate() {
     const char* hint = nullptr;
     if (hud::RunningDrive() != nullptr) {
@@ -52,6 +74,7 @@ void DrivingHints::LateUpdate() {
             hint = kRaiseSpeed;
         }
     }
+    SetWarningAside(hint == kRaiseSpeed);
     if (Text* t = hint != nullptr ? HintLabel.Get() : nullptr; t != nullptr && t->text != hint) {
         t->text = hint;
     }

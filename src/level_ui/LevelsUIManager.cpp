@@ -207,7 +207,7 @@ void LevelsUIManager::ShowOnly(ScreenName screen) {
     }
 }
 
-bool LevelsUIManager::BlocksDrivingInput() const {
+bool LevelsUIManager::ScreenIsUp() const {
     if (hasLevelEnded() || leaving_) {
         return true;
     }
@@ -217,14 +217,37 @@ bool LevelsUIManager::BlocksDrivingInput() const {
             return true;
         }
     }
+    return false;
+}
+
+ObjectiveManager* LevelsUIManager::ObjectiveCard() const {
     const Scene* scene = gameObject().scene();
     for (int i = 0; scene != nullptr && i < scene->rootCount(); ++i) {
-        const ObjectiveManager* objectives = scene->GetRoot(i)->GetComponent<ObjectiveManager>();
-        if (objectives != nullptr && objectives->isObjectiveShowing()) {
-            return true;
+        if (auto* objectives = scene->GetRoot(i)->GetComponent<ObjectiveManager>()) {
+            return objectives;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool LevelsUIManager::BlocksDrivingInput() const {
+    if (ScreenIsUp()) {
+        return true;
+    }
+    const ObjectiveManager* objectives = ObjectiveCard();
+    return objectives != nullptr && objectives->isObjectiveShowing();
+}
+
+void LevelsUIManager::LateUpdate() {
+    // The objective card paints over the interface's canvas; a screen shown while it waits
+    // (the pause, an offer, an end screen) goes over it instead.
+    if (!card_ && !lookedForCard_) {
+        lookedForCard_ = true;
+        card_ = ObjectiveCard();
+    }
+    if (ObjectiveManager* card = card_.Get(); card != nullptr && card->isObjectiveShowing()) {
+        card->Cover(ScreenIsUp());
+    }
 }
 
 bool LevelsUIManager::IsDrivingControl(const GameObject& widget) const {
@@ -543,7 +566,7 @@ void LevelsUIManager::GetReward() {
     Timer* timer = levels != nullptr ? levels->_timerScript.Get() : nullptr;
     if (timer != nullptr) {
         timer->TimesUp = false;  // re-arms the running-out test
-        timer->LevelTime = engine().time().timeSinceLevelLoad + kTimeReward;
+        timer->LevelTime = timer->LevelClock() + kTimeReward;
     } else {
         Log::Error("LevelsUIManager: the sequencer's _timerScript is missing; no time granted");
     }

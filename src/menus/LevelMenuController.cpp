@@ -7,6 +7,7 @@
 #include "menus/MenuHelpers.h"
 #include "platform/ads/AdService.h"
 #include "platform/prefs/PrefStore.h"
+#include "run/ClockText.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
 #include "run/StoredValues.h"
@@ -203,7 +204,7 @@ void LevelMenuController::OnNetworkRewardedVideoFailedToShow() {
 }
 
 void LevelMenuController::SetTime(Text& timeText, int _time) {
-    timeText.text = std::to_string(_time / 60) + " : " + std::to_string(_time % 60);
+    timeText.text = ClockText(_time);
 }
 
 }  // namespace cl

@@ -13,7 +13,10 @@
 #include "content/HudParts.h"
 #include "level_ui/DrivingHints.h"
 #include "level_ui/HudLookup.h"
+#include "level_ui/LevelsUIManager.h"
+#include "level_ui/ShippedLevel.h"
 #include "levels/LevelsController.h"
+#include "levels/Timer.h"
 #include "platform/physics/Collider.h"
 #include "platform/spline/SplineFollower.h"
 #include "platform/ui/Ui.h"
@@ -116,7 +119,7 @@ TEST_F(HudReadouts, TheDistanceCountsDownToTheZoneAndAStopCountsWhereItSaysInZon
     EXPECT_NEAR(Metres(first),
                 EntryGap(Follower(0).GetPosition(), stopAt, zoneLength, sensorLength), 0.51f);
     EXPECT_EQ(Shown(names::kRoute), "0/2  Central Station > ...");
-    EXPECT_EQ(Shown(names::kNextStar), "3 stars: 1:9 left") << "a quarter of 280 s, 0.5 s gone";
+    EXPECT_EQ(Shown(names::kNextStar), "3 stars: 1:09 left") << "a quarter of 280 s, 0.5 s gone";
     EXPECT_EQ(Shown(names::kHint), DrivingHints::kRaiseSpeed) << "the level starts at speed 0";
 
     // Short of the zone: the brake leaves the train standing, the doors do not open, and the
@@ -125,6 +128,8 @@ TEST_F(HudReadouts, TheDistanceCountsDownToTheZoneAndAStopCountsWhereItSaysInZon
     ASSERT_TRUE(StepUntil([&] { return Metres(Shown(names::kStopDistance)) < 11.0f; }, 60));
     EXPECT_EQ(Shown(names::kHint), "");
     float last = Metres(Shown(names::kStopDistance));
+    GameObject& slowDown = *LevelsUIManager::instance->SlowDownUI.Get();
+    ASSERT_TRUE(slowDown.activeSelf()) << "the approach warning is up this near the stop";
     play::SetBrake(engine(), true);
     ASSERT_TRUE(StepUntil([&] { return !Follower(0).isPlaying(); }, 10));
     play::SetBrake(engine(), false);
@@ -138,6 +143,7 @@ TEST_F(HudReadouts, TheDistanceCountsDownToTheZoneAndAStopCountsWhereItSaysInZon
                 shortStop.find('.') != std::string::npos ? 0.051f : 0.51f);
     EXPECT_EQ(StepNo(), 0) << "a stop short of the zone completes nothing";
     EXPECT_EQ(Shown(names::kHint), DrivingHints::kRaiseSpeed);
+    EXPECT_FALSE(slowDown.activeSelf()) << "standing, the train is told to move, not to slow";
     EXPECT_FALSE(play::OpenDoors(engine()));
     Step(0.1f);
     EXPECT_EQ(Shown(names::kHint), DrivingHints::kDoorsRefused);
@@ -146,6 +152,8 @@ TEST_F(HudReadouts, TheDistanceCountsDownToTheZoneAndAStopCountsWhereItSaysInZon
 
     // On into the zone: as soon as it says IN ZONE, the brake makes the stop.
     play::SetSpeed(engine(), 3);
+    ASSERT_TRUE(StepUntil([&] { return Shown(names::kHint).empty(); }, 5));
+    EXPECT_TRUE(slowDown.activeSelf()) << "moving again, the warning is back";
     ASSERT_TRUE(StepUntil([&] { return Shown(names::kStopDistance) == "IN ZONE"; }, 30));
     EXPECT_GE(Follower(0).GetPosition(), stopAt - zoneLength * 0.5f - sensorLength * 0.5f);
     play::SetBrake(engine(), true);
@@ -276,14 +284,31 @@ TEST_F(HudReadouts, TheNextStarTimeCountsDownToEachQuarterOfTheAllowedTime) {
         float at;
         const char* shown;
     };
+    // On the level's clock, which starts as the objective card goes.
     const Case cases[] = {{10.5f, "3 stars: 0:59 left"},
-                          {70.5f, "2 stars: 1:9 left"},
-                          {139.2f, "2 stars: 0:0 left"},
-                          {140.5f, "1 star: 1:9 left"},
+                          {70.5f, "2 stars: 1:09 left"},
+                          {139.2f, "2 stars: 0:00 left"},
+                          {140.5f, "1 star: 1:09 left"},
                           {210.5f, "0 stars"}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(StepUntil([&] { return engine().time().timeSinceLevelLoad >= c.at; }, 300));
+        ASSERT_TRUE(StepUntil([&] { return Timer::RunningLevelClock(engine()) >= c.at; }, 300));
         EXPECT_EQ(Shown(names::kNextStar), c.shown) << "at " << c.at << " s";
+    }
+}
+
+// An overrun ends the level on the game-over screen: nothing under it still measures the run
+// ("0.1 m to the stop", the route, the star clock, a hint).
+TEST(HudReadoutsUnderEndScreens, EveryReadOutHidesOnceTheLevelHasEnded) {
+    testing::ShippedLevel game(1);
+    game.StartDriving();
+    play::AutopilotOptions pilot;
+    pilot.skipStop = true;
+    ASSERT_TRUE(game.DriveUntil(pilot, [&] { return game.Showing(ScreenName::GameOverScreen); }));
+    game.Frames(2);
+    GameObject* canvas = game.engine().ActiveScene().Find(std::string("HudCanvas"));
+    ASSERT_NE(canvas, nullptr);
+    for (int i = 0; i < canvas->childCount(); ++i) {
+        EXPECT_FALSE(canvas->GetChild(i)->activeSelf()) << canvas->GetChild(i)->name();
     }
 }
 

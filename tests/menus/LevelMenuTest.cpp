@@ -239,12 +239,12 @@ TEST_F(LevelMenuTest, PlayGoesOnAndBackGoesToTheMainMenu) {
     EXPECT_EQ(activeIndex(), kMainMenu);
 }
 
-TEST_F(LevelMenuTest, SetTimeWritesMinutesAndSeconds) {
+TEST_F(LevelMenuTest, SetTimeWritesMinutesAndTwoDigitSeconds) {
     const struct {
         int seconds;
         const char* text;
-    } cases[] = {{0, "0 : 0"},  {7, "0 : 7"},   {59, "0 : 59"},
-                 {60, "1 : 0"}, {125, "2 : 5"}, {3600, "60 : 0"}};
+    } cases[] = {{0, "0:00"},   {7, "0:07"},     {59, "0:59"}, {60, "1:00"},
+                 {125, "2:05"}, {3600, "60:00"}, {-3, "0:00"}};
     Text text;
     for (const auto& c : cases) {
         LevelMenuController::SetTime(text, c.seconds);

@@ -164,6 +164,9 @@ Fonts LoadFonts(std::string& warning) {
     ImFontConfig config;
     config.OversampleH = 2;
     config.OversampleV = 2;
+    // Latin-1 and the dash a missing best time reads as; the atlas keeps the pointer.
+    static const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2014, 0x2014, 0};
+    config.GlyphRanges = kGlyphs;
     const std::string regular = std::string(kFontDir) + "DejaVuSans.ttf";
     const std::string bold = std::string(kFontDir) + "DejaVuSans-Bold.ttf";
     if (std::filesystem::exists(regular)) {
