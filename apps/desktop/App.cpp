@@ -486,7 +486,8 @@ void Window::Loop() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             ImGui_ImplSDL2_ProcessEvent(&e);  // the controls card's buttons
-            if (!card_ ||
+            // An ad overlay takes every input: the card is not drawn under it and takes none.
+            if (!card_ || AdOverlay::Holds(Ads(engine())) ||
                 !card_->Consumes(e, input_->bindings(), ImGui::GetIO().WantCaptureMouse)) {
                 input_->Handle(e, widgets_, WindowSize());
             }
@@ -668,12 +669,15 @@ int Window::Run() {
     overlays_.drawCards = [this](const CanvasMapping& mapping) {
         const SceneController* scenes = SceneController::instance.Get();
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (AdOverlay::Holds(Ads(engine()))) {
+            return;
+        }
         card_->Draw(ControlsCard::Placement(widgets_, scenes ? scenes->currentLevel : 0),
                     input_->bindings(), mapping, fonts_, input_->gamepad().connected(), full);
     };
     LoadFirstScene();
-    Log::Info("Window: ", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), ", ",
-              reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
+    Log::Debug("Window: ", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), ", ",
+               reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
     Loop();
     play::SetRecorder(nullptr);
     if (recording() && !std::as_const(recorder_).script().Save(o_.record)) {

@@ -487,7 +487,9 @@ Timer* BuildReadouts(GameObject& canvas, LevelsUIManager& ui) {
     GameObject* speedUi = MakeGroup(canvas, "YourSpeedUI", {1080, 60}, {260, 90});
     MakePanel(*speedUi, "Back", {1080, 60}, {260, 90}, kPanel);
     MakeLabel(*speedUi, "Speed", "0", {1050, 60}, {160, 70}, 54, kText, TextAlign::Right);
-    MakeLabel(*speedUi, "Unit", "km/h", {1170, 72}, {80, 30}, 22, kAccent);
+    // The read-out is ten times the follower's speed, the game's own scale, not km/h (at "100" the
+    // train covers 10 m/s): it is labelled as what it is, a speed, with no unit.
+    MakeLabel(*speedUi, "Unit", "speed", {1170, 72}, {80, 30}, 22, kAccent);
     ui.YourSpeedUI = speedUi;
 
     // The backdrop sits on the timer's own object, so it is drawn under child 0, the countdown.

@@ -476,7 +476,7 @@ void LevelsUIManager::RequestVideo(RewardedVideoType type) {
     lastVideoRequestFrame_ = frame;
     if (!ads.InstanceExists() || !PluginsInitialization::isPluginInitialized) {
         // No video can come: say so instead of leaving the player on an offer that never pays.
-        Log::Info("LevelsUIManager: no rewarded video is available");
+        Log::Debug("LevelsUIManager: no rewarded video is available");
         if (ads.InstanceExists()) {
             PluginsInitialization::isRewarded = false;
         }
@@ -484,6 +484,7 @@ void LevelsUIManager::RequestVideo(RewardedVideoType type) {
         return;
     }
     RewardedVideoHandler::Instance().m_rewardedVideoType = type;
+    RewardedVideoHandler::Instance().RequestedBy(InstanceId());
     ads.ShowRewardedVideo(kRewardedVideoPlaceholder);
     // The next completion, from whatever request, is rewarded once.
     PluginsInitialization::isRewarded = false;
@@ -532,6 +533,12 @@ void LevelsUIManager::onRewardedVideoCompleted() {
     if (PluginsInitialization::isRewarded) {
         return;
     }
+    if (!RewardedVideoHandler::Instance().IsFor(InstanceId())) {
+        // Another screen's video (it may have finished after that screen went): it is used up
+        // and grants nothing here.
+        PluginsInitialization::isRewarded = true;
+        return;
+    }
     if (hasLevelEnded() || leaving_) {
         // Declined while the video played: the level is over, the video grants nothing.
         PluginsInitialization::isRewarded = true;
@@ -560,7 +567,7 @@ void LevelsUIManager::GetReward() {
     if (hasLevelEnded()) {
         return;  // a declined or failed offer is final
     }
-    Log::Warning("LevelsUIManager: time reward granted, ", kTimeReward, " s more");
+    Log::Debug("LevelsUIManager: time reward granted, ", kTimeReward, " s more");
     GameController* game = GameController::instance.Get();
     LevelsController* levels = game != nullptr ? game->m_levelController.Get() : nullptr;
     Timer* timer = levels != nullptr ? levels->_timerScript.Get() : nullptr;
