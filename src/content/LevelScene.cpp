@@ -719,13 +719,15 @@ GameObject* BuildTips(GameObject& tipCanvas) {
     const char* tipTexts[] = {"Tip: lower the speed slider early; the train needs room to stop.",
                               "Tip: hold the turn slider before every turn marker.",
                               "Tip: the stars fall as the clock runs; a quick run earns three."};
+    // Below the turn prompt and the read-out column, clear of the route strip at the top.
+    constexpr float kTipY = 340.0f;
     for (int k = 0; k < 3; ++k) {
-        GameObject* tip = MakeGroup(*tips, "Tip" + std::to_string(k + 1), {640, 130}, {900, 50});
+        GameObject* tip = MakeGroup(*tips, "Tip" + std::to_string(k + 1), {640, kTipY}, {900, 50});
         tip->AddComponent<AutoHide>()->seconds = 8.0f;
-        MakePanel(*tip, "Back", {640, 130}, {900, 50}, kPanel);
-        MakeLabel(*tip, "Text", tipTexts[k], {640, 130}, {880, 44}, 22);
+        MakePanel(*tip, "Back", {640, kTipY}, {900, 50}, kPanel);
+        MakeLabel(*tip, "Text", tipTexts[k], {640, kTipY}, {880, 44}, 22);
         Ref<GameObject> tipsRef(tips);
-        MakeButton(*tip, "CloseTip", "x", {1070, 130}, {40, 40}, kGrey, [tipsRef] {
+        MakeButton(*tip, "CloseTip", "x", {1070, kTipY}, {40, 40}, kGrey, [tipsRef] {
             if (GameObject* t = tipsRef.Get()) {
                 t->SetActive(false);
             }

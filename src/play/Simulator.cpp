@@ -10,6 +10,7 @@
 #include "level_ui/LevelsUIManager.h"
 #include "levels/LevelsController.h"
 #include "levels/StarController.h"
+#include "levels/Timer.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Ui.h"
 #include "play/Controls.h"
@@ -207,7 +208,7 @@ void SimRun::NoteEnd(ScreenName s, const std::string& gameOverText, LevelsContro
     Engine& engine = run_.engine();
     LevelResult r;
     r.level = seq.currentLevel;
-    r.seconds = engine.time().timeSinceLevelLoad;
+    r.seconds = Timer::RunningLevelClock(engine);  // the level's clock, as the game records it
     r.result = s == ScreenName::GameOverScreen  ? "game over: " + gameOverText
                : s == ScreenName::TimesUpScreen ? "time's up"
                                                 : "complete";

@@ -22,6 +22,7 @@
 #include "platform/ui/Ui.h"
 #include "play/Controls.h"
 #include "play/Session.h"
+#include "run/ClockText.h"
 #include "run/GameController.h"
 #include "run/PlayerController.h"
 #include "support/EngineFixture.h"
@@ -118,8 +119,11 @@ TEST_F(HudReadouts, TheDistanceCountsDownToTheZoneAndAStopCountsWhereItSaysInZon
     EXPECT_EQ(first.front() == '~', false) << "the stop is on the train's track";
     EXPECT_NEAR(Metres(first),
                 EntryGap(Follower(0).GetPosition(), stopAt, zoneLength, sensorLength), 0.51f);
-    EXPECT_EQ(Shown(names::kRoute), "0/2  Central Station > ...");
-    EXPECT_EQ(Shown(names::kNextStar), "3 stars: 1:09 left") << "a quarter of 280 s, 0.5 s gone";
+    EXPECT_EQ(Shown(names::kRoute), "0/2  Central Station") << "the later stop waits its turn";
+    const float quarter = session_->content().levels[0].time * 0.25f;
+    EXPECT_EQ(Shown(names::kNextStar),
+              "3 stars: " + ClockText(int(quarter - Timer::RunningLevelClock(engine()))) + " left")
+        << "a quarter of the allowed time, less the time since GO";
     EXPECT_EQ(Shown(names::kHint), DrivingHints::kRaiseSpeed) << "the level starts at speed 0";
 
     // Short of the zone: the brake leaves the train standing, the doors do not open, and the
@@ -186,7 +190,26 @@ TEST_F(HudReadouts, TheDistanceCountsDownToTheZoneAndAStopCountsWhereItSaysInZon
     Step(0.2f);
     EXPECT_EQ(StepNo(), 2);
     EXPECT_EQ(Shown(names::kBoarding), "");
-    EXPECT_EQ(Shown(names::kRoute), "1/2  RIGHT > Market Square");
+    // The turn check comes with its distance along the track, in whole tens of metres.
+    const float checkAt = city.simpleTurns[2].at.distance;  // Main 470, forward, right
+    auto turnMetres = [&]() -> float {
+        const std::string route = Shown(names::kRoute);
+        const std::string head = "1/2  RIGHT in ", tail = " m > Market Square";
+        if (route.rfind(head, 0) != 0 || route.size() < head.size() + tail.size() ||
+            route.compare(route.size() - tail.size(), tail.size(), tail) != 0) {
+            ADD_FAILURE() << route;
+            return -1.0f;
+        }
+        return std::stof(route.substr(head.size()));
+    };
+    const float before = turnMetres();
+    EXPECT_NEAR(before, checkAt - Follower(0).GetPosition() + 5.0f, 5.0f);
+    EXPECT_EQ(std::fmod(before, 10.0f), 0.0f);
+    play::SetSpeed(engine(), 6);
+    Step(4.0f);
+    const float after = turnMetres();
+    EXPECT_NEAR(after, checkAt - Follower(0).GetPosition() + 5.0f, 5.0f);
+    EXPECT_LT(after, before) << "it counts down as the train goes";
     EXPECT_NEAR(
         Metres(Shown(names::kStopDistance)),
         EntryGap(Follower(0).GetPosition(), city.stops[1].at.distance, zoneLength, sensorLength),
@@ -253,7 +276,7 @@ TEST_F(HudReadouts, InReverseTheDistanceIsMeasuredFromTheTrailingSensor) {
     EXPECT_GT(shown, EntryGap(first.GetPosition(), stopAt, zoneLength, sensorLength) + 20.0f)
         << "not from the end that goes first";
     // The next stop; the later ones wait their turn.
-    EXPECT_EQ(Shown(names::kRoute), "0/3  Harbour Gate (reverse) > ...");
+    EXPECT_EQ(Shown(names::kRoute), "0/3  Harbour Gate (reverse)");
 
     play::SetSpeed(engine(), 6);
     ASSERT_TRUE(StepUntil([&] { return Shown(names::kStopDistance) == "IN ZONE"; }, 120));
@@ -279,19 +302,20 @@ TEST_F(HudReadouts, OffTheStopsTrackTheDistanceIsAStraightLineMarkedSo) {
 }
 
 TEST_F(HudReadouts, TheNextStarTimeCountsDownToEachQuarterOfTheAllowedTime) {
-    Start(1);  // 280 s allowed: a star goes at 70, 140 and 210 s
+    Start(1);  // a star goes at each quarter of the allowed time
+    const float q = session_->content().levels[0].time * 0.25f;
     struct Case {
         float at;
-        const char* shown;
+        std::string shown;
     };
     // On the level's clock, which starts as the objective card goes.
-    const Case cases[] = {{10.5f, "3 stars: 0:59 left"},
-                          {70.5f, "2 stars: 1:09 left"},
-                          {139.2f, "2 stars: 0:00 left"},
-                          {140.5f, "1 star: 1:09 left"},
-                          {210.5f, "0 stars"}};
+    const Case cases[] = {{10.5f, "3 stars: " + ClockText(int(q - 10.5f)) + " left"},
+                          {q + 0.5f, "2 stars: " + ClockText(int(q - 0.5f)) + " left"},
+                          {2 * q - 0.8f, "2 stars: 0:00 left"},
+                          {2 * q + 0.5f, "1 star: " + ClockText(int(q - 0.5f)) + " left"},
+                          {3 * q + 0.5f, "0 stars"}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(StepUntil([&] { return Timer::RunningLevelClock(engine()) >= c.at; }, 300));
+        ASSERT_TRUE(StepUntil([&] { return Timer::RunningLevelClock(engine()) >= c.at; }, 4 * q));
         EXPECT_EQ(Shown(names::kNextStar), c.shown) << "at " << c.at << " s";
     }
 }
