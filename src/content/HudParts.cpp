@@ -49,10 +49,11 @@ void BuildRouteStrip(GameObject& canvas, RouteStrip& route, const Content& conte
         }
         route.stopNames.push_back(std::move(names));
     }
-    // Under the countdown, between the window's controls card (left of x 290) and the speed
-    // read-out, above the turn prompt; the level's tips sit lower, so nothing covers it, and it
-    // is wide enough for the longest strip on one line.
-    const glm::vec2 c{620, 108}, size{640, 32};
+    // Under the pause and camera buttons, left of the top centre, which stays open to the sky;
+    // the level's tips sit lower, so nothing covers it (it waits while the objective card and the
+    // window's controls card beside it are up), and it is wide enough for the longest strip on
+    // one line.
+    const glm::vec2 c{328, 108}, size{616, 32};
     GameObject* go = MakeGroup(canvas, "RouteUI", c, size);
     MakePanel(*go, "Back", c, size, kPanel);
     route.RouteLabel = MakeLabel(*go, hudnames::kRoute, "", c - glm::vec2(0, 2),

@@ -9,6 +9,7 @@
 #include "levels/DrivingTaskController.h"
 #include "levels/JunctionType.h"
 #include "levels/LevelsController.h"
+#include "levels/ObjectiveManager.h"
 #include "levels/PickingTaskController.h"
 #include "levels/PlayerConfig.h"
 #include "levels/TurnType.h"
@@ -85,6 +86,10 @@ SplineFollower* Leader(float& travel) {
 
 void RouteStrip::Start() {
     distance_ = GetComponent<StopDistanceReadout>();
+    const Scene* scene = gameObject().scene();
+    for (int i = 0; scene != nullptr && i < scene->rootCount() && !card_; ++i) {
+        card_ = scene->GetRoot(i)->GetComponent<ObjectiveManager>();
+    }
 }
 
 std::string RouteStrip::StopName(int environment, int stop) const {
@@ -317,8 +322,10 @@ void RouteStrip::LateUpdate() {
             t->text = RouteText();
         }
     }
-    if (GameObject* ui = RouteUI.Get(); ui != nullptr && ui->activeSelf() != (step != nullptr)) {
-        ui->SetActive(step != nullptr);
+    const ObjectiveManager* card = card_.Get();
+    const bool shown = step != nullptr && (card == nullptr || !card->isObjectiveShowing());
+    if (GameObject* ui = RouteUI.Get(); ui != nullptr && ui->activeSelf() != shown) {
+        ui->SetActive(shown);
     }
     UpdateProgress(step, driving, distance);
 }

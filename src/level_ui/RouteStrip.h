@@ -8,7 +8,8 @@
 //   "1/3  at Harbour Gate > Market Square (reverse)"
 // Only the next stop is named and the ones after it are left out (the count says how many there
 // are), so the strip stays one short line. The distance is along the train's track to the next
-// turn on it, in whole tens of metres.
+// turn on it, in whole tens of metres. The strip shows once the objective card is put away (the
+// card says where the level goes; the window's controls card stands beside it).
 //
 // Required turns: on the way to the next stop, every turn check shown for the step's direction
 // that lies ahead on the train's track (before the stop when the stop is on that track) or whose
@@ -27,6 +28,7 @@
 namespace cl {
 
 class Image;
+class ObjectiveManager;
 class Spline;
 class SplineFollower;
 class StopDistanceReadout;
@@ -73,6 +75,7 @@ private:
     void UpdateProgress(GameObject* step, bool driving, const StopDistanceReadout* distance);
 
     Ref<StopDistanceReadout> distance_;  // on the same object, when there
+    Ref<ObjectiveManager> card_;         // the scene's objective card, when there
     Ref<GameObject> builtFor_;           // the step the text was built for
     int builtAhead_ = -1;                // turns ahead when it was built
     int builtMetres_ = -1;               // the next turn's distance when it was built

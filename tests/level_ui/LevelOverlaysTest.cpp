@@ -123,10 +123,13 @@ TEST(LevelOverlays, APauseScreenCoversTheTipAndItsCloseButton) {
 }
 
 // The route strip is never covered: not by a tip as the drive starts, nor by another widget of
-// the level, nor by the window's controls card beside the objective card (the window keeps that
-// card left of x 290).
+// the level, nor by the objective card and the window's controls card beside it (the strip waits
+// until they are gone), and it leaves the top centre open to the sky.
 TEST(LevelOverlays, NothingCoversTheRouteStrip) {
     ShippedLevel level(1);
+    const GameObject* strip0 = Named(level.engine().ActiveScene(), "RouteUI");
+    ASSERT_NE(strip0, nullptr);
+    EXPECT_FALSE(strip0->activeInHierarchy()) << "not under the objective and controls cards";
     level.StartDriving();
     level.Frames(2);
     Scene& scene = level.engine().ActiveScene();
@@ -142,10 +145,7 @@ TEST(LevelOverlays, NothingCoversTheRouteStrip) {
         ASSERT_NE(other, nullptr) << name;
         EXPECT_FALSE(strip.Overlaps(BoxOf(*other))) << name << " covers the route strip";
     }
-    const GameObject* objective = Named(scene, "Objective1");
-    ASSERT_NE(objective, nullptr);
-    EXPECT_FALSE(strip.Overlaps(BoxOf(*objective->FindChild("Card")))) << "the objective card";
-    EXPECT_FALSE(strip.Overlaps({{12, 100}, {280, 720}})) << "the window's controls card";
+    EXPECT_LT(strip.max.x, 640.0f) << "the top centre stays open to the sky";
 }
 
 }  // namespace
