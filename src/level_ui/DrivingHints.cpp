@@ -67,7 +67,10 @@ void DrivingHints::SetWarningAside(bool aside) {
 
 void DrivingHints::LateUpdate() {
     const char* hint = nullptr;
-    if (hud::RunningDrive() != nullptr) {
+    // Nothing to tell while the controls are held (the objective card, a screen): the player
+    // could not act on it.
+    const LevelsUIManager* ui = LevelsUIManager::instance.Get();
+    if (hud::RunningDrive() != nullptr && (ui == nullptr || !ui->BlocksDrivingInput())) {
         if (engine().time().timeSinceLevelLoad < refusedUntil_) {
             hint = kDoorsRefused;
         } else if (StandingOutsideTheZone()) {

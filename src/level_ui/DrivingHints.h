@@ -7,7 +7,8 @@
 // The first is read from the scene every frame; the second is told by the controls that found
 // no door button to press (DoorsRefused). While the train stands short of the stop and is told
 // to raise the speed, the approach warning ("SLOW DOWN - STOP AHEAD") steps aside: the two
-// would contradict each other. It comes back when the train moves again.
+// would contradict each other. It comes back when the train moves again. No hint shows while the
+// driving controls are held (the objective card, a dialog screen).
 
 #include <string>
 

@@ -51,7 +51,13 @@ TEST(ObjectiveCard, ReadingItCostsNoTimeAndNoStars) {
     ASSERT_NE(hud::Stars(), nullptr);
     EXPECT_EQ(hud::Stars()->StarCount, 3);
 
+    GameObject* hint = game.engine().ActiveScene().Find(std::string("HudCanvas/DrivingHintUI"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->activeSelf()) << "no \"raise the speed\" while the card holds the controls";
+
     game.StartDriving();
+    game.Frames(2);
+    EXPECT_TRUE(hint->activeSelf()) << "after GO the standing train is told to move";
     game.Seconds(10.0f);
     const float clock = LevelTimer(game).LevelClock();
     EXPECT_NEAR(clock, 10.0f, 0.05f) << "the clock runs from GO";
