@@ -247,14 +247,15 @@ void BuildJunctions(GameObject& env, const EnvironmentDef& def, const EnvBuild& 
         auto* jt = zone->AddComponent<JunctionType>();
         jt->m_junctionProperties.turn_index = jd.turnIndex;
         jt->m_junctionProperties.m_turnDirection = ToDirection(jd.direction);
-        GameObject* prompt = AddZone(*zone, "Indicator", sp, jd.at.distance - jd.promptBefore,
-                                     {10, 8, 12}, "TurnIndicator");
-        const glm::vec3 tan = sp.EvaluateTangent(jd.at.distance - jd.promptBefore);
-        Renderer* post = AddShape(*prompt, "Signal", Shape::Box, {0, 0, 0}, {0.4f, 4.5f, 0.4f},
+        AddZone(*zone, "Indicator", sp, jd.at.distance - jd.promptBefore, {10, 8, 12},
+                "TurnIndicator");
+        // The signal stands where the line divides, so the prompt, promptBefore earlier, comes
+        // before the marker the driver sees, not beside it.
+        const glm::vec3 tan = sp.EvaluateTangent(jd.at.distance);
+        Renderer* post = AddShape(*zone, "Signal", Shape::Box, {0, 0, 0}, {0.4f, 4.5f, 0.4f},
                                   {0.2f, 0.2f, 0.22f, 1});
-        post->gameObject().transform().SetPosition(
-            sp.EvaluatePosition(jd.at.distance - jd.promptBefore) + RightOf(tan) * -3.5f +
-            glm::vec3(0, 2.25f, 0));
+        post->gameObject().transform().SetPosition(sp.EvaluatePosition(jd.at.distance) +
+                                                   RightOf(tan) * -3.5f + glm::vec3(0, 2.25f, 0));
         AddShape(post->gameObject(), "Lamp", Shape::Sphere, {0, 2.4f, 0}, glm::vec3(0.8f),
                  jd.direction == Turn::Left ? kBlue : kAccent);
         manager.Turns.push_back(zone);
@@ -274,9 +275,10 @@ void BuildTurnChecks(GameObject& env, const EnvironmentDef& def, const EnvBuild&
         if (td.prompt || td.promptBefore > 0.0f) {
             const float at = td.at.distance + (td.reverse ? td.promptBefore : -td.promptBefore);
             const Spline& psp = td.prompt ? *out.splines.at(td.prompt->spline) : sp;
-            GameObject* prompt = AddZone(*zone, "Prompt", psp, td.prompt ? td.prompt->distance : at,
-                                         {10, 8, 12}, "SimpleTurn");
-            AddShape(*prompt, "Board", Shape::Box, {3.5f, 1.5f, 0}, {0.3f, 2.0f, 2.0f},
+            AddZone(*zone, "Prompt", psp, td.prompt ? td.prompt->distance : at, {10, 8, 12},
+                    "SimpleTurn");
+            // The board marks the turn itself; its prompt comes earlier.
+            AddShape(*zone, "Board", Shape::Box, {3.5f, 1.5f, 0}, {0.3f, 2.0f, 2.0f},
                      td.expect == Turn::Left ? kBlue : kAccent);
         }
         (td.reverse ? manager.SimpleTurnsReverse : manager.SimpleTurnsForward).push_back(zone);

@@ -16,6 +16,7 @@
 #include "levels/LevelsController.h"
 #include "levels/StarController.h"
 #include "levels/Timer.h"
+#include "platform/spline/Spline.h"
 #include "platform/spline/SplineFollower.h"
 #include "platform/ui/Ui.h"
 #include "train/TrainInputController.h"
@@ -56,7 +57,8 @@ LevelWatch Watch(int level, play::AutopilotOptions pilot = {}) {
     pilot.nextLevel = false;
     w.allowed = game.levels()->levelTime[size_t(level - 1)];
     w.topSpeed = game.ui()->speedSlider->maxValue;
-    bool prompt = false;
+    bool prompt = false, measuring = false;
+    const Spline* shownOn = nullptr;
     float travelled = 0.0f, shownAt = 0.0f;
     glm::vec3 last = game.TrainPosition();
     game.DriveUntil(
@@ -69,11 +71,20 @@ LevelWatch Watch(int level, play::AutopilotOptions pilot = {}) {
             const glm::vec3 now = game.TrainPosition();
             travelled += glm::length(now - last);
             last = now;
+            // A prompt leads up to its turn: a turn check (which takes the prompt down once
+            // passed) or a junction, where the train changes track.
             const bool shown = ui->TurnAheadUI && ui->TurnAheadUI->activeInHierarchy();
+            const SplineFollower* leader = game.leader();
+            const Spline* track = leader != nullptr ? leader->spline.Get() : nullptr;
             if (shown && !prompt) {
                 shownAt = travelled;
-            } else if (!shown && prompt) {
+                measuring = true;
+            } else if (measuring && (!shown || track != shownOn)) {
                 w.promptLeads.push_back(travelled - shownAt);
+                measuring = false;
+            }
+            if (!measuring || !shown) {
+                shownOn = track;
             }
             prompt = shown;
             if (const Text* route = RouteText(game.engine())) {
