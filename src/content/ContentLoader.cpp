@@ -1,14 +1,14 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
 #include "content/Content.h"
+#include "platform/core/InputFile.h"
 
 #ifndef COMMUTER_SOURCE_CONTENT_DIR
 #define COMMUTER_SOURCE_CONTENT_DIR "content"
@@ -176,29 +176,82 @@ public:
 
     const std::string& file() const { return file_; }
 
+    // Scenery objects read so far in this file, parts included; past kMaxSceneryItems nothing
+    // more is read (one fault says so), so a file of millions of parts costs nothing further.
+    bool CountScenery(const std::string& path) {
+        if (++sceneryCount_ <= kMaxSceneryItems) {
+            return true;
+        }
+        if (!sceneryFull_) {
+            sceneryFull_ = true;
+            Fail(path, "the scenery holds more than " + std::to_string(kMaxSceneryItems) +
+                           " objects, parts included; an environment holds at most " +
+                           std::to_string(kMaxSceneryItems));
+        }
+        return false;
+    }
+    [[nodiscard]] int sceneryCount() const { return std::min(sceneryCount_, kMaxSceneryItems); }
+
 private:
     std::string file_;
     std::vector<ContentError>& errors_;
+    int sceneryCount_ = 0;
+    bool sceneryFull_ = false;
 };
+
+// "line L, column C" of a byte offset in the text.
+std::string LineAndColumn(const std::string& text, size_t offset) {
+    offset = std::min(offset, text.size());
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
 
 std::optional<json> ReadJson(const std::filesystem::path& path, const std::string& name,
                              std::vector<ContentError>& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back({name, "/", "cannot be read"});
+    // A FIFO or a device named here would block or never end; a directory is not a file.
+    const InputFile file = ReadInputFile(path, kMaxContentFileBytes);
+    if (!file.ok()) {
+        errors.push_back({name, "/", "cannot be read: " + file.problem()});
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    json j = json::parse(ss.str(), nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded()) {
-        errors.push_back({name, "/", "is not valid JSON"});
+    // Where the syntax breaks, found by the library's parser; its own text may quote megabytes.
+    struct Syntax : nlohmann::detail::json_sax_dom_parser<json> {
+        using json_sax_dom_parser::json_sax_dom_parser;
+        size_t at = 0;
+        std::string what;
+        bool parse_error(std::size_t position, const std::string& token,
+                         const nlohmann::detail::exception& e) {
+            at = position;
+            const std::string text = e.what();
+            const auto reason = text.find(": ", text.find("parse error"));
+            what = reason == std::string::npos ? text : text.substr(reason + 2);
+            const auto lastRead = what.find("; last read");
+            what = what.substr(0, lastRead);
+            (void)token;
+            return false;
+        }
+    };
+    json j;
+    Syntax sax(j, /*allow_exceptions=*/false);
+    if (!json::sax_parse(file.bytes, &sax) || j.is_discarded()) {
+        std::string where = LineAndColumn(file.bytes, sax.at == 0 ? 0 : sax.at - 1);
+        std::string why = sax.what.size() > 160 ? sax.what.substr(0, 160) + "..." : sax.what;
+        errors.push_back(
+            {name, "/", "is not valid JSON: " + where + (why.empty() ? "" : ": " + why)});
         return std::nullopt;
     }
     return j;
 }
 
-SceneryDef ReadScenery(Reader& r, const json& v, const std::string& p) {
+SceneryDef ReadScenery(Reader& r, const json& v, const std::string& p, int depth = 0) {
     SceneryDef s;
     s.shape = r.String(v, p, "shape", false, "box");
     s.position = r.Vec3(v, p, "at", true, glm::vec3(0.0f));
@@ -207,9 +260,19 @@ SceneryDef ReadScenery(Reader& r, const json& v, const std::string& p) {
     s.roll = r.Number(v, p, "roll", false, 0.0f);
     s.color = r.Color(v, p, "color", false, glm::vec4(0.8f, 0.8f, 0.8f, 1.0f));
     s.spin = r.Number(v, p, "spin", false, 0.0f);
-    if (const json* parts = r.Array(v, p, "parts", false)) {
-        for (size_t k = 0; k < parts->size(); ++k) {
-            s.parts.push_back(ReadScenery(r, (*parts)[k], p + "/parts/" + std::to_string(k)));
+    if (const json* parts = r.Array(v, p, "parts", false); parts != nullptr && !parts->empty()) {
+        if (depth >= kMaxPartDepth) {
+            // Reading recurses once per level; this bound keeps it far from the stack's end.
+            r.Fail(p + "/parts",
+                   "parts nest deeper than " + std::to_string(kMaxPartDepth) + " levels");
+        } else {
+            for (size_t k = 0; k < parts->size(); ++k) {
+                const std::string q = p + "/parts/" + std::to_string(k);
+                if (!r.CountScenery(q)) {
+                    break;
+                }
+                s.parts.push_back(ReadScenery(r, (*parts)[k], q, depth + 1));
+            }
         }
     }
     static const std::set<std::string> kShapes{"box", "cylinder", "sphere", "cone", "plane"};
@@ -318,7 +381,11 @@ void ReadTurnChecks(Reader& r, const json& j, EnvironmentDef& e) {
 void ReadSceneryList(Reader& r, const json& j, EnvironmentDef& e) {
     if (const json* a = r.Array(j, "", "scenery", false)) {
         for (size_t i = 0; i < a->size(); ++i) {
-            e.scenery.push_back(ReadScenery(r, (*a)[i], "/scenery/" + std::to_string(i)));
+            const std::string p = "/scenery/" + std::to_string(i);
+            if (!r.CountScenery(p)) {
+                break;
+            }
+            e.scenery.push_back(ReadScenery(r, (*a)[i], p));
         }
     }
 }
@@ -382,8 +449,11 @@ void ReadAssembly(Reader& r, const json& j, EnvironmentDef& e) {
         }
         if (const json* parts = r.Array(*v, "/assembly", "parts", true)) {
             for (size_t k = 0; k < parts->size(); ++k) {
-                as.parts.push_back(
-                    ReadScenery(r, (*parts)[k], "/assembly/parts/" + std::to_string(k)));
+                const std::string p = "/assembly/parts/" + std::to_string(k);
+                if (!r.CountScenery(p)) {
+                    break;
+                }
+                as.parts.push_back(ReadScenery(r, (*parts)[k], p));
             }
         }
         e.assembly = std::move(as);
