@@ -87,7 +87,7 @@ int MonkeyCommand(int argc, char** argv) {
         if (!std::filesystem::is_directory(o.scriptPath, ec)) {
             probe.open(o.scriptPath, std::ios::app);
         }
-        if (!probe) {
+        if (!probe.is_open()) {
             std::cerr << "cannot write the script to " << o.scriptPath << '\n';
             return 2;
         }
