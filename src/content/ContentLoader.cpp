@@ -664,7 +664,8 @@ LoadResult LoadContent(const std::string& dir) {
             }
             const std::string name = (*envs)[i].get<std::string>();
             // Content names files inside its own folder only.
-            if (name.find("..") != std::string::npos || (!name.empty() && name[0] == '/')) {
+            // An empty name is the folder itself.
+            if (name.empty() || name.find("..") != std::string::npos || name[0] == '/') {
                 gr.Fail("/environments/" + std::to_string(i), "must name a file inside content/");
                 continue;
             }

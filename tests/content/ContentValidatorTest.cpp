@@ -277,9 +277,15 @@ TEST_F(BrokenContent, DeeplyNestedPartsAreRefusedWithoutDeepRecursion) {
 
 TEST_F(BrokenContent, FilesOutsideTheContentFolderAreRefused) {
     Edit("game.json", [](json& j) { j["levels"] = "../../etc/passwd"; });
-    const LoadResult r = LoadContent(dir.path().string());
+    LoadResult r = LoadContent(dir.path().string());
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.errors.front().path, "/levels");
+    // An empty name read the folder itself, reported without naming game.json.
+    Edit("game.json", [](json& j) { j["environments"][1] = ""; });
+    r = LoadContent(dir.path().string());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(FormatError(r.errors.front()),
+              "game.json: /environments/1: must name a file inside content/");
 }
 
 }  // namespace
