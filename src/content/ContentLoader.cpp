@@ -214,6 +214,45 @@ std::string LineAndColumn(const std::string& text, size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// Where and why the text is not JSON: "line L, column C: <the parser's reason>", found by a second
+// pass that builds nothing. The parser's own text also quotes the last token read, which may be
+// megabytes long; the reason alone is kept, and cut.
+std::string SyntaxError(const std::string& text) {
+    struct Find : json::json_sax_t {
+        size_t at = 0;
+        std::string why;
+        bool null() override { return true; }
+        bool boolean(bool) override { return true; }
+        bool number_integer(number_integer_t) override { return true; }
+        bool number_unsigned(number_unsigned_t) override { return true; }
+        bool number_float(number_float_t, const string_t&) override { return true; }
+        bool string(string_t&) override { return true; }
+        bool binary(binary_t&) override { return true; }
+        bool start_object(std::size_t) override { return true; }
+        bool key(string_t&) override { return true; }
+        bool end_object() override { return true; }
+        bool start_array(std::size_t) override { return true; }
+        bool end_array() override { return true; }
+        bool parse_error(std::size_t position, const std::string&,
+                         const json::exception& e) override {
+            at = position;
+            why = e.what();
+            return false;
+        }
+    } find;
+    json::sax_parse(text, &find);
+    std::string why = find.why;
+    if (const auto colon = why.find(": ", why.find("parse error")); colon != std::string::npos) {
+        why = why.substr(colon + 2);  // after "[json.exception...] parse error at line L, column C"
+    }
+    why = why.substr(0, why.find("; last read"));
+    if (why.size() > 160) {
+        why = why.substr(0, 160) + "...";
+    }
+    // The parser counts the byte it stopped at from 1.
+    return LineAndColumn(text, find.at == 0 ? 0 : find.at - 1) + (why.empty() ? "" : ": " + why);
+}
+
 std::optional<json> ReadJson(const std::filesystem::path& path, const std::string& name,
                              std::vector<ContentError>& errors) {
     // A FIFO or a device named here would block or never end; a directory is not a file.
@@ -222,30 +261,9 @@ std::optional<json> ReadJson(const std::filesystem::path& path, const std::strin
         errors.push_back({name, "/", "cannot be read: " + file.problem()});
         return std::nullopt;
     }
-    // Where the syntax breaks, found by the library's parser; its own text may quote megabytes.
-    struct Syntax : nlohmann::detail::json_sax_dom_parser<json> {
-        using json_sax_dom_parser::json_sax_dom_parser;
-        size_t at = 0;
-        std::string what;
-        bool parse_error(std::size_t position, const std::string& token,
-                         const nlohmann::detail::exception& e) {
-            at = position;
-            const std::string text = e.what();
-            const auto reason = text.find(": ", text.find("parse error"));
-            what = reason == std::string::npos ? text : text.substr(reason + 2);
-            const auto lastRead = what.find("; last read");
-            what = what.substr(0, lastRead);
-            (void)token;
-            return false;
-        }
-    };
-    json j;
-    Syntax sax(j, /*allow_exceptions=*/false);
-    if (!json::sax_parse(file.bytes, &sax) || j.is_discarded()) {
-        std::string where = LineAndColumn(file.bytes, sax.at == 0 ? 0 : sax.at - 1);
-        std::string why = sax.what.size() > 160 ? sax.what.substr(0, 160) + "..." : sax.what;
-        errors.push_back(
-            {name, "/", "is not valid JSON: " + where + (why.empty() ? "" : ": " + why)});
+    json j = json::parse(file.bytes, nullptr, /*allow_exceptions=*/false);
+    if (j.is_discarded()) {
+        errors.push_back({name, "/", "is not valid JSON: " + SyntaxError(file.bytes)});
         return std::nullopt;
     }
     return j;
