@@ -260,17 +260,8 @@ bool Window::StartGame(std::string& error) {
         engine_ = &session_->engine();
     }
     if (!o_.script.empty()) {
-        std::ifstream in(o_.script, std::ios::binary);
-        if (!in) {
-            error = "cannot read the script " + o_.script;
-            return false;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        play::ScriptParseError parseError{};
-        auto commands = play::ParseScript(text.str(), parseError);
+        auto commands = play::LoadScript(o_.script, error);
         if (!commands) {
-            error = o_.script + ":" + std::to_string(parseError.line) + ": " + parseError.message;
             return false;
         }
         script_ = std::make_unique<play::ScriptPlayer>(std::move(*commands));
@@ -668,8 +659,10 @@ int Window::Start() {
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SDL_GL_SwapWindow(window_);
     if (!StartGame(error)) {
+        // Bad content, a choice the content does not have, a script that cannot be read: a bad
+        // start, as the simulator reports it.
         std::fprintf(stderr, "commuter: %s\n", error.c_str());
-        return 1;
+        return 2;
     }
     InstallServices();
     input_ = std::make_unique<InputMapper>(engine(), pointers_, overlay_,
