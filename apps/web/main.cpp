@@ -17,6 +17,7 @@
 
 #include "Options.h"
 #include "WebLinks.h"
+#include "WebLock.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "sdl/App.h"
@@ -79,6 +80,9 @@ void RunFrame() {
 
 extern "C" {
 
+// library.js: keeps what SDL2's inline JavaScript calls in the build.
+void commuter_keep_sdl_helpers();
+
 // The page was hidden (another app, a locked screen, a closed lid): the level pauses on its pause
 // screen and what was written is flushed; the page itself silences the sound.
 EMSCRIPTEN_KEEPALIVE void commuter_page_hidden() {
@@ -98,6 +102,7 @@ EMSCRIPTEN_KEEPALIVE const char* commuter_test_state() {
 }  // extern "C"
 
 int main(int argc, char** argv) {
+    commuter_keep_sdl_helpers();
     const std::vector<std::string> args(argv + 1, argv + argc);
     cl::frontend::Options options;
     options.fontDir = "/fonts";
@@ -108,6 +113,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     cl::Log::SetVerbose(options.verbose);
+    // The saves' lock is the tab's Web Lock, which the page took before main (pre.js).
+    cl::SetFolderLockMaker(
+        [state = cl::web::PageTabLock()] { return cl::web::MakeTabLock(state); });
 
     cl::frontend::HostServices host;
     host.makeLinkOpener = [] { return std::make_unique<cl::web::WebLinkOpener>(); };
