@@ -165,9 +165,10 @@ void main() {
     vec3 roofColor = mix(vec3(0.40, 0.39, 0.38), vTint.rgb * 0.85, parapet);
     vec3 wall = mix(t.rgb * vTint.rgb, roofColor, roof);
     vec3 lit = Light(wall, n, vWorld);
-    // Glass shows the sky, window by window a little lighter or darker.
+    // Glass shows the sky, window by window a little lighter or darker (an arithmetic hash:
+    // a sine costs a software rasteriser dearly per pixel).
     vec2 win = floor(vUv) + vTint.rg * 97.0;
-    float shade = fract(sin(dot(win, vec2(12.9898, 78.233))) * 43758.5453);
+    float shade = fract(dot(win, vec2(0.6180339, 0.4142136)) * 7.31);
     vec3 glass = mix(vec3(0.12, 0.14, 0.17), uSkyTop.rgb, 0.12 + 0.16 * shade) * t.rgb;
     lit = mix(lit, glass, (1.0 - t.a) * (1.0 - roof));
     float f = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
