@@ -2,11 +2,11 @@
 
 #include "level_ui/LevelsUIManager.h"
 #include "levels/BusStopManager.h"
-#include "levels/JunctionType.h"
 #include "levels/StepControls.h"
 #include "platform/camera/VehicleCamera.h"
 #include "run/GameController.h"
 #include "run/PlayerController.h"
+#include "train/JunctionType.h"
 
 namespace cl {
 

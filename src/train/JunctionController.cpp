@@ -1,10 +1,10 @@
 #include "train/JunctionController.h"
 
 #include "level_ui/LevelsUIManager.h"
-#include "levels/JunctionType.h"
 #include "platform/physics/Collider.h"
 #include "platform/spline/SplineFollower.h"
 #include "run/SceneController.h"
+#include "train/JunctionType.h"
 #include "train/TrainMessages.h"
 
 namespace cl {

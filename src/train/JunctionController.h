@@ -17,9 +17,9 @@
 #include <optional>
 #include <vector>
 
-#include "levels/TurnDirection.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Event.h"
+#include "train/TurnDirection.h"
 
 namespace cl {
 

@@ -1,9 +1,9 @@
 #include "train/SimpleTurnController.h"
 
 #include "level_ui/LevelsUIManager.h"
-#include "levels/TurnType.h"
 #include "platform/physics/Collider.h"
 #include "train/TrainMessages.h"
+#include "train/TurnType.h"
 
 namespace cl {
 

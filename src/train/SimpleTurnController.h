@@ -7,8 +7,8 @@
 // "SimpleTurn" with a TurnType on it or a parent. The held direction is written every frame by the
 // drive controller.
 
-#include "levels/TurnDirection.h"
 #include "platform/core/Engine.h"
+#include "train/TurnDirection.h"
 
 namespace cl {
 
