@@ -324,9 +324,4 @@ bool PlaceOnSpline(const Spline& spline, glm::vec3 world, float reach, float& di
     return bestGap <= reach;
 }
 
-std::string ClockText(float seconds) {
-    const int whole = int(seconds);  // truncates toward zero, as the countdown does
-    return std::to_string(whole / 60) + ":" + std::to_string(whole % 60);
-}
-
 }  // namespace cl::hud

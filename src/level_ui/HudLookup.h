@@ -5,10 +5,6 @@
 // answers nullptr when the scene does not (yet) have the thing, and logs nothing, since the
 // read-outs ask every frame; what lies deep in a tree is found once and kept through a Ref, so a
 // new scene finds it afresh.
-//
-// Also the read-outs' shared text formats.
-
-#include <string>
 
 #include <glm/vec3.hpp>
 
@@ -56,10 +52,6 @@ namespace hud {
                                  float& distance);
 // Horizontal distance between two world points.
 [[nodiscard]] float Horizontal(glm::vec3 a, glm::vec3 b);
-
-// Whole seconds as the level's clock shows them: minutes:seconds without leading zeros
-// (75 -> "1:15", 65 -> "1:5"), truncated toward zero.
-[[nodiscard]] std::string ClockText(float seconds);
 
 }  // namespace hud
 }  // namespace cl

@@ -5,6 +5,7 @@
 #include "level_ui/HudLookup.h"
 #include "levels/StarController.h"
 #include "platform/ui/Ui.h"
+#include "run/ClockText.h"
 
 namespace cl {
 
@@ -21,7 +22,7 @@ std::string NextStarTime::StarText(int stars, float secondsLeft) {
         return "0 stars";
     }
     return std::to_string(stars) + (stars == 1 ? " star: " : " stars: ") +
-           hud::ClockText(std::max(0.0f, secondsLeft)) + " left";
+           ClockText(std::max(0.0f, secondsLeft)) + " left";
 }
 
 void NextStarTime::LateUpdate() {
