@@ -2,12 +2,12 @@
 
 #include "ads/PluginsInitialization.h"
 #include "audio/SoundManager.h"
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "levels/ObjectiveManager.h"
 #include "levels/Timer.h"
 #include "platform/ads/AdService.h"
 #include "run/GameConstants.h"
-#include "run/GameController.h"
 #include "run/SceneController.h"
 
 namespace cl {

@@ -2,9 +2,9 @@
 
 #include "level_ui/LevelsUIManager.h"
 #include "levels/BusStopManager.h"
+#include "levels/GameController.h"
 #include "levels/StepControls.h"
 #include "platform/camera/VehicleCamera.h"
-#include "run/GameController.h"
 #include "run/PlayerController.h"
 #include "train/JunctionType.h"
 

@@ -4,10 +4,10 @@
 
 #include "audio/SoundManager.h"
 #include "level_ui/LevelsUIManager.h"
+#include "levels/GameController.h"
 #include "levels/StarController.h"
 #include "levels/Timer.h"
 #include "platform/prefs/PrefStore.h"
-#include "run/GameController.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
 

@@ -1,9 +1,9 @@
 #include "levels/PickingTaskController.h"
 
 #include "level_ui/LevelsUIManager.h"
+#include "levels/GameController.h"
 #include "levels/StepControls.h"
 #include "platform/camera/VehicleCamera.h"
-#include "run/GameController.h"
 #include "run/PlayerController.h"
 #include "train/PassengersController.h"
 #include "train/TrainInputController.h"

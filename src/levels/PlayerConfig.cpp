@@ -4,10 +4,10 @@
 
 #include "levels/BusStopManager.h"
 #include "levels/DrivingTaskController.h"
+#include "levels/GameController.h"
 #include "levels/ParkingParentDetection.h"
 #include "platform/camera/VehicleCamera.h"
 #include "platform/spline/SplineFollower.h"
-#include "run/GameController.h"
 #include "run/PlayerController.h"
 #include "train/PassengersController.h"
 #include "train/TrainInputController.h"

@@ -1,8 +1,8 @@
 #include "levels/StarController.h"
 
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "platform/anim/Animator.h"
-#include "run/GameController.h"
 #include "run/SceneController.h"
 
 namespace cl {

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "level_ui/LevelsUIManager.h"
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Ui.h"
-#include "run/GameController.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
 

@@ -6,6 +6,7 @@
 
 #include "content/SceneBuilders.h"
 #include "level_ui/LevelsUIManager.h"
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "levels/ObjectiveManager.h"
 #include "platform/ads/AdService.h"
@@ -14,7 +15,6 @@
 #include "platform/spline/SplineFollower.h"
 #include "platform/ui/Ui.h"
 #include "play/MonkeyWidgets.h"
-#include "run/GameController.h"
 #include "run/PlayerController.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"

@@ -8,13 +8,13 @@
 
 #include "content/SceneBuilders.h"
 #include "level_ui/LevelsUIManager.h"
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "levels/StarController.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Ui.h"
 #include "play/Controls.h"
 #include "play/GameRun.h"
-#include "run/GameController.h"
 #include "run/PrefKeys.h"
 
 namespace cl::play {

@@ -7,7 +7,7 @@
 
 #include "level_ui/LevelsUIManager.h"
 #include "levels/BusStopManager.h"
-#include "run/GameController.h"
+#include "levels/GameController.h"
 
 namespace cl {
 

@@ -1,7 +1,7 @@
 #include "train/RotateObjects.h"
 
+#include "levels/GameController.h"
 #include "platform/spline/SplineFollower.h"
-#include "run/GameController.h"
 
 namespace cl {
 

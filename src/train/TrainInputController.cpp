@@ -8,11 +8,11 @@
 
 #include "audio/SoundManager.h"
 #include "level_ui/LevelsUIManager.h"
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "platform/anim/Animator.h"
 #include "platform/spline/SplineFollower.h"
 #include "platform/ui/Ui.h"
-#include "run/GameController.h"
 #include "train/JunctionController.h"
 #include "train/PassengersController.h"
 #include "train/SimpleTurnController.h"

@@ -1,9 +1,9 @@
 #include "train/TriggerController.h"
 
 #include "level_ui/LevelsUIManager.h"
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "platform/physics/Collider.h"
-#include "run/GameController.h"
 #include "train/TrainInputController.h"
 #include "train/TrainMessages.h"
 

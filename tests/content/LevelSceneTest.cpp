@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "levels/GameController.h"
 #include "platform/camera/VehicleCamera.h"
-#include "run/GameController.h"
 #include "support/GameScenes.h"
 
 namespace cl {

@@ -8,6 +8,7 @@
 
 #include "content/SceneBuilders.h"
 #include "level_ui/LevelsUIManager.h"
+#include "levels/GameController.h"
 #include "platform/ads/AdService.h"
 #include "platform/audio/Audio.h"
 #include "platform/prefs/PrefStore.h"
@@ -17,7 +18,6 @@
 #include "play/Controls.h"
 #include "play/GameRun.h"
 #include "play/MonkeyChecks.h"
-#include "run/GameController.h"
 #include "run/PlayerController.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"

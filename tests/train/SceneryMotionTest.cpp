@@ -1,8 +1,8 @@
 // The water's texture scroll and the environment-2 turn of an assembly's objects.
 
+#include "levels/GameController.h"
 #include "platform/render/Renderer.h"
 #include "platform/spline/SplineFollower.h"
-#include "run/GameController.h"
 #include "support/EngineFixture.h"
 #include "train/RotateObjects.h"
 #include "train/WaterMovement.h"
