@@ -15,7 +15,6 @@
 #include "level_ui/FillSlider.h"
 #include "level_ui/LevelsUIManager.h"
 #include "level_ui/StarRowAnimation.h"
-#include "levels/BusStopManager.h"
 #include "levels/DrivingTaskController.h"
 #include "levels/GameController.h"
 #include "levels/LevelsController.h"
@@ -34,6 +33,7 @@
 #include "platform/spline/SplineConnection.h"
 #include "platform/spline/SplineFollower.h"
 #include "run/PlayerController.h"
+#include "train/BusStopManager.h"
 #include "train/JunctionController.h"
 #include "train/JunctionType.h"
 #include "train/PassengerInsideDetection.h"
@@ -329,9 +329,10 @@ void BuildWater(GameObject& env, const EnvironmentDef& def) {
     }
 }
 
-void BuildAssembly(GameObject& env, const AssemblyDef& a, const EnvBuild& out) {
+void BuildAssembly(GameObject& env, const AssemblyDef& a, const EnvBuild& out, int number) {
     GameObject* root = env.AddChild(a.name);
     auto* rotate = root->AddComponent<RotateObjects>();
+    rotate->environmentNumber = number;
     Spline* route = out.splines.at(a.spline);
     for (size_t k = 0; k < a.followerDistances.size(); ++k) {
         // The first child is the deck the turned parts are attached to.
@@ -747,7 +748,7 @@ EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number, f
     BuildScenery(*env, def, out);
     BuildWater(*env, def);
     if (def.assembly) {
-        BuildAssembly(*env, *def.assembly, out);
+        BuildAssembly(*env, *def.assembly, out, number);
     }
     env->SetActive(false);
     return out;

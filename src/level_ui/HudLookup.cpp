@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "levels/BusStopManager.h"
 #include "levels/DrivingTaskController.h"
 #include "levels/GameController.h"
 #include "levels/LevelsController.h"
@@ -15,6 +14,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/spline/Spline.h"
 #include "run/PlayerController.h"
+#include "train/BusStopManager.h"
 #include "train/PassengersController.h"
 #include "train/TrainInputController.h"
 #include "train/TriggerController.h"

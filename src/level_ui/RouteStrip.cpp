@@ -4,7 +4,6 @@
 
 #include "level_ui/HudLookup.h"
 #include "level_ui/StopDistanceReadout.h"
-#include "levels/BusStopManager.h"
 #include "levels/DrivingTaskController.h"
 #include "levels/GameController.h"
 #include "levels/LevelsController.h"
@@ -14,6 +13,7 @@
 #include "platform/physics/Shapes.h"
 #include "platform/spline/SplineFollower.h"
 #include "platform/ui/Ui.h"
+#include "train/BusStopManager.h"
 #include "train/JunctionType.h"
 #include "train/TrainInputController.h"
 #include "train/TurnType.h"

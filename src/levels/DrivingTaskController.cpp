@@ -1,11 +1,11 @@
 #include "levels/DrivingTaskController.h"
 
 #include "level_ui/LevelsUIManager.h"
-#include "levels/BusStopManager.h"
 #include "levels/GameController.h"
 #include "levels/StepControls.h"
 #include "platform/camera/VehicleCamera.h"
 #include "run/PlayerController.h"
+#include "train/BusStopManager.h"
 #include "train/JunctionType.h"
 
 namespace cl {

@@ -4,7 +4,6 @@
 
 #include "content/SceneBuilders.h"
 #include "level_ui/LevelsUIManager.h"
-#include "levels/BusStopManager.h"
 #include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "levels/ParkingParentDetection.h"
@@ -13,6 +12,7 @@
 #include "play/Controls.h"
 #include "run/PlayerController.h"
 #include "run/PrefKeys.h"
+#include "train/BusStopManager.h"
 #include "train/TrainInputController.h"
 
 namespace cl::play {

@@ -6,8 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "level_ui/LevelsUIManager.h"
-#include "levels/BusStopManager.h"
-#include "levels/GameController.h"
+#include "train/BusStopManager.h"
 
 namespace cl {
 
@@ -183,10 +182,7 @@ Routine PassengersController::MoveIn(int index) {
 }
 
 PassengersController* PassengersController::WaitingGroup() const {
-    GameController* game = GameController::instance.Get();
-    GameObject* environment = game != nullptr ? game->currentEnvironment() : nullptr;
-    BusStopManager* stops =
-        environment != nullptr ? environment->GetComponent<BusStopManager>() : nullptr;
+    const BusStopManager* stops = busStops.Get();
     GameObject* stop = stops != nullptr ? stops->currentBusStop() : nullptr;
     PassengersController* waiting =
         stop != nullptr ? stop->GetComponentInChildren<PassengersController>(true) : nullptr;

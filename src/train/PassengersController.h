@@ -21,6 +21,8 @@
 
 namespace cl {
 
+class BusStopManager;
+
 class PassengersController : public Component {
 public:
     std::string_view TypeName() const override { return "PassengersController"; }
@@ -55,6 +57,9 @@ public:
     int passengersInCount = 0;
     int passengersOutCount = 0;
     bool shouldStartMoving = false;
+    // The environment's stops, handed by the train as the doors open: a riding group's waiting
+    // group is the one at the current stop.
+    Ref<BusStopManager> busStops;
 
 private:
     [[nodiscard]] int passengerCount() const;

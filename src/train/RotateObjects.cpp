@@ -1,6 +1,5 @@
 #include "train/RotateObjects.h"
 
-#include "levels/GameController.h"
 #include "platform/spline/SplineFollower.h"
 
 namespace cl {
@@ -19,12 +18,7 @@ Routine RotateObjects::TurnForEnvironment() {
             co_await NextFrame{};
         }
     }
-    const GameController* game = GameController::instance.Get();
-    if (game == nullptr) {
-        Log::Error("RotateObjects '", name(), "': no GameController.instance; nothing turned");
-        co_return;
-    }
-    if (game->envNumber != kTurnedEnvironment) {
+    if (environmentNumber != kTurnedEnvironment) {
         co_return;
     }
     if (gameObject().childCount() == 0) {

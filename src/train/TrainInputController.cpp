@@ -8,8 +8,6 @@
 
 #include "audio/SoundManager.h"
 #include "level_ui/LevelsUIManager.h"
-#include "levels/GameController.h"
-#include "levels/LevelsController.h"
 #include "platform/anim/Animator.h"
 #include "platform/spline/SplineFollower.h"
 #include "platform/ui/Ui.h"
@@ -63,7 +61,6 @@ void TrainInputController::Start() {
 }
 
 Routine TrainInputController::StartRoutine() {
-    m_gameController = GameController::instance;
     m_soundManager = SoundManager::instance;
     if (!newSpline) {
         // The first step's set-up may name the track during this same frame.
@@ -223,6 +220,7 @@ void TrainInputController::OpenTrainDoors() {
     }
     for (const Ref<PassengersController>& group : groups) {
         if (PassengersController* g = group.Get()) {
+            g->busStops = busStops;  // where the group finds who boards after it
             g->MoveOutOfBus();
         }
     }
@@ -238,14 +236,7 @@ void TrainInputController::CloseTrainDoors() {
     if (anim != nullptr) {
         anim->SetBool("ShouldOpen", false);
     }
-    GameController* game = GameController::instance.Get();
-    LevelsController* levels = game != nullptr ? game->m_levelController.Get() : nullptr;
-    if (levels == nullptr) {
-        Log::Error("TrainInputController '", name(),
-                   "': no GameController.instance.m_levelController to end the stop step");
-        return;
-    }
-    levels->ChangeTask();
+    onDoorsClosed.Invoke();
 }
 
 // --- Speed model --------------------------------------------------------------------------------

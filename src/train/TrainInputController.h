@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Event.h"
 
 namespace cl {
 
@@ -30,7 +31,7 @@ class Animator;
 class SplineFollower;
 class Spline;
 class SoundManager;
-class GameController;
+class BusStopManager;
 class JunctionController;
 class SimpleTurnController;
 
@@ -61,9 +62,11 @@ public:
     // put at _newPos + 25 and the trailing one at _newPos, and both are applied at once.
     [[nodiscard]] Routine SetPosition(float _newPos);
     void ApplyBrake(bool isPressed) { isBrakePressed = isPressed; }
-    // Doors open, then every active passenger group on the train starts alighting.
+    // Doors open, then every active passenger group on the train starts alighting, handed
+    // busStops to find the group that boards.
     void OpenTrainDoors();
-    // Brake released, open-door button shown, doors closed, then the step ends (ChangeTask).
+    // Brake released, open-door button shown, doors closed, then onDoorsClosed (the running step
+    // ends on it).
     void CloseTrainDoors();
     void UpdateForwardSpeed();
     void UpdateReverseSpeed();
@@ -90,6 +93,10 @@ public:
     Ref<SoundManager> m_soundManager;
     Ref<Spline> newSpline;
     bool isBrakePressed = false;
+    // The environment's stops, handed by each step as it starts.
+    Ref<BusStopManager> busStops;
+    // Raised, synchronously, once the doors have been told to close.
+    Event<> onDoorsClosed;
 
     // Whether the start routine has finished (the train reacts to input from then on).
     [[nodiscard]] bool isStarted() const { return started_; }
@@ -108,7 +115,6 @@ private:
     void UpdateReadOut();
     [[nodiscard]] SplineFollower* Leader() const;
 
-    Ref<GameController> m_gameController;
     std::vector<FollowerParts> parts_;  // rebuilt when m_SplineControllers changes
     bool started_ = false;
     bool missingFollowerLogged_ = false;

@@ -1,8 +1,6 @@
 #include "train/TriggerController.h"
 
 #include "level_ui/LevelsUIManager.h"
-#include "levels/GameController.h"
-#include "levels/LevelsController.h"
 #include "platform/physics/Collider.h"
 #include "train/TrainInputController.h"
 #include "train/TrainMessages.h"
@@ -51,15 +49,7 @@ void TriggerController::OnTriggerStay(Collider& other) {
         Log::Error("TriggerController: the \"Parking\" zone '", other.name(),
                    "' has no parent; the zone itself was hidden");
     }
-    GameController* game = GameController::instance.Get();
-    LevelsController* levels = game != nullptr ? game->m_levelController.Get() : nullptr;
-    if (levels == nullptr) {
-        Log::Error(
-            "TriggerController: no GameController.instance.m_levelController to end the "
-            "stop step");
-        return;
-    }
-    levels->ChangeTask();
+    onStoppedInZone.Invoke();
 }
 
 void TriggerController::OnTriggerExit(Collider& other) {

@@ -2,11 +2,13 @@
 // The train's stop sensor, on an object among the train's children: shows the slow-down warning
 // at an "Alert" zone, completes a drive-to-stop step when the train stands still inside a
 // "Parking" zone, and ends the level when the sensor leaves a parking zone without stopping.
+// The stop is told, not acted on: the running step listens to onStoppedInZone and ends itself.
 //
 // A correct stop hides the zone's parent; the physics sends no exit for a collider that was
 // switched off, so the hidden zone does not count as left.
 
 #include "platform/core/Engine.h"
+#include "platform/core/Event.h"
 
 namespace cl {
 
@@ -24,6 +26,9 @@ public:
     void OnTriggerExit(Collider& other) override;
 
     Ref<TrainInputController> m_TrainInputController;
+    // Raised, synchronously, when the train stands still inside a "Parking" zone (once per zone:
+    // the zone is hidden first).
+    Event<> onStoppedInZone;
     Ref<LevelsUIManager> m_levelsUIManager;
 
 private:

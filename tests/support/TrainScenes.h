@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "levels/BusStopManager.h"
 #include "levels/DrivingTaskController.h"
 #include "levels/ParkingParentDetection.h"
 #include "levels/PickingTaskController.h"
@@ -28,6 +27,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/spline/SplineFollower.h"
 #include "support/GameScenes.h"
+#include "train/BusStopManager.h"
 #include "train/JunctionController.h"
 #include "train/JunctionType.h"
 #include "train/PassengerInsideDetection.h"
