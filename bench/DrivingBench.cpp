@@ -22,6 +22,7 @@
 #include <string>
 
 #include "audio/SoundManager.h"
+#include "content/LevelSections.h"
 #include "level_ui/LevelsUIManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
@@ -192,6 +193,7 @@ private:
             }
         }
         drive_->m_SplineControllers = followers;
+        content::HandScreens(scene, *ui);
     }
 
     std::filesystem::path dataDir_;

@@ -924,6 +924,44 @@ void BuildLevel(Scene& scene, const Content& content) {
         }
     }
     BuildHudParts(scene, content);
+    HandScreens(scene, *hud.ui);
+}
+
+void HandScreens(Scene& scene, LevelsUIManager& ui) {
+    for (int i = 0; i < scene.rootCount(); ++i) {
+        GameObject& root = *scene.GetRoot(i);
+        for (auto* drive : root.GetComponentsInChildren<TrainInputController>(true)) {
+            drive->screens = &ui;
+            drive->controls = {ui.speedSlider, ui.turnSlider, ui.YourSpeedUI};
+        }
+        for (auto* junction : root.GetComponentsInChildren<JunctionController>(true)) {
+            junction->screens = &ui;
+            junction->turnSlider = ui.turnSlider;
+        }
+        for (auto* turn : root.GetComponentsInChildren<SimpleTurnController>(true)) {
+            turn->screens = &ui;
+            turn->turnSlider = ui.turnSlider;
+        }
+        for (auto* sensor : root.GetComponentsInChildren<TriggerController>(true)) {
+            sensor->m_levelsUIManager = &ui;
+            sensor->slowDownWarning = ui.SlowDownUI;
+        }
+        for (auto* group : root.GetComponentsInChildren<PassengersController>(true)) {
+            group->screens = &ui;
+        }
+        for (auto* drive : root.GetComponentsInChildren<DrivingTaskController>(true)) {
+            drive->m_LevelsUIManager = &ui;
+        }
+        for (auto* stop : root.GetComponentsInChildren<PickingTaskController>(true)) {
+            stop->m_LevelsUIManager = &ui;
+        }
+        for (auto* levels : root.GetComponentsInChildren<LevelsController>(true)) {
+            levels->screens = &ui;
+        }
+        for (auto* timer : root.GetComponentsInChildren<Timer>(true)) {
+            timer->screens = &ui;
+        }
+    }
 }
 
 }  // namespace cl::content

@@ -91,7 +91,7 @@ void LevelsUIManager::LockScreens(ScreenName _screenName, bool shouldHideOtherSc
         screen->SetActive(isThisScreen);
     }
     if (IsEndScreen(_screenName)) {
-        EndLevel(_screenName);
+        MarkEnded(_screenName);
     }
     PlayScreenSounds(_screenName);
 }
@@ -188,7 +188,7 @@ bool LevelsUIManager::IsScreenShowing(ScreenName screen) const {
 
 // --- Level end ----------------------------------------------------------------------------------
 
-void LevelsUIManager::EndLevel(ScreenName screen) {
+void LevelsUIManager::MarkEnded(ScreenName screen) {
     endScreen_ = screen;
     // The last close of the doors shows OPEN DOORS again just before the level completes.
     if (GameObject* open = OpenDoorButton.Get()) {
@@ -205,6 +205,42 @@ void LevelsUIManager::ShowOnly(ScreenName screen) {
             object->SetActive(entry._ScreenName == screen);
         }
     }
+}
+
+// --- What the rules ask -------------------------------------------------------------------------
+
+void LevelsUIManager::EndLevel(LevelOutcome outcome, std::string_view reason) {
+    switch (outcome) {
+        case LevelOutcome::Completed:
+            LockScreens(ScreenName::LevelCompleteScreen, false);
+            return;
+        case LevelOutcome::LastCompleted:
+            LockScreens(ScreenName::LastLevelCompleteScreen, true);
+            return;
+        case LevelOutcome::TimesUp:
+            LockScreens(ScreenName::TimesUpScreen, true);
+            return;
+        case LevelOutcome::GameOver:
+            if (hasLevelEnded()) {
+                return;  // the level already ended; its screen and message stand
+            }
+            LockScreens(ScreenName::GameOverScreen, false);
+            SetGameOverText(std::string(reason));
+            return;
+    }
+}
+
+void LevelsUIManager::ShowDoorButton(DoorButton button, bool shown) {
+    if (GameObject* object =
+            (button == DoorButton::Open ? OpenDoorButton : CloseDoorButton).Get()) {
+        object->SetActive(shown);
+    }
+}
+
+void LevelsUIManager::ShowStepControls(bool drivingStep) {
+    SetActiveIfAlive(OpenDoorButton, !drivingStep);
+    SetActiveIfAlive(CloseDoorButton, false);
+    SetActiveIfAlive(PlayerUI, drivingStep);
 }
 
 bool LevelsUIManager::BlocksDrivingInput() const {

@@ -10,8 +10,11 @@
 // offer or reward changes the outcome. Once a button has asked to leave the level (restart, menu,
 // next level), the scene is about to be replaced and no further button does anything.
 //
-// Sections: lifecycle, screens, level end, pause, leaving, prompts, train and camera, rating and
-// links, rewarded-video offers, scene data.
+// It is also what the level's rules ask of the screens (LevelScreens): the builder hands it to
+// them, so they never look it up.
+//
+// Sections: lifecycle, screens, level end, what the rules ask, pause, leaving, prompts, train and
+// camera, rating and links, rewarded-video offers, scene data.
 //
 // OpenTrainDoor, CloseTrainDoor and ChangeCamera are the train's door and camera calls; they are
 // defined in LevelsUIManagerTrain.cpp, next to the train they drive.
@@ -25,12 +28,13 @@
 #include "platform/core/Event.h"
 #include "platform/ui/Ui.h"
 #include "run/Singleton.h"
+#include "train/LevelScreens.h"
 
 namespace cl {
 
 class Timer;
 
-class LevelsUIManager : public Singleton<LevelsUIManager> {
+class LevelsUIManager : public Singleton<LevelsUIManager, LevelScreens> {
 public:
     std::string_view TypeName() const override { return "LevelsUIManager"; }
 
@@ -69,19 +73,34 @@ public:
     // --- Level end ------------------------------------------------------------------------------
     // The end screen the level ended on, or none while it is played.
     [[nodiscard]] ScreenName endScreen() const { return endScreen_; }
-    [[nodiscard]] bool hasLevelEnded() const { return endScreen_ != ScreenName::none; }
+    [[nodiscard]] bool hasLevelEnded() const override { return endScreen_ != ScreenName::none; }
     // Whether a button has asked to leave the level (restart, main menu, next level).
     [[nodiscard]] bool isLeaving() const { return leaving_; }
     // Whether a screen that takes the whole interface is up (a dialog screen or the level's
     // objective card) or the level has ended or is being left. The driving and camera controls
     // act only when none of these holds, by key or by pointer.
-    [[nodiscard]] bool BlocksDrivingInput() const;
+    [[nodiscard]] bool BlocksDrivingInput() const override;
     // Whether the widget is one of the driving controls: under PlayerUI (speed, brake, turn),
     // the door buttons or the camera button.
     [[nodiscard]] bool IsDrivingControl(const GameObject& widget) const;
     // The interface's input gate: queued input reaches a driving control only while
     // BlocksDrivingInput() is false when it is delivered.
     static bool AdmitsInput(const Component& widget);
+
+    // --- What the rules ask (LevelScreens) ------------------------------------------------------
+    // Completed: the level-complete screen, the others left as they are (a rate-us prompt stays
+    // beside it); last completed: its screen alone; time's up: its screen alone; game over: its
+    // screen over the others and the reason, unless the level has already ended.
+    void EndLevel(LevelOutcome outcome, std::string_view reason = {}) override;
+    void OfferMoreTime() override { ShowTimeRewardedVideoScreen(); }
+    void AskForRating() override { LockScreens(ScreenName::RateUsScreen, false); }
+    void ShowTurnPrompt(bool left) override { ShowTurnAheadUI(left); }
+    void HideTurnPrompt() override { HideTurnAheadUI(); }
+    // Shows or hides that door button when the scene has it.
+    void ShowDoorButton(DoorButton button, bool shown) override;
+    void ShowStepControls(bool drivingStep) override;
+    void ShowCanvases() override { EnableCanvases(true); }
+    [[nodiscard]] const char* EndedOnText() const override { return ToLogText(endScreen_); }
 
     // --- Pause ----------------------------------------------------------------------------------
     // Mutes effects, sets pausePress, time scale 0, shows the pause screen alone. Once only; does
@@ -168,10 +187,13 @@ public:
     std::vector<Ref<GameObject>> Canvases;
     std::vector<DialogScreen> Screens;  // visited in this order by every screen operation
     bool isRateUsActive = false;        // cleared by the rate-us buttons; nothing reads it
-    Ref<Slider> speedSlider;            // read by the train's drive controller
-    Ref<Slider> turnSlider;             // read by the drive controller, reset by the turn checks
-    Ref<GameObject> YourSpeedUI;        // carries the speed read-out text among its children
-    Ref<GameObject> PlayerUI;           // the driving controls
+    // The builder hands the driving controls on to the train: the sliders to its drive
+    // controller (the turn slider to its turn checks too) and the read-out, whose children carry
+    // the speed text.
+    Ref<Slider> speedSlider;
+    Ref<Slider> turnSlider;
+    Ref<GameObject> YourSpeedUI;
+    Ref<GameObject> PlayerUI;  // the driving controls
     Ref<GameObject> OpenDoorButton;
     Ref<GameObject> CloseDoorButton;
     Ref<GameObject> CameraButton;
@@ -191,7 +213,7 @@ private:
     void ShowRewardedScreen(ScreenName offer);
     void RequestVideo(RewardedVideoType type);
     // The level ends on `screen`: the door buttons go and the screen stays.
-    void EndLevel(ScreenName screen);
+    void MarkEnded(ScreenName screen);
     // Shows that screen's entries and hides the others, with no sound or other effect.
     void ShowOnly(ScreenName screen);
     // Marks the level as being left; false when a button already did.

@@ -12,6 +12,7 @@
 namespace cl {
 
 class Timer;
+class LevelScreens;
 
 class LevelsController : public Component {
 public:
@@ -36,6 +37,7 @@ public:
     std::vector<float> levelTime;        // per level: the time allowed, seconds
     bool shouldShowLevelCompleteStars = false;
     Ref<Timer> _timerScript;
+    Ref<LevelScreens> screens;  // handed by the level's builder
 
 private:
     void ActivateLevel();

@@ -10,6 +10,7 @@
 namespace cl {
 
 class Text;
+class LevelScreens;
 
 class Timer : public Component {
 public:
@@ -30,8 +31,9 @@ public:
     std::vector<Ref<GameObject>> LevelCompletelevelTime;  // end-screen objects with a time text
     int _timeMinutes = 0;
     int _timeSeconds = 0;
-    float LevelTime = 100.0f;  // seconds since level load at which the time runs out
-    bool TimesUp = false;      // the running out has been handled
+    float LevelTime = 100.0f;   // seconds since level load at which the time runs out
+    bool TimesUp = false;       // the running out has been handled
+    Ref<LevelScreens> screens;  // handed by the level's builder: where more time is offered
 
 private:
     bool reportedMissingText_ = false;  // the interface pass logs a missing countdown text once

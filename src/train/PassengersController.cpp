@@ -5,8 +5,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "level_ui/LevelsUIManager.h"
 #include "train/BusStopManager.h"
+#include "train/LevelScreens.h"
 
 namespace cl {
 
@@ -169,11 +169,9 @@ Routine PassengersController::MoveIn(int index) {
         Move(index);
         if (passengersInCount >= count) {
             isInside = true;
-            LevelsUIManager* ui = LevelsUIManager::instance.Get();
+            LevelScreens* ui = screens.Get();
             if (ui != nullptr && !ui->hasLevelEnded()) {
-                if (GameObject* button = ui->CloseDoorButton.Get()) {
-                    button->SetActive(true);
-                }
+                ui->ShowDoorButton(DoorButton::Close, true);
             }
             gameObject().SetActive(false);  // ends this group's routines
         }

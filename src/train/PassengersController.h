@@ -22,6 +22,7 @@
 namespace cl {
 
 class BusStopManager;
+class LevelScreens;
 
 class PassengersController : public Component {
 public:
@@ -60,6 +61,9 @@ public:
     // The environment's stops, handed by the train as the doors open: a riding group's waiting
     // group is the one at the current stop.
     Ref<BusStopManager> busStops;
+    // Handed by the level's builder: a waiting group that has boarded shows the close-door
+    // button there.
+    Ref<LevelScreens> screens;
 
 private:
     [[nodiscard]] int passengerCount() const;

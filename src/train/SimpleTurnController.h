@@ -12,6 +12,9 @@
 
 namespace cl {
 
+class Slider;
+class LevelScreens;
+
 class SimpleTurnController : public Component {
 public:
     std::string_view TypeName() const override { return "SimpleTurnController"; }
@@ -31,6 +34,10 @@ public:
 
     TurnDirection pressedTurnDirection = TurnDirection::none;  // written every frame
     TurnDirection m_turnDirection = TurnDirection::none;       // the last check's expectation
+    // Handed by the level's builder: the screens the prompt and a game over go to, and the
+    // player's turn slider.
+    Ref<LevelScreens> screens;
+    Ref<Slider> turnSlider;
 };
 
 }  // namespace cl

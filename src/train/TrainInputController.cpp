@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "audio/SoundManager.h"
-#include "level_ui/LevelsUIManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/spline/SplineFollower.h"
 #include "platform/ui/Ui.h"
 #include "train/JunctionController.h"
+#include "train/LevelScreens.h"
 #include "train/PassengersController.h"
 #include "train/SimpleTurnController.h"
 
@@ -95,15 +95,14 @@ Routine TrainInputController::StartRoutine() {
 
     m_Animator = GetComponent<Animator>();
     TakeFollowerParts();
-    LevelsUIManager* ui = LevelsUIManager::instance.Get();
-    if (ui == nullptr) {
+    if (!screens) {
         Log::Error("TrainInputController '", name(),
-                   "': no LevelsUIManager.instance; the train takes no input");
+                   "': no level screens were handed to it; the train takes no input");
         co_return;
     }
-    speedSlider = ui->speedSlider;
-    turnSlider = ui->turnSlider;
-    GameObject* readOut = ui->YourSpeedUI.Get();
+    speedSlider = controls.speed;
+    turnSlider = controls.turn;
+    GameObject* readOut = controls.speedReadOut.Get();
     YourSpeedText = readOut != nullptr ? readOut->GetComponentInChildren<Text>() : nullptr;
     started_ = true;
 }
@@ -130,7 +129,7 @@ void TrainInputController::TakeFollowerParts() {
 }
 
 void TrainInputController::Update() {
-    const LevelsUIManager* ui = LevelsUIManager::instance.Get();
+    const LevelScreens* ui = screens.Get();
     if (ui != nullptr && ui->hasLevelEnded()) {
         StandStill();
         return;
@@ -228,9 +227,8 @@ void TrainInputController::OpenTrainDoors() {
 
 void TrainInputController::CloseTrainDoors() {
     isBrakePressed = false;
-    LevelsUIManager* ui = LevelsUIManager::instance.Get();
-    if (ui != nullptr && ui->OpenDoorButton) {
-        ui->OpenDoorButton->SetActive(true);
+    if (LevelScreens* ui = screens.Get()) {
+        ui->ShowDoorButton(DoorButton::Open, true);
     }
     Animator* anim = m_Animator ? m_Animator.Get() : GetComponent<Animator>();
     if (anim != nullptr) {

@@ -32,6 +32,7 @@ class SplineFollower;
 class Spline;
 class SoundManager;
 class BusStopManager;
+class LevelScreens;
 class JunctionController;
 class SimpleTurnController;
 
@@ -48,7 +49,8 @@ public:
 
     // --- Lifecycle ------------------------------------------------------------------------------
     // Starts the start routine: the followers are put on newSpline and waited for, then the
-    // sliders, read-out, animator and sound manager are taken. Until then Update does nothing.
+    // handed controls (sliders and read-out), the animator and the sound manager are taken. Until
+    // then Update does nothing.
     void Start() override;
     Routine StartRoutine();
     // The per-frame step; does nothing while the speed slider is missing or hidden, and keeps the
@@ -76,6 +78,16 @@ public:
     [[nodiscard]] static size_t DampingIndex(float speed);
 
     // --- Scene data and state -------------------------------------------------------------------
+    // The player's controls, handed by the level's builder; taken into speedSlider, turnSlider
+    // and YourSpeedText once the start routine has the followers ready.
+    struct DrivingControls {
+        Ref<Slider> speed;
+        Ref<Slider> turn;
+        Ref<GameObject> speedReadOut;  // carries the read-out text among its children
+    };
+    DrivingControls controls;
+    // Handed by the level's builder: whether the level has ended, and the open-door button.
+    Ref<LevelScreens> screens;
     Ref<Slider> speedSlider;
     Ref<Slider> turnSlider;
     float PrevSpeed = 0.0f;

@@ -1,7 +1,7 @@
 #include "train/TriggerController.h"
 
-#include "level_ui/LevelsUIManager.h"
 #include "platform/physics/Collider.h"
+#include "train/LevelScreens.h"
 #include "train/TrainInputController.h"
 #include "train/TrainMessages.h"
 
@@ -13,15 +13,10 @@ void TriggerController::Start() {
         Log::Error("TriggerController '", name(),
                    "': no TrainInputController on its object or parents; stops never complete");
     }
-    m_levelsUIManager = LevelsUIManager::instance;
 }
 
 void TriggerController::SetSlowDownShown(bool shown) {
-    LevelsUIManager* ui = m_levelsUIManager.Get();
-    if (ui == nullptr) {
-        return;
-    }
-    if (GameObject* warning = ui->SlowDownUI.Get()) {
+    if (GameObject* warning = slowDownWarning.Get()) {
         warning->SetActive(shown);
     }
 }
@@ -57,7 +52,7 @@ void TriggerController::OnTriggerExit(Collider& other) {
         return;
     }
     SetSlowDownShown(false);
-    ShowGameOver(kDidNotStopText, TypeName());
+    ShowGameOver(m_levelsUIManager.Get(), kDidNotStopText, TypeName());
 }
 
 }  // namespace cl

@@ -13,13 +13,13 @@
 namespace cl {
 
 class TrainInputController;
-class LevelsUIManager;
+class LevelScreens;
 
 class TriggerController : public Component {
 public:
     std::string_view TypeName() const override { return "TriggerController"; }
 
-    // Takes the drive controller (on this object or a parent) and the interface manager.
+    // Takes the drive controller (on this object or a parent).
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerStay(Collider& other) override;
@@ -29,7 +29,9 @@ public:
     // Raised, synchronously, when the train stands still inside a "Parking" zone (once per zone:
     // the zone is hidden first).
     Event<> onStoppedInZone;
-    Ref<LevelsUIManager> m_levelsUIManager;
+    // Handed by the level's builder: the screens a game over goes to, and the slow-down warning.
+    Ref<LevelScreens> m_levelsUIManager;
+    Ref<GameObject> slowDownWarning;
 
 private:
     void SetSlowDownShown(bool shown);
