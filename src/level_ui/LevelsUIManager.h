@@ -64,7 +64,7 @@ public:
     [[nodiscard]] GameObject* getScreenObject(ScreenName _uiName) const;
     // getScreenObject of every screen, indexed by ScreenName, in one pass over Screens: for a
     // caller that looks at every screen each frame.
-    static constexpr int kScreenCount = int(ScreenName::none);
+    static constexpr int kScreenCount = kScreenNameCount;
     void GetScreenObjects(GameObject* (&objects)[kScreenCount]) const;
     // Activates or deactivates every canvas and then the manager's own object (which ends the
     // finished-video subscription until it is active again).

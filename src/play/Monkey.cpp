@@ -182,8 +182,7 @@ bool Monkey::EndScreenShowing() {
     if (ui == nullptr) {
         return false;
     }
-    for (ScreenName s : {ScreenName::LevelCompleteScreen, ScreenName::LastLevelCompleteScreen,
-                         ScreenName::TimesUpScreen, ScreenName::GameOverScreen}) {
+    for (ScreenName s : kEndScreens) {
         GameObject* go = ui->getScreenObject(s);
         if (go != nullptr && go->activeInHierarchy()) {
             return true;

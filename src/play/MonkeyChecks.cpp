@@ -24,10 +24,6 @@ namespace cl::play {
 
 namespace {
 
-constexpr ScreenName kEndScreens[] = {ScreenName::LevelCompleteScreen,
-                                      ScreenName::LastLevelCompleteScreen,
-                                      ScreenName::TimesUpScreen, ScreenName::GameOverScreen};
-constexpr int kScreenCount = 9;
 constexpr double kAdGrace = 10.0;  // seconds after a finished video in which a reward may land
 
 bool Showing(const LevelsUIManager& ui, ScreenName s) {
@@ -68,7 +64,7 @@ bool IsDrivingControl(std::string_view name) {
 // The screen over the level's driving controls, or empty: a dialog screen or the objective card.
 std::string BlockingScreen(Engine& engine) {
     if (LevelsUIManager* ui = LevelsUIManager::instance.Get()) {
-        for (int s = 0; s < kScreenCount; ++s) {
+        for (int s = 0; s < kScreenNameCount; ++s) {
             if (Showing(*ui, ScreenName(s))) {
                 return ScreenText(s);
             }

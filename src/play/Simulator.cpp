@@ -46,21 +46,7 @@ private:
     std::ofstream file_;
 };
 
-const char* kScreenEvents[] = {"PauseScreen",
-                               "LevelCompleteScreen",
-                               "LastLevelCompleteScreen",
-                               "RateUsScreen",
-                               "TimesUpScreen",
-                               "GameOverScreen",
-                               "TimeRewardedVideoScreen",
-                               "BulletRewardedVideoScreen",
-                               "VideoNotAvailableScreen"};
 constexpr int kScreens = LevelsUIManager::kScreenCount;
-
-bool EndsTheLevel(ScreenName s) {
-    return s == ScreenName::LevelCompleteScreen || s == ScreenName::LastLevelCompleteScreen ||
-           s == ScreenName::GameOverScreen || s == ScreenName::TimesUpScreen;
-}
 
 // The state of one simulator run, its sections in the order a frame visits them.
 class SimRun {
@@ -152,7 +138,7 @@ void SimRun::NoteScene() {
         // The screens of the scene left are gone with it.
         for (int s = 0; s < kScreens; ++s) {
             if (shown_[s]) {
-                events_.Write(run_, "screen-hidden", {{"screen", kScreenEvents[s]}});
+                events_.Write(run_, "screen-hidden", {{"screen", ToLogText(ScreenName(s))}});
             }
         }
         lastScene_ = &engine.ActiveScene();
@@ -184,7 +170,7 @@ void SimRun::NoteScreens(LevelsUIManager& ui, LevelsController& seq) {
             continue;
         }
         shown_[s] = on;
-        nlohmann::json fields = {{"screen", kScreenEvents[s]}, {"level", seq.currentLevel}};
+        nlohmann::json fields = {{"screen", ToLogText(ScreenName(s))}, {"level", seq.currentLevel}};
         if (!on) {
             events_.Write(run_, "screen-hidden", fields);
             continue;
@@ -197,7 +183,7 @@ void SimRun::NoteScreens(LevelsUIManager& ui, LevelsController& seq) {
             }
         }
         events_.Write(run_, "screen", fields);
-        if (EndsTheLevel(ScreenName(s))) {
+        if (IsEndScreen(ScreenName(s))) {
             NoteEnd(ScreenName(s), text, seq);
         }
     }
