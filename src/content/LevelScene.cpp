@@ -957,6 +957,7 @@ void HandScreens(Scene& scene, LevelsUIManager& ui) {
         }
         for (auto* levels : root.GetComponentsInChildren<LevelsController>(true)) {
             levels->screens = &ui;
+            ui.m_levelController = levels;  // the level keeps its end; the screens show it
         }
         for (auto* timer : root.GetComponentsInChildren<Timer>(true)) {
             timer->screens = &ui;

@@ -72,7 +72,7 @@ void LevelsUIManager::LockScreens(ScreenName _screenName, bool shouldHideOtherSc
     }
     if (hasLevelEnded() && _screenName != ScreenName::RateUsScreen) {
         // One end per level: a later game over, time's up, offer or pause does not cover it.
-        Log::Info("LevelsUIManager: the level ended on ", ToLogText(endScreen_), "; ",
+        Log::Info("LevelsUIManager: the level ended on ", ToLogText(endScreen()), "; ",
                   ToLogText(_screenName), " is not shown");
         return;
     }
@@ -188,8 +188,51 @@ bool LevelsUIManager::IsScreenShowing(ScreenName screen) const {
 
 // --- Level end ----------------------------------------------------------------------------------
 
+namespace {
+LevelOutcome OutcomeOf(ScreenName screen) {
+    switch (screen) {
+        case ScreenName::LevelCompleteScreen:
+            return LevelOutcome::Completed;
+        case ScreenName::LastLevelCompleteScreen:
+            return LevelOutcome::LastCompleted;
+        case ScreenName::TimesUpScreen:
+            return LevelOutcome::TimesUp;
+        default:
+            return LevelOutcome::GameOver;
+    }
+}
+}  // namespace
+
+LevelEnd& LevelsUIManager::End() {
+    LevelsController* levels = m_levelController.Get();
+    return levels != nullptr ? levels->levelEnd : ownEnd_;
+}
+
+const LevelEnd& LevelsUIManager::End() const {
+    const LevelsController* levels = m_levelController.Get();
+    return levels != nullptr ? levels->levelEnd : ownEnd_;
+}
+
+ScreenName LevelsUIManager::endScreen() const {
+    const LevelEnd& end = End();
+    if (!end.outcome) {
+        return ScreenName::none;
+    }
+    switch (*end.outcome) {
+        case LevelOutcome::Completed:
+            return ScreenName::LevelCompleteScreen;
+        case LevelOutcome::LastCompleted:
+            return ScreenName::LastLevelCompleteScreen;
+        case LevelOutcome::TimesUp:
+            return ScreenName::TimesUpScreen;
+        case LevelOutcome::GameOver:
+            return ScreenName::GameOverScreen;
+    }
+    return ScreenName::none;
+}
+
 void LevelsUIManager::MarkEnded(ScreenName screen) {
-    endScreen_ = screen;
+    End().Record(OutcomeOf(screen));
     // The last close of the doors shows OPEN DOORS again just before the level completes.
     if (GameObject* open = OpenDoorButton.Get()) {
         open->SetActive(false);
@@ -319,8 +362,8 @@ void LevelsUIManager::Resume() {
     pausePress = false;
     if (hasLevelEnded()) {
         // The level ended under the pause (a failure screen over an offer): its end stays.
-        engine().SetTimeScale(endScreen_ == ScreenName::GameOverScreen ? 0.0f : 1.0f);
-        ShowOnly(endScreen_);
+        engine().SetTimeScale(endScreen() == ScreenName::GameOverScreen ? 0.0f : 1.0f);
+        ShowOnly(endScreen());
     } else {
         engine().SetTimeScale(1.0f);
         LockScreens(ScreenName::none, true);
@@ -394,7 +437,7 @@ void LevelsUIManager::HideTurnAheadUI() {
 }
 
 void LevelsUIManager::SetGameOverText(const std::string& gameoverText) {
-    gameOverReason_ = gameoverText;
+    End().reason = gameoverText;
     GameObject* holder = GameOverText.Get();
     Text* text = holder != nullptr ? holder->GetComponent<Text>() : nullptr;
     if (text == nullptr) {

@@ -5,7 +5,7 @@
 // the timer runs out, a continue after a video).
 //
 // A level ends once, on the first end screen shown (level complete, last level complete, time's up,
-// game over). From then on that screen stays until one of its buttons leaves the level: no other
+// game over); the end is recorded in the level's LevelEnd, kept by the sequencer. From then on that screen stays until one of its buttons leaves the level: no other
 // screen but the rate-us prompt is shown, pause does nothing, the door buttons are gone and no
 // offer or reward changes the outcome. Once a button has asked to leave the level (restart, menu,
 // next level), the scene is about to be replaced and no further button does anything.
@@ -24,6 +24,7 @@
 
 #include "ads/RewardedVideoHandler.h"
 #include "level_ui/ScreenName.h"
+#include "levels/LevelEnd.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Event.h"
 #include "platform/ui/Ui.h"
@@ -33,6 +34,7 @@
 namespace cl {
 
 class Timer;
+class LevelsController;
 
 class LevelsUIManager : public Singleton<LevelsUIManager, LevelScreens> {
 public:
@@ -72,8 +74,9 @@ public:
 
     // --- Level end ------------------------------------------------------------------------------
     // The end screen the level ended on, or none while it is played.
-    [[nodiscard]] ScreenName endScreen() const { return endScreen_; }
-    [[nodiscard]] bool hasLevelEnded() const override { return endScreen_ != ScreenName::none; }
+    // Both read the level's end (LevelEnd, kept by the sequencer).
+    [[nodiscard]] ScreenName endScreen() const;
+    [[nodiscard]] bool hasLevelEnded() const override { return End().ended(); }
     // Whether a button has asked to leave the level (restart, main menu, next level).
     [[nodiscard]] bool isLeaving() const { return leaving_; }
     // Whether a screen that takes the whole interface is up (a dialog screen or the level's
@@ -100,7 +103,7 @@ public:
     void ShowDoorButton(DoorButton button, bool shown) override;
     void ShowStepControls(bool drivingStep) override;
     void ShowCanvases() override { EnableCanvases(true); }
-    [[nodiscard]] const char* EndedOnText() const override { return ToLogText(endScreen_); }
+    [[nodiscard]] const char* EndedOnText() const override { return ToLogText(endScreen()); }
 
     // --- Pause ----------------------------------------------------------------------------------
     // Mutes effects, sets pausePress, time scale 0, shows the pause screen alone. Once only; does
@@ -128,7 +131,7 @@ public:
     // Shows the reason on the game-over screen without the quote marks it is stored in; the
     // reason itself, quotes and all, is kept for the run's reports.
     void SetGameOverText(const std::string& gameoverText);
-    [[nodiscard]] const std::string& GameOverReason() const { return gameOverReason_; }
+    [[nodiscard]] const std::string& GameOverReason() const { return End().reason; }
 
     // --- Train and camera (LevelsUIManagerTrain.cpp) --------------------------------------------
     // Hides the open-door button, then opens the train's doors.
@@ -203,6 +206,8 @@ public:
     Ref<GameObject> SlowDownUI;
     Ref<GameObject> GameOverText;  // its Text shows the game-over reason
     Ref<Timer> _timerScript;
+    // The level's sequencer, handed by the builder: it keeps the level's end.
+    Ref<LevelsController> m_levelController;
 
 private:
     // The level timer, or nullptr (logged) when the scene lacks it.
@@ -221,8 +226,10 @@ private:
 
     bool pausePress = false;
     SubscriptionId rewardSubscription_ = 0;
-    ScreenName endScreen_ = ScreenName::none;
-    std::string gameOverReason_;
+    // The level's end: the sequencer's, or (in a scene of screens without one) this manager's own.
+    [[nodiscard]] LevelEnd& End();
+    [[nodiscard]] const LevelEnd& End() const;
+    LevelEnd ownEnd_;
     bool leaving_ = false;
     int64_t lastVideoRequestFrame_ = -1;
 };

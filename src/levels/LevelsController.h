@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "levels/LevelEnd.h"
 #include "levels/Task.h"
 #include "platform/core/Engine.h"
 
@@ -38,6 +39,8 @@ public:
     bool shouldShowLevelCompleteStars = false;
     Ref<Timer> _timerScript;
     Ref<LevelScreens> screens;  // handed by the level's builder
+    // How the level ended, once it has; the screens record it as they show an end screen.
+    LevelEnd levelEnd;
 
 private:
     void ActivateLevel();

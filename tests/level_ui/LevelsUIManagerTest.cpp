@@ -54,12 +54,16 @@ TEST_F(Screens, EachOutcomeEndsTheLevelOnItsScreenOnce) {
         screens.EndLevel(c.outcome, "\"WHY\"");
         EXPECT_TRUE(screens.hasLevelEnded());
         EXPECT_STREQ(screens.EndedOnText(), ToLogText(c.screen));
+        // The level keeps its end; the screens show it.
+        EXPECT_EQ(s.levels->levelEnd.outcome, c.outcome);
+        EXPECT_EQ(s.levels->levelEnd.reason, s.ui->GameOverReason());
         EXPECT_TRUE(s.Showing(c.screen));
         EXPECT_EQ(s.Showing(ScreenName::RateUsScreen), c.rateUsStays);
         EXPECT_EQ(s.ui->GameOverReason(), c.outcome == LevelOutcome::GameOver ? "\"WHY\"" : "");
         // A later game over, with another reason, changes nothing.
         screens.EndLevel(LevelOutcome::GameOver, "\"LATER\"");
         EXPECT_STREQ(screens.EndedOnText(), ToLogText(c.screen));
+        EXPECT_EQ(s.levels->levelEnd.outcome, c.outcome);
         EXPECT_NE(s.ui->GameOverReason(), "\"LATER\"");
         EXPECT_EQ(s.Showing(ScreenName::GameOverScreen), c.outcome == LevelOutcome::GameOver);
     }
