@@ -14,7 +14,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Ui.h"
 #include "play/Controls.h"
-#include "play/GameRun.h"
+#include "play/Session.h"
 #include "run/PrefKeys.h"
 
 namespace cl::play {
@@ -31,7 +31,7 @@ public:
             }
         }
     }
-    void Write(GameRun& run, const std::string& event, nlohmann::json fields = {}) {
+    void Write(Session& run, const std::string& event, nlohmann::json fields = {}) {
         if (!file_) {
             return;
         }
@@ -72,7 +72,7 @@ private:
 
     const SimOptions& options_;
     std::ostream& out_;
-    GameRun run_;
+    Session run_;
     EventLog events_;
     Autopilot autopilot_;
     ScriptRecorder recorder_;
