@@ -16,7 +16,8 @@
 //   33.0 restart                               the game started again on the same data folder
 //   34.0 slide <object name> <number>          any slider (the settings' volumes)
 //   35.0 wait                                  nothing: the script lasts at least until here
-// Blank lines and lines starting with # are ignored. Only the simulator can restart the game.
+// Blank lines and lines starting with # are ignored. A restart needs the host: Session::Apply
+// carries it out (the simulator plays its scripts that way); ApplyCommand alone cannot.
 
 #include <functional>
 #include <optional>
