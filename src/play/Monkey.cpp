@@ -441,7 +441,6 @@ MonkeyResult PlayMonkey(const MonkeyOptions& options, std::ostream& out, const S
         script << FormatCommand(c) << '\n';
         checks.NoteCommand(c);
     };
-    SetRecorder(&recorder);
     run.SetRecorder(&recorder);
     CrashReport crash(options.seed, setup.scriptPath);
     Monkey monkey(options.seed, run);
@@ -454,7 +453,6 @@ MonkeyResult PlayMonkey(const MonkeyOptions& options, std::ostream& out, const S
         monkey.Act();
         return true;
     });
-    SetRecorder(nullptr);
     run.SetRecorder(nullptr);
     if (r.broken) {
         // The replay must reach the frame of the break, however long the player was idle.

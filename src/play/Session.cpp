@@ -5,6 +5,7 @@
 #include "ads/PluginsInitialization.h"
 #include "content/SceneBuilders.h"
 #include "platform/prefs/PrefStore.h"
+#include "play/Controls.h"
 #include "run/GameLinks.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
@@ -29,6 +30,9 @@ Session::~Session() = default;
 bool Session::Boot(std::string& error) {
     if (!BootEngine(error)) {
         return false;
+    }
+    if (recorder_ != nullptr) {
+        play::SetRecorder(*engine_, recorder_);  // the controls given to the new engine too
     }
     if (onBoot) {
         onBoot(*engine_);
@@ -73,6 +77,7 @@ void Session::SetRecorder(ScriptRecorder* recorder) {
     if (recorder_ != nullptr) {
         recorder_->timeOffset = offset_;
     }
+    play::SetRecorder(*engine_, recorder);
 }
 
 bool Session::BootEngine(std::string& error) {

@@ -60,7 +60,8 @@ public:
     [[nodiscard]] int64_t frames() const { return frameOffset_ + engine_->time().frameCount; }
     [[nodiscard]] int restarts() const { return restarts_; }
 
-    // Records the restarts and keeps the recorder's clock on the session's clock.
+    // The session's one recorder: the controls given to its engines (play/Controls.h) and the
+    // restarts, on the session's clock. Null stops recording.
     void SetRecorder(ScriptRecorder* recorder);
     // Called after every boot, with the new engine (subscriptions to its events).
     std::function<void(Engine&)> onBoot;

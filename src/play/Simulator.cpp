@@ -234,7 +234,6 @@ int SimRun::Run(SimSummary* summaryOut) {
         return 2;  // another game has the folder: change nothing
     }
     if (!options_.recordPath.empty()) {
-        play::SetRecorder(&recorder_);
         run_.SetRecorder(&recorder_);
     }
     if (options_.script) {
@@ -272,7 +271,7 @@ int SimRun::Run(SimSummary* summaryOut) {
 
 int SimRun::Report(SimSummary* summaryOut, double wall) {
     if (!options_.recordPath.empty()) {
-        play::SetRecorder(nullptr);
+        run_.SetRecorder(nullptr);
         if (!recorder_.Save(options_.recordPath)) {
             out_ << "could not write the recording to " << options_.recordPath << '\n';
         }

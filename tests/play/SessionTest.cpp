@@ -1,11 +1,12 @@
 // The one host of the game: a restart boots a new engine on the same data folder, from build
-// index 0, with the session's clock, frame count and recording going on across it.
+// index 0, with the session's clock, frame count and its one recorder going on across it.
 
 #include "play/Session.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/prefs/PrefStore.h"
+#include "play/Controls.h"
 #include "support/EngineFixture.h"
 
 namespace cl::play {
@@ -43,6 +44,9 @@ TEST(SessionTest, ARestartStartsTheGameAgainOnTheSameFolderWithOneClock) {
     EXPECT_EQ(session.engine().ActiveScene().name(), "StartUp") << "the game starts again";
     EXPECT_EQ(session.frames(), framesBefore + 2);
     EXPECT_NE(recorder.Text().find("restart"), std::string::npos);
+    // The session's recorder follows it onto the new engine.
+    ASSERT_TRUE(play::SetAdBehaviour(session.engine(), "fail"));
+    EXPECT_NE(recorder.Text().find("ads fail"), std::string::npos);
     EXPECT_DOUBLE_EQ(recorder.timeOffset, before);
 }
 
