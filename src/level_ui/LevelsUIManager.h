@@ -5,9 +5,10 @@
 // the timer runs out, a continue after a video).
 //
 // A level ends once, on the first end screen shown (level complete, last level complete, time's up,
-// game over); the end is recorded in the level's LevelEnd, kept by the sequencer. From then on that screen stays until one of its buttons leaves the level: no other
-// screen but the rate-us prompt is shown, pause does nothing, the door buttons are gone and no
-// offer or reward changes the outcome. Once a button has asked to leave the level (restart, menu,
+// game over); the end is recorded in the level's LevelEnd, kept by the sequencer. From then on
+// that screen stays until one of its buttons leaves the level: no other screen but the rate-us
+// prompt is shown, pause does nothing, the door buttons are gone and no offer or reward changes
+// the outcome. Once a button has asked to leave the level (restart, menu,
 // next level), the scene is about to be replaced and no further button does anything.
 //
 // It is also what the level's rules ask of the screens (LevelScreens): the builder hands it to
