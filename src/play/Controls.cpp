@@ -89,6 +89,11 @@ Slider* ActiveSlider(const Ref<Slider>& s) {
 
 }  // namespace
 
+bool IsRecording(Engine& engine) {
+    const ControlsRecording* recording = engine.FindSystem<ControlsRecording>();
+    return recording != nullptr && recording->recorder != nullptr;
+}
+
 void SetRecorder(Engine& engine, ScriptRecorder* recorder) {
     if (recorder == nullptr && engine.FindSystem<ControlsRecording>() == nullptr) {
         return;  // nothing recorded: no system made for it

@@ -65,7 +65,8 @@ bool ApplyCommand(Engine& engine, const ScriptCommand& c);
 // Collects commands as the player gives them, for --record.
 class ScriptRecorder {
 public:
-    // `time` is the engine's clock; timeOffset is added (the run's clock across restarts).
+    // `time` is the engine's clock; timeOffset is added (the run's clock across restarts). A time
+    // before the last command's is recorded at the last command's.
     void Record(double time, std::string verb, std::string argument = {});
     double timeOffset = 0.0;
     // Called with every command as it is recorded (a tool writing the script as it goes).
