@@ -171,9 +171,9 @@ TEST_F(StepSetUp, AMissingDestinationIsReportedAndTheRestIsStillSetUp) {
 }
 
 TEST_F(StepSetUp, TheRunningStepAloneListensToTheTrainAndEachWordEndsOneStep) {
-    TrainSceneSpec spec;
-    spec.steps = {DrivingStep(1, 50.0f), PickingStep(1), DrivingStep(1), PickingStep(1)};
-    TrainWorld& w = LoadTrainLevel(spec);
+    TrainSceneSpec layout;
+    layout.steps = {DrivingStep(1, 50.0f), PickingStep(1), DrivingStep(1), PickingStep(1)};
+    TrainWorld& w = LoadTrainLevel(layout);
     auto* sensor = w.sensor->GetComponent<TriggerController>();
     ASSERT_NE(sensor, nullptr);
     const Level& steps = level().levels->m_level;
