@@ -5,6 +5,10 @@
 // answers nullptr when the scene does not (yet) have the thing, and logs nothing, since the
 // read-outs ask every frame; what lies deep in a tree is found once and kept through a Ref, so a
 // new scene finds it afresh.
+//
+// Also the read-outs' shared text formats.
+
+#include <string>
 
 #include <glm/vec3.hpp>
 
@@ -25,7 +29,7 @@ class GameObject;
 namespace hud {
 
 [[nodiscard]] LevelsController* Sequencer();
-// The running step's object, while a step is running.
+// The running step's object, while a step is running and the level has not ended.
 [[nodiscard]] GameObject* RunningStep();
 [[nodiscard]] DrivingTaskController* RunningDrive();
 // The driving controller of a step RunningStep() gave (RunningDrive() without finding the step
@@ -52,6 +56,10 @@ namespace hud {
                                  float& distance);
 // Horizontal distance between two world points.
 [[nodiscard]] float Horizontal(glm::vec3 a, glm::vec3 b);
+
+// Seconds as the level's clock shows them, truncated toward zero to whole seconds ("1:15",
+// "1:05", "0:00"; see run/ClockText.h).
+[[nodiscard]] std::string ClockText(float seconds);
 
 }  // namespace hud
 }  // namespace cl

@@ -4,8 +4,8 @@
 
 #include "level_ui/HudLookup.h"
 #include "levels/StarController.h"
+#include "levels/Timer.h"
 #include "platform/ui/Ui.h"
-#include "run/ClockText.h"
 
 namespace cl {
 
@@ -22,7 +22,7 @@ std::string NextStarTime::StarText(int stars, float secondsLeft) {
         return "0 stars";
     }
     return std::to_string(stars) + (stars == 1 ? " star: " : " stars: ") +
-           ClockText(std::max(0.0f, secondsLeft)) + " left";
+           hud::ClockText(std::max(0.0f, secondsLeft)) + " left";
 }
 
 void NextStarTime::LateUpdate() {
@@ -35,7 +35,7 @@ void NextStarTime::LateUpdate() {
         return;
     }
     const float dropAt = NextDropAt(stars->StarCount, stars->levelBestTime);
-    const float left = dropAt - engine().time().timeSinceLevelLoad;
+    const float left = dropAt - Timer::RunningLevelClock(engine());
     const int whole = dropAt < 0.0f ? 0 : int(std::max(0.0f, left));
     if (stars->StarCount != shownStars_ || whole != shownSeconds_) {
         shownStars_ = stars->StarCount;

@@ -9,7 +9,7 @@ namespace cl {
 
 std::string LevelCardResults::BestText(int stars, int seconds) {
     return "Best: " + std::to_string(stars) + (stars == 1 ? " star, " : " stars, ") +
-           ClockText(float(seconds));
+           ClockText(seconds);
 }
 
 void LevelCardResults::Start() {

@@ -2,9 +2,10 @@
 
 namespace cl {
 
-std::string ClockText(float seconds) {
-    const int whole = int(seconds);  // truncates toward zero, as the countdown does
-    return std::to_string(whole / 60) + ":" + std::to_string(whole % 60);
+std::string ClockText(int seconds) {
+    const int whole = seconds > 0 ? seconds : 0;
+    const int s = whole % 60;
+    return std::to_string(whole / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
 }
 
 }  // namespace cl

@@ -2,18 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace cl {
 namespace {
 
-TEST(ClockTextTest, WholeMinutesAndSecondsWithoutLeadingZerosTruncated) {
+TEST(ClockTextTest, MinutesAndTwoDigitsOfSecondsStoppingAtZero) {
     const struct {
-        float seconds;
+        int seconds;
         const char* text;
     } cases[] = {
-        {0.0f, "0:0"},   {0.99f, "0:0"},  {59.9f, "0:59"},  {60.0f, "1:0"}, {65.0f, "1:5"},
-        {75.0f, "1:15"}, {75.7f, "1:15"}, {600.0f, "10:0"}, {-0.5f, "0:0"},  // a countdown just
-                                                                             // past zero still
-                                                                             // reads zero
+        {0, "0:00"},       {5, "0:05"},
+        {59, "0:59"},      {60, "1:00"},
+        {65, "1:05"},      {75, "1:15"},
+        {246, "4:06"},     {600, "10:00"},
+        {-1, "0:00"},                                 // a countdown past zero stops there
+        {INT_MIN, "0:00"}, {INT_MAX, "35791394:07"},  // a damaged stored time still reads as a time
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ClockText(c.seconds), c.text) << c.seconds;
