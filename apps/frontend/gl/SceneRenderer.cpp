@@ -263,8 +263,14 @@ constexpr GLuint kInstanceFirstAttribute = 4;
 // one; they make a chunk of their own, drawn after all other opaque work.
 constexpr float kBackdropRadius = 40.0f * kTrackChunksPerScenery;
 constexpr int kBackdropChunk = 1 << 30;
-// A thread of its own, or the work done on the caller's thread when no thread can be started.
+// A thread of its own, or the work done on the caller's thread when no thread can be started. A
+// build without threads (the browser's) asks for the caller's thread outright: there libc++ tries
+// to start one, fails, and its unwinding waits for ever on a result no thread will give.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr auto kWorker = std::launch::deferred;
+#else
 constexpr auto kWorker = std::launch::async | std::launch::deferred;
+#endif
 
 enum OpKind { kScenery = 0, kTrack = 1, kGroup = 2 };
 
