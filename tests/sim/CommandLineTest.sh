@@ -45,6 +45,10 @@ expect 1 "ended at script" -- play $d --level 1 --script "$scratch/empty.txt"
 # A data folder below a file cannot hold saves: the run says so and fails.
 expect 3 "Progress could not be saved: " -- play --data-dir "$scratch/a-file/data" --level 1 --max-seconds 5
 # Another game holds the folder: nothing is played and nothing changes.
+if [[ -n "${COMMUTER_SIM_WITHOUT_FLOCK:-}" ]]; then
+    echo "skipped, native only: a folder in use (flock does nothing under emscripten)"
+    exit $failed
+fi
 "$sim" play --data-dir "$scratch/held" --level 1 --max-seconds 3 >/dev/null 2>&1
 before=$(cat "$scratch/held/prefs.json")
 out=$(flock "$scratch/held/prefs.lock" "$sim" play --data-dir "$scratch/held" --level 1 2>&1)

@@ -12,7 +12,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/core/BitCast.h"
 #include "support/EngineFixture.h"
+#include "support/NativeOnly.h"
 
 namespace cl {
 namespace {
@@ -113,7 +115,7 @@ TEST_F(PrefStoreTest, ValuesRoundTripThroughANewEngine) {
     }
     for (const auto& [k, v] : floats) {
         ASSERT_TRUE(prefs.HasKey(k)) << k;
-        EXPECT_EQ(std::bit_cast<uint32_t>(prefs.GetFloat(k)), std::bit_cast<uint32_t>(v)) << k;
+        EXPECT_EQ(cl::BitCast<uint32_t>(prefs.GetFloat(k)), cl::BitCast<uint32_t>(v)) << k;
     }
     EXPECT_EQ(prefs.GetInt("Switched"), 3);
     EXPECT_EQ(prefs.Keys().size(), ints.size() + floats.size() + 1);
@@ -766,6 +768,7 @@ TEST_F(PrefStoreTest, ADataFolderBelowAFileIsNamedWithTheReason) {
 }
 
 TEST_F(PrefStoreTest, ANameThatIsNotARegularFileIsRefusedWithoutWaiting) {
+    COMMUTER_NATIVE_ONLY("node's file system has no FIFOs");
     WriteTwoSaves(Config());
     fs::remove(File("prefs.json"));
     ASSERT_EQ(::mkfifo(File("prefs.json").c_str(), 0644), 0);
@@ -780,6 +783,7 @@ TEST_F(PrefStoreTest, ANameThatIsNotARegularFileIsRefusedWithoutWaiting) {
 // --- Two games on one folder ---------------------------------------------------------------------
 
 TEST_F(PrefStoreTest, ASecondStoreOnAFolderInUseChangesNothing) {
+    COMMUTER_NATIVE_ONLY("flock does nothing under emscripten");
     Engine first(Config());
     PrefStore& held = first.System<PrefStore>();
     held.SetInt("PlayerCash", 700);
