@@ -120,8 +120,9 @@ TEST(CharConv, NumbersAreReadAsTheStandardReadsThem) {
     double v = 0;
     EXPECT_EQ(FromChars(digits, digits + 2, v).ptr, digits + 2);
     EXPECT_EQ(v, 12.0);
+    const char* payload = "nan(1)";
     double nan = 0;
-    EXPECT_EQ(FromChars("nan(1)", "nan(1)" + 6, nan).ptr - "nan(1)", 0 + 6);
+    EXPECT_EQ(FromChars(payload, payload + 6, nan).ptr, payload + 6);
     EXPECT_TRUE(std::isnan(nan));
     // A float range: a subnormal is a number, a value past FLT_MAX is out of range.
     float f = 0;
