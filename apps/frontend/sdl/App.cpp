@@ -39,6 +39,7 @@
 #include "play/Script.h"
 #include "play/Session.h"
 #include "run/SceneController.h"
+#include "train/TrainInputController.h"
 #include "sdl/ControlsCard.h"
 #include "sdl/Input.h"
 #include "sdl/KeyBindings.h"
@@ -259,17 +260,8 @@ bool Window::StartGame(std::string& error) {
         engine_ = &session_->engine();
     }
     if (!o_.script.empty()) {
-        std::ifstream in(o_.script, std::ios::binary);
-        if (!in) {
-            error = "cannot read the script " + o_.script;
-            return false;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        play::ScriptParseError parseError{};
-        auto commands = play::ParseScript(text.str(), parseError);
+        auto commands = play::LoadScript(o_.script, error);
         if (!commands) {
-            error = o_.script + ":" + std::to_string(parseError.line) + ": " + parseError.message;
             return false;
         }
         script_ = std::make_unique<play::ScriptPlayer>(std::move(*commands));
@@ -480,7 +472,9 @@ bool Window::Frame() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);  // the controls card's buttons
-        if (!card_ || !card_->Consumes(e, input_->bindings(), ImGui::GetIO().WantCaptureMouse)) {
+        // An ad overlay takes every input: the card is not drawn under it and takes none.
+        if (!card_ || AdOverlay::Holds(Ads(engine())) ||
+            !card_->Consumes(e, input_->bindings(), ImGui::GetIO().WantCaptureMouse)) {
             input_->Handle(e, widgets_, WindowSize());
         }
     }
@@ -665,8 +659,10 @@ int Window::Start() {
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SDL_GL_SwapWindow(window_);
     if (!StartGame(error)) {
+        // Bad content, a choice the content does not have, a script that cannot be read: a bad
+        // start, as the simulator reports it.
         std::fprintf(stderr, "commuter: %s\n", error.c_str());
-        return 1;
+        return 2;
     }
     InstallServices();
     input_ = std::make_unique<InputMapper>(engine(), pointers_, overlay_,
@@ -684,12 +680,15 @@ int Window::Start() {
     overlays_.drawCards = [this](const CanvasMapping& mapping) {
         const SceneController* scenes = SceneController::instance.Get();
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (AdOverlay::Holds(Ads(engine()))) {
+            return;
+        }
         card_->Draw(ControlsCard::Placement(widgets_, scenes ? scenes->currentLevel : 0),
                     input_->bindings(), mapping, fonts_, input_->gamepad().connected(), full);
     };
     LoadFirstScene();
-    Log::Info("Window: ", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), ", ",
-              reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
+    Log::Debug("Window: ", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), ", ",
+               reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
     last_ = SDL_GetPerformanceCounter();
     return 0;
 }
@@ -732,6 +731,15 @@ std::string Window::TestState() {
             std::visit([&](auto x) { values[key] = x; }, *v);
         }
     }
+    // The train's controls as the game holds them (not as the widgets look).
+    for (int i = 0; i < engine().ActiveScene().rootCount(); ++i) {
+        const GameObject* root = engine().ActiveScene().GetRoot(i);
+        if (const auto* drive = root->GetComponentInChildren<TrainInputController>()) {
+            s["brake"] = drive->isBrakePressed;
+            s["speedSetting"] = play::CurrentSpeedSetting(engine());
+            break;
+        }
+    }
     const glm::vec2 size = WindowSize();
     s["window"] = {{"w", size.x}, {"h", size.y}};
     s["widgets"] = ExportWidgets(widgets_, CanvasMapping::ForWindow(size.x, size.y));
@@ -762,6 +770,10 @@ void App::Hide() {
 
 Engine* App::engine() {
     return window_->game();
+}
+
+std::string App::TestState() {
+    return window_->TestState();
 }
 
 }  // namespace cl::frontend
