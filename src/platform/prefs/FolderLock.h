@@ -13,7 +13,7 @@ namespace cl {
 struct FolderLockResult {
     enum class State {
         Held,         // this game has the folder
-        InUse,        // another game holds it
+        InUse,        // another game holds it; reason may say so in the player's words
         Unavailable,  // no lock can be had here; reason says why
     };
     State state = State::Unavailable;

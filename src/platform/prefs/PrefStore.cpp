@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -409,7 +410,12 @@ bool PrefStore::TakeLock() {
     }
     if (taken.state == FolderLockResult::State::InUse) {
         folder_ = Folder::InUse;
-        saveProblem_ = "the data folder " + dir_.string() + " is in use by another game";
+        // A host's lock may say who has the folder in the player's words ("the game is open in
+        // another tab"); the native one names the folder.
+        inUseBy_ = taken.reason;
+        saveProblem_ = inUseBy_.empty()
+                           ? "the data folder " + dir_.string() + " is in use by another game"
+                           : inUseBy_;
         Log::Error("PrefStore: ", saveProblem_, "; this one reads and writes nothing there");
     } else {
         // Without a lock a second game could write over this one's progress unseen; better to
@@ -505,6 +511,11 @@ void PrefStore::MarkUnreadable(const fs::path& file, const std::string& reason) 
 }
 
 std::string PrefStore::notice() const {
+    if (folder_ == Folder::InUse && !inUseBy_.empty()) {
+        std::string text = inUseBy_ + ": progress is not saved";
+        text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+        return text;
+    }
     if (folder_ == Folder::InUse) {
         return "The data folder " + dir_.string() +
                " is in use by another game: progress is not saved";

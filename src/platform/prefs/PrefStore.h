@@ -133,6 +133,7 @@ private:
     Folder folder_ = Folder::Usable;
     std::string saveProblem_;
     std::unique_ptr<FolderLock> lock_;  // held for the store's lifetime
+    std::string inUseBy_;               // who holds the folder, as the host's lock put it
 };
 
 }  // namespace cl

@@ -1032,6 +1032,35 @@ TEST_F(PrefStoreTest, WithoutAnyLockNothingIsReadOrWrittenAndThePlayerIsTold) {
     EXPECT_EQ(engine.System<PrefStore>().folder(), PrefStore::Folder::Usable);
 }
 
+// The browser's lock says where the other game is ("open in another tab"); the player reads that,
+// and the second game keeps its hands off the saves.
+TEST_F(PrefStoreTest, AHostsLockNamesWhoHasTheFolderInTheNotice) {
+    class OtherTab : public FolderLock {
+    public:
+        FolderLockResult Take(const fs::path&) override {
+            return {FolderLockResult::State::InUse, "the game is open in another tab"};
+        }
+        void Release() override {}
+    };
+    {
+        Engine engine(Config());
+        engine.System<PrefStore>().SetInt("PlayerCash", 700);
+    }
+    const std::string saved = *ReadBytes(File("prefs.json"));
+    SetFolderLockMaker([] { return std::make_unique<OtherTab>(); });
+    {
+        Engine engine(Config());
+        PrefStore& prefs = engine.System<PrefStore>();
+        EXPECT_EQ(prefs.folder(), PrefStore::Folder::InUse);
+        EXPECT_EQ(prefs.GetInt("PlayerCash"), 0) << "nothing is read";
+        EXPECT_EQ(prefs.notice(), "The game is open in another tab: progress is not saved");
+        prefs.SetInt("PlayerCash", 9999);
+        engine.Step(1.0f / 60);
+    }
+    SetFolderLockMaker(nullptr);
+    EXPECT_EQ(ReadBytes(File("prefs.json")), saved) << "nothing is written";
+}
+
 // A save that failed is written by a later attempt; the store then reports no problem.
 TEST_F(PrefStoreTest, FlushWritesWhatAnEarlierSaveCouldNotAndClearsTheProblem) {
     Engine engine(Config());
