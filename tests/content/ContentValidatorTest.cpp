@@ -11,6 +11,7 @@
 
 #include "content/Content.h"
 #include "support/EngineFixture.h"
+#include "support/NativeOnly.h"
 
 namespace cl::content {
 namespace {
@@ -151,12 +152,15 @@ TEST_F(BrokenContent, EachFaultIsNamedWithFileAndPath) {
          "train.json", "/riders/0"},
         {"scenery parts nested past the bound", "environments/city.json",
          [](json& j) {
+             // json::array: a braced list of one json is a copy of it under clang, an array
+             // under GCC.
              json part = {{"at", {0, 0, 0}}, {"size", {1, 1, 1}}};
              for (int i = 0; i < 12; ++i) {
-                 json outer = {{"at", {0, 0, 0}}, {"size", {1, 1, 1}}, {"parts", {part}}};
+                 json outer = {
+                     {"at", {0, 0, 0}}, {"size", {1, 1, 1}}, {"parts", json::array({part})}};
                  part = outer;
              }
-             j["scenery"][0]["parts"] = {part};
+             j["scenery"][0]["parts"] = json::array({part});
          },
          "environments/city.json",
          "/scenery/0/parts/0/parts/0/parts/0/parts/0/parts/0/parts/0/parts/0/parts/0/parts"},
@@ -250,6 +254,7 @@ TEST_F(BrokenContent, SyntaxErrorsNameTheLineAndColumn) {
 // Content files that are not regular files are refused without reading them: a FIFO or a device
 // used to block for ever, a directory read as "not valid JSON".
 TEST_F(BrokenContent, NamesThatAreNotRegularFilesAreRefusedWithoutReading) {
+    COMMUTER_NATIVE_ONLY("node's file system has no FIFOs");
     fs::remove(dir.path() / "levels.json");
     ASSERT_EQ(::mkfifo((dir.path() / "levels.json").c_str(), 0644), 0);
     fs::remove(dir.path() / "environments" / "coast.json");
