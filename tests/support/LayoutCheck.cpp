@@ -93,11 +93,22 @@ Cover BannerCover() {
 std::vector<std::string> LayoutFaults(Scene& scene, const std::vector<Cover>& more) {
     std::vector<Cover> covers{BannerCover()};
     covers.insert(covers.end(), more.begin(), more.end());
-    std::vector<Drawn> drawn;  // in paint order: the menus have one canvas each
+    // In paint order: canvases by their sorting order (a level has several), each in
+    // hierarchy pre-order.
+    std::vector<const GameObject*> canvases;
     for (int i = 0; i < scene.rootCount(); ++i) {
         if (scene.GetRoot(i)->GetComponent<Canvas>() != nullptr) {
-            Collect(*scene.GetRoot(i), "", drawn);
+            canvases.push_back(scene.GetRoot(i));
         }
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const GameObject* a, const GameObject* b) {
+                         return a->GetComponent<Canvas>()->sortingOrder <
+                                b->GetComponent<Canvas>()->sortingOrder;
+                     });
+    std::vector<Drawn> drawn;
+    for (const GameObject* c : canvases) {
+        Collect(*c, "", drawn);
     }
     const Box canvas{{0, 0}, {1280, 720}};
     // A message's shade covers the whole canvas: what was painted before it is out of play.
