@@ -146,6 +146,9 @@ protected:
             // Checked whenever what is drawn changes: a door button is up only for the frames
             // before the autopilot presses it.
             const std::string drawn = Drawn(engine);
+            if (drawn.find("TurnAheadUI;") != std::string::npos) {
+                seen["turn prompt"] = true;
+            }
             if (drawn != lastDrawn) {
                 lastDrawn = drawn;
                 Check(engine, state);
@@ -195,7 +198,7 @@ TEST_F(LevelLayout, TheCheckedBannerIsTheWindowsBanner) {
 }
 
 TEST_F(LevelLayout, ACleanRunShowsNothingUnderTheBannerOrTheControlsCard) {
-    Play({}, {"driving", "pause", "at a stop", "boarding", "level complete"});
+    Play({}, {"driving", "pause", "turn prompt", "at a stop", "boarding", "level complete"});
     Report();
 }
 
