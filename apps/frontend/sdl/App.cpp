@@ -272,7 +272,7 @@ bool Window::StartGame(std::string& error) {
         autopilot_ = std::make_unique<play::Autopilot>(ao);
         if (recording()) {
             // The autopilot's controls are the session's input: record them like a player's.
-            play::SetRecorder(&recorder_.script());
+            play::SetRecorder(*engine_, &recorder_.script());
         }
     }
     return true;
@@ -695,7 +695,7 @@ int Window::Start() {
 
 // After the last frame: the recording is written, a benchmark's floors are run and reported.
 int Window::Finish() {
-    play::SetRecorder(nullptr);
+    play::SetRecorder(*engine_, nullptr);
     if (recording() && !std::as_const(recorder_).script().Save(o_.record)) {
         exitStatus_ = 1;
     }
