@@ -479,9 +479,10 @@ void BuildDrivingControls(GameObject& hud, LevelsUIManager& ui, const TrainDef& 
     });
     // Left of the banner ad, its title on its panel; below the window's controls card.
     MakePanel(hud, "TurnBack", {165, 640}, {290, 100}, kPanel);
-    MakeLabel(hud, "TurnLeftLabel", "L", {45, 652}, {40, 40}, 30, kBlue);
-    MakeLabel(hud, "TurnRightLabel", "R", {285, 652}, {40, 40}, 30, kAccent);
-    Slider* turn = MakeSlider(hud, names::kTurnSlider, {165, 652}, {180, 48}, -1, 1, 0);
+    // The knob at either end stays clear of the L and R beside the slider.
+    MakeLabel(hud, "TurnLeftLabel", "L", {38, 652}, {30, 40}, 30, kBlue);
+    MakeLabel(hud, "TurnRightLabel", "R", {292, 652}, {30, 40}, 30, kAccent);
+    Slider* turn = MakeSlider(hud, names::kTurnSlider, {165, 652}, {160, 48}, -1, 1, 0);
     turn->wholeNumbers = true;
     ui.turnSlider = turn;
     MakeLabel(hud, "TurnTitle", "TURN", {165, 606}, {200, 24}, 20, kAccent);
