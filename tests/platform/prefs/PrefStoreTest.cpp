@@ -998,67 +998,56 @@ TEST_F(PrefStoreTest, AnOlderGameHoldingPrefsLockKeepsTheFolder) {
     EXPECT_EQ(engine.System<PrefStore>().folder(), PrefStore::Folder::Usable);
 }
 
-// A host whose lock cannot be had (the browser without Web Locks, say) saves nothing rather than
-// risk a second game writing over this one's progress.
-TEST_F(PrefStoreTest, WithoutAnyLockNothingIsReadOrWrittenAndThePlayerIsTold) {
-    class NoLock : public FolderLock {
+// A host's lock that is not ours to take saves nothing rather than risk a second game writing
+// over this one's progress: one that cannot be had at all (a host without locks), and one the
+// browser finds held by another tab, which says so in the player's words.
+TEST_F(PrefStoreTest, AHostsLockThatIsNotHeldKeepsTheStoreOffTheFolderAndTellsThePlayer) {
+    class FixedLock : public FolderLock {
     public:
-        FolderLockResult Take(const fs::path&) override {
-            return {FolderLockResult::State::Unavailable, "locks are not supported here"};
-        }
+        explicit FixedLock(FolderLockResult r) : r_(std::move(r)) {}
+        FolderLockResult Take(const fs::path&) override { return r_; }
         void Release() override {}
+
+    private:
+        FolderLockResult r_;
+    };
+    struct Case {
+        FolderLockResult answer;
+        PrefStore::Folder folder;
+        std::string notice;
+    };
+    const std::vector<Case> cases = {
+        {{FolderLockResult::State::Unavailable, "locks are not supported here"},
+         PrefStore::Folder::NoLock,
+         "The data folder " + dir.path().string() + " cannot be locked: progress is not saved"},
+        {{FolderLockResult::State::InUse, "the game is open in another tab"},
+         PrefStore::Folder::InUse,
+         "The game is open in another tab: progress is not saved"},
     };
     {
         Engine engine(Config());
         engine.System<PrefStore>().SetInt("PlayerCash", 700);
     }
     const std::string saved = *ReadBytes(File("prefs.json"));
-    SetFolderLockMaker([] { return std::make_unique<NoLock>(); });
-    {
-        Engine engine(Config());
-        PrefStore& prefs = engine.System<PrefStore>();
-        EXPECT_EQ(prefs.folder(), PrefStore::Folder::NoLock);
-        EXPECT_EQ(prefs.GetInt("PlayerCash"), 0) << "nothing is read";
-        EXPECT_EQ(prefs.notice(), "The data folder " + dir.path().string() +
-                                      " cannot be locked: progress is not saved");
-        EXPECT_TRUE(log.Contains(LogLevel::Error, "locks are not supported here"));
-        prefs.SetInt("PlayerCash", 9999);
-        engine.Step(1.0f / 60);
-        EXPECT_TRUE(prefs.saveFailed());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.reason);
+        SetFolderLockMaker([&] { return std::make_unique<FixedLock>(c.answer); });
+        {
+            Engine engine(Config());
+            PrefStore& prefs = engine.System<PrefStore>();
+            EXPECT_EQ(prefs.folder(), c.folder);
+            EXPECT_EQ(prefs.GetInt("PlayerCash"), 0) << "nothing is read";
+            EXPECT_EQ(prefs.notice(), c.notice);
+            EXPECT_TRUE(log.Contains(LogLevel::Error, c.answer.reason));
+            prefs.SetInt("PlayerCash", 9999);
+            engine.Step(1.0f / 60);
+            EXPECT_TRUE(prefs.saveFailed());
+        }
+        SetFolderLockMaker(nullptr);
+        EXPECT_EQ(ReadBytes(File("prefs.json")), saved) << "nothing is written";
     }
-    SetFolderLockMaker(nullptr);
-    EXPECT_EQ(ReadBytes(File("prefs.json")), saved);
     Engine engine(Config());
     EXPECT_EQ(engine.System<PrefStore>().folder(), PrefStore::Folder::Usable);
-}
-
-// The browser's lock says where the other game is ("open in another tab"); the player reads that,
-// and the second game keeps its hands off the saves.
-TEST_F(PrefStoreTest, AHostsLockNamesWhoHasTheFolderInTheNotice) {
-    class OtherTab : public FolderLock {
-    public:
-        FolderLockResult Take(const fs::path&) override {
-            return {FolderLockResult::State::InUse, "the game is open in another tab"};
-        }
-        void Release() override {}
-    };
-    {
-        Engine engine(Config());
-        engine.System<PrefStore>().SetInt("PlayerCash", 700);
-    }
-    const std::string saved = *ReadBytes(File("prefs.json"));
-    SetFolderLockMaker([] { return std::make_unique<OtherTab>(); });
-    {
-        Engine engine(Config());
-        PrefStore& prefs = engine.System<PrefStore>();
-        EXPECT_EQ(prefs.folder(), PrefStore::Folder::InUse);
-        EXPECT_EQ(prefs.GetInt("PlayerCash"), 0) << "nothing is read";
-        EXPECT_EQ(prefs.notice(), "The game is open in another tab: progress is not saved");
-        prefs.SetInt("PlayerCash", 9999);
-        engine.Step(1.0f / 60);
-    }
-    SetFolderLockMaker(nullptr);
-    EXPECT_EQ(ReadBytes(File("prefs.json")), saved) << "nothing is written";
 }
 
 // A save that failed is written by a later attempt; the store then reports no problem.
