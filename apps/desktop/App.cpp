@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -137,6 +138,10 @@ private:
     bool quitAtStart_ = false;
     bool afterLoad_ = false;  // the last frame loaded a scene and was not shown (--bench)
     void RunFloorFrames(FrameTimes& times, bool quad);
+    // --check-widgets: false once a frame's widgets differed from the same frame painted whole,
+    // said in the log, with both pictures in the data folder; the run then ends with status 3.
+    bool WidgetsChecked();
+    std::minstd_rand checkPacing_{23};
     [[nodiscard]] static double Seconds() {
         return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
     }
@@ -228,6 +233,7 @@ bool Window::OpenWindow(std::string& error) {
     if (!overlays_.Init(fonts_, error)) {
         return false;
     }
+    overlays_.CheckFrames(o_.checkWidgets);
     return true;
 }
 
@@ -549,6 +555,7 @@ void Window::Loop() {
             if (running_ && StartScene()) {
                 backlog -= kStep;
             }
+            running_ = running_ && WidgetsChecked();
             if (bench) {
                 // A load, reported on its own; its steps are part of it.
                 gl::Finish();
@@ -586,7 +593,33 @@ void Window::Loop() {
         if (captureDue) {
             running_ = false;
         }
+        if (o_.checkWidgets) {
+            running_ = running_ && WidgetsChecked();
+            // Frames at irregular times, as a loaded machine gives them: some take no step, some
+            // several, so parts stand still, change and come back over uneven runs of frames.
+            constexpr Uint32 kPauses[] = {0, 0, 3, 9, 16, 25, 40, 70};
+            SDL_Delay(kPauses[checkPacing_() % std::size(kPauses)]);
+        }
     }
+}
+
+bool Window::WidgetsChecked() {
+    const WidgetRenderer::Mismatch* m = overlays_.mismatch();
+    if (m == nullptr || exitStatus_ == 3) {
+        return m == nullptr;
+    }
+    Log::Error("Widget check: ", overlays_.CheckFailure());
+    if (const std::filesystem::path folder = dataFolder(); !folder.empty()) {
+        for (const auto& [name, pixels] : {std::pair{"widget-check-drawn.png", &m->drawnPixels},
+                                           std::pair{"widget-check-whole.png", &m->wholePixels}}) {
+            const std::string path = (folder / name).string();
+            if (WritePng(path, m->width, m->height, *pixels)) {
+                Log::Info("Widget check: ", path);
+            }
+        }
+    }
+    exitStatus_ = 3;
+    return false;
 }
 
 // As many frames as the scene had, at the same size: a full-screen quad with the scene's shader

@@ -24,6 +24,9 @@ struct Options {
     bool gles = false;        // --gles: an OpenGL ES 3.0 context, the phone build's path
     int benchFrames = 0;      // --bench N: time N frames and the floors (Bench.h), quit
     bool verbose = false;     // --verbose: the game's debug lines in the log
+    // --check-widgets: every frame's widgets are also painted whole and compared with what was
+    // drawn (exit 3 at the first that differs), and frames come at irregular times
+    bool checkWidgets = false;
     bool help = false;        // --help
 };
 

@@ -14,7 +14,7 @@ TEST(OptionsTest, ReadsEveryFlag) {
                               "s.png",       "--at",     "4.5",       "--quit-after",
                               "60",          "--size",   "1920x1080", "--fullscreen",
                               "--demo",      "--bench",  "100",       "--gles",
-                              "--verbose"},
+                              "--verbose",   "--check-widgets"},
                              o, error))
         << error;
     EXPECT_EQ(o.dataDir, "/tmp/d");
@@ -33,6 +33,7 @@ TEST(OptionsTest, ReadsEveryFlag) {
     EXPECT_TRUE(o.gles);
     EXPECT_EQ(o.benchFrames, 100);
     EXPECT_TRUE(o.verbose);
+    EXPECT_TRUE(o.checkWidgets);
     EXPECT_FALSE(o.help);
 
     Options defaults;
@@ -42,6 +43,7 @@ TEST(OptionsTest, ReadsEveryFlag) {
     EXPECT_EQ(defaults.train, -1);
     EXPECT_TRUE(defaults.screenshot.empty());
     EXPECT_FALSE(defaults.verbose);
+    EXPECT_FALSE(defaults.checkWidgets);
 }
 
 TEST(OptionsTest, RefusesBadArgumentsNamingThem) {
