@@ -708,6 +708,9 @@ int Window::Run() {
     Log::Info("Window: ", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), ", ",
               reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
     Loop();
+    if (o_.checkWidgets && overlays_.mismatch() == nullptr) {
+        Log::Info("Widget check: ", overlays_.checkedFrames(), " frames compared, none differ");
+    }
     play::SetRecorder(nullptr);
     if (recording() && !std::as_const(recorder_).script().Save(o_.record)) {
         exitStatus_ = 1;

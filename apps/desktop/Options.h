@@ -27,7 +27,7 @@ struct Options {
     // --check-widgets: every frame's widgets are also painted whole and compared with what was
     // drawn (exit 3 at the first that differs), and frames come at irregular times
     bool checkWidgets = false;
-    bool help = false;        // --help
+    bool help = false;  // --help
 };
 
 // Parses argv[1..]; false with a message naming the bad argument.

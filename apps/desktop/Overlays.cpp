@@ -115,8 +115,7 @@ void Overlays::Draw() {
             << (m->laid ? " (laid from the layer)" : " (drawn directly)");
     }
     out << " at pixel (" << m->x << ", " << m->y << ") is " << colour(m->drawn)
-        << " but painted whole " << colour(m->whole) << "; " << m->pixels
-        << " pixels differ";
+        << " but painted whole " << colour(m->whole) << "; " << m->pixels << " pixels differ";
     checkFailure_ = out.str();
 }
 

@@ -44,6 +44,7 @@ public:
     // differs (the widget's object, by name and path) and its pixel; empty until then.
     void CheckFrames(bool on);
     [[nodiscard]] const std::string& CheckFailure() const { return checkFailure_; }
+    [[nodiscard]] long checkedFrames() const { return renderer_ ? renderer_->checkedFrames() : 0; }
     [[nodiscard]] const WidgetRenderer::Mismatch* mismatch() const {
         return renderer_ && renderer_->mismatch() ? &*renderer_->mismatch() : nullptr;
     }

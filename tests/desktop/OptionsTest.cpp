@@ -8,12 +8,18 @@ namespace {
 TEST(OptionsTest, ReadsEveryFlag) {
     Options o;
     std::string error;
-    ASSERT_TRUE(ParseOptions({"--data-dir",  "/tmp/d",   "--scene",   "MainMenu",
-                              "--level",     "3",        "--train",   "2",
-                              "--autopilot", "--record", "r.txt",     "--screenshot",
-                              "s.png",       "--at",     "4.5",       "--quit-after",
-                              "60",          "--size",   "1920x1080", "--fullscreen",
-                              "--demo",      "--bench",  "100",       "--gles",
+    ASSERT_TRUE(ParseOptions({"--data-dir",  "/tmp/d",
+                              "--scene",     "MainMenu",
+                              "--level",     "3",
+                              "--train",     "2",
+                              "--autopilot", "--record",
+                              "r.txt",       "--screenshot",
+                              "s.png",       "--at",
+                              "4.5",         "--quit-after",
+                              "60",          "--size",
+                              "1920x1080",   "--fullscreen",
+                              "--demo",      "--bench",
+                              "100",         "--gles",
                               "--verbose",   "--check-widgets"},
                              o, error))
         << error;

@@ -1225,6 +1225,7 @@ void WidgetRenderer::CheckFrame() {
         gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pictures[which].data());
     }
     drawCalls_ = calls;
+    ++checkedFrames_;
     gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previousDraw));
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previousRead));
 

@@ -117,7 +117,7 @@ public:
     static constexpr int kCheckTolerance = 2;
     struct Mismatch {
         unsigned frame = 0;          // Prepare calls from the renderer's first, counted from 1
-        int x = 0, y = 0;  // the first pixel that differs, by rows from the top left
+        int x = 0, y = 0;            // the first pixel that differs, by rows from the top left
         const void* part = nullptr;  // the part painted last of those reaching it, if any
         bool laid = false;           // that part was laid from the layer (else drawn directly)
         uint8_t drawn[4] = {}, whole[4] = {};
@@ -126,6 +126,8 @@ public:
         std::vector<uint8_t> drawnPixels, wholePixels;  // RGBA rows from the top
     };
     [[nodiscard]] const std::optional<Mismatch>& mismatch() const { return mismatch_; }
+    // Frames compared so far.
+    [[nodiscard]] long checkedFrames() const { return checkedFrames_; }
 
 private:
     using ScissorFn = void (*)(GLint, GLint, GLsizei, GLsizei);
@@ -264,6 +266,7 @@ private:
     std::vector<WidgetDraw> wholeDraws_;
     const ImDrawData* checkData_ = nullptr;  // the frame Prepare took, to paint whole in Draw
     std::optional<Mismatch> mismatch_;
+    long checkedFrames_ = 0;
 };
 
 }  // namespace cl::desktop
