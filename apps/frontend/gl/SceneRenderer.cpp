@@ -1,0 +1,986 @@
+#include "gl/SceneRenderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <future>
+#include <set>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
+
+#include "gl/SceneWalk.h"
+#include "platform/render/Renderer.h"
+#include "platform/spline/Spline.h"
+
+namespace cl::frontend {
+
+namespace {
+
+// Per-frame data, std140: shared by the scene and the sky shaders.
+const char* kFrameBlock = R"(
+layout(std140) uniform Frame {
+    mat4 uViewProj;
+    mat4 uInvViewProj;
+    vec4 uEye;
+    vec4 uLightDir;
+    vec4 uLightColor;
+    vec4 uAmbient;
+    vec4 uFogColor;
+    vec4 uFog;  // start, end
+    vec4 uSkyTop;
+};
+)";
+
+struct FrameData {
+    glm::mat4 viewProj;
+    glm::mat4 invViewProj;
+    glm::vec4 eye, lightDir, lightColor, ambient, fogColor, fog, skyTop;
+};
+
+// Instanced unit shapes: the model matrix, material colour and uv tiling come per instance.
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+layout(location = 8) in vec4 aTint;
+layout(location = 9) in vec4 aUvTransform;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vTint;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    mat3 m = mat3(model);
+    // The inverse transpose up to a scale, which the fragment shader normalises away.
+    vNormal = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * aNormal;
+    vWorld = world.xyz;
+    vUv = aUv * aUvTransform.xy + aUvTransform.zw;
+    // Unit shapes are white in their vertices (so their colour is not even fetched): the
+    // material colour alone is the tint.
+    vTint = aTint;
+    gl_Position = uViewProj * world;
+}
+)";
+
+// Merged scenery and tracks: already in world space with the material in their vertices, so
+// there is no matrix to apply (a software renderer shades every vertex on one thread).
+const char* kWorldVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vTint;
+void main() {
+    vNormal = aNormal;
+    vWorld = aPosition;
+    vUv = aUv;
+    vTint = aColor;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vTint;
+uniform sampler2D uTex;
+uniform int uTexMode;
+out vec4 fragColor;
+void main() {
+    vec3 toEye = uEye.xyz - vWorld;
+    vec3 n = normalize(vNormal);
+    // Light the side that faces the eye, so thin planes read the same from both sides.
+    if (dot(n, toEye) < 0.0) {
+        n = -n;
+    }
+    vec4 t = texture(uTex, vUv);
+    vec3 base;
+    float alpha;
+    if (uTexMode == 1) {
+        base = mix(t.rgb, t.rgb * vTint.rgb, t.a);
+        alpha = vTint.a;
+    } else {
+        base = t.rgb * vTint.rgb;
+        alpha = t.a * vTint.a;
+    }
+    float diffuse = max(dot(n, -uLightDir.xyz), 0.0);
+    vec3 lit = base * (uAmbient.rgb + uLightColor.rgb * diffuse);
+    float f = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    fragColor = vec4(mix(lit, uFogColor.rgb, f), alpha);
+}
+)";
+
+const char* kSkyVertex = R"(
+out vec4 vFar;
+void main() {
+    // One triangle that covers the screen, on the far plane: drawn after the opaque scene, it
+    // only shades the pixels nothing else covers.
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    // The far plane's point behind each pixel, homogeneous: linear across the screen, so it can
+    // be worked out here and divided per pixel.
+    vFar = uInvViewProj * vec4(p, 1.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec4 vFar;
+out vec4 fragColor;
+void main() {
+    vec3 dir = normalize(vFar.xyz / vFar.w - uEye.xyz);
+    float h = dir.y;
+    vec3 horizon = uFogColor.rgb;
+    vec3 c = h >= 0.0 ? mix(horizon, uSkyTop.rgb, pow(clamp(h, 0.0, 1.0), 0.6))
+                      : horizon * mix(1.0, 0.8, clamp(-h * 4.0, 0.0, 1.0));
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const glm::vec3 kLightDir = glm::normalize(glm::vec3(-0.45f, -1.0f, 0.35f));
+const glm::vec3 kLightColor{0.72f, 0.70f, 0.64f};
+constexpr GLuint kFrameBinding = 0;
+constexpr int kTrackChunksPerScenery = 3;  // scenery chunks span this many track chunks
+constexpr GLuint kInstanceFirstAttribute = 4;
+// Objects with a larger radius than a scenery chunk spans (the ground) cannot be culled with
+// one; they make a chunk of their own, drawn after all other opaque work.
+constexpr float kBackdropRadius = 40.0f * kTrackChunksPerScenery;
+constexpr int kBackdropChunk = 1 << 30;
+// A thread of its own, or the work done on the caller's thread when no thread can be started.
+constexpr auto kWorker = std::launch::async | std::launch::deferred;
+
+enum OpKind { kScenery = 0, kTrack = 1, kGroup = 2 };
+
+// A mesh key with the detail level in bits the shape key leaves free.
+uint64_t WithDetail(uint64_t meshKey, int detail) {
+    return meshKey | (uint64_t(detail) << 24);
+}
+
+std::string ShaderWithFrame(const char* body) {
+    return std::string(kFrameBlock) + body;
+}
+
+}  // namespace
+
+SceneRenderer::~SceneRenderer() {
+    if (instanced_.id == 0) {
+        return;  // never initialised: no context may exist
+    }
+    ReleaseAll();
+    for (auto& [key, mesh] : shapes_) {
+        Release(mesh);
+    }
+    for (auto& [name, tex] : textures_) {
+        gl::DeleteTextures(1, &tex.id);
+    }
+    gl::DeleteBuffers(1, &frameUbo_);
+    gl::DeleteBuffers(1, &instanceVbo_);
+    gl::DeleteVertexArrays(1, &emptyVao_);
+    gl::DeleteProgram(instanced_.id);
+    gl::DeleteProgram(world_.id);
+    gl::DeleteProgram(skyProgram_);
+}
+
+bool SceneRenderer::BuildMeshProgram(MeshProgram& p, const char* vertex, std::string& error) {
+    p.id = gl::BuildProgram(ShaderWithFrame(vertex).c_str(), ShaderWithFrame(kMeshFragment).c_str(),
+                            error);
+    if (p.id == 0) {
+        return false;
+    }
+    gl::UniformBlockBinding(p.id, gl::GetUniformBlockIndex(p.id, "Frame"), kFrameBinding);
+    p.texModeLoc = gl::GetUniformLocation(p.id, "uTexMode");
+    gl::UseProgram(p.id);
+    gl::Uniform1i(gl::GetUniformLocation(p.id, "uTex"), 0);
+    gl::UseProgram(0);
+    return true;
+}
+
+bool SceneRenderer::Init(std::string& error) {
+    if (!BuildMeshProgram(instanced_, kMeshVertex, error) ||
+        !BuildMeshProgram(world_, kWorldVertex, error)) {
+        return false;
+    }
+    skyProgram_ = gl::BuildProgram(ShaderWithFrame(kSkyVertex).c_str(),
+                                   ShaderWithFrame(kSkyFragment).c_str(), error);
+    if (skyProgram_ == 0) {
+        return false;
+    }
+    gl::UniformBlockBinding(skyProgram_, gl::GetUniformBlockIndex(skyProgram_, "Frame"),
+                            kFrameBinding);
+    gl::GenBuffers(1, &frameUbo_);
+    gl::BindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
+    gl::BufferData(GL_UNIFORM_BUFFER, sizeof(FrameData), nullptr, GL_DYNAMIC_DRAW);
+    gl::BindBuffer(GL_UNIFORM_BUFFER, 0);
+    gl::GenBuffers(1, &instanceVbo_);
+    gl::GenVertexArrays(1, &emptyVao_);
+    WarmUp();
+    return true;
+}
+
+void SceneRenderer::Use(MeshProgram& p) {
+    if (current_ != &p) {
+        gl::UseProgram(p.id);
+        current_ = &p;
+    }
+}
+
+void SceneRenderer::ForgetProgramState() {
+    current_ = nullptr;
+    instanced_.texMode = -1;
+    world_.texMode = -1;
+}
+
+void SceneRenderer::WarmUp() {
+    // A software renderer compiles its shaders for each combination of state on first use; the
+    // combinations a scene uses are drawn once here, into one pixel, so a level's first frame
+    // does not pay for them.
+    ObjectDraw plane;
+    plane.shape = Shape::Plane;
+    plane.meshKey = ShapeMeshKey(Shape::Plane, 1.0f, false);
+    const GpuMesh& instanced = ShapeMesh(plane);
+    GpuMesh merged = Upload(UnitMesh(plane), false);
+    Instance one{};
+    for (int c = 0; c < 4; ++c) {
+        one.model[c][c] = 1.0f;
+    }
+    one.tint = glm::vec4(1.0f);
+    one.uv = {1, 1, 0, 0};
+    gl::Viewport(0, 0, 1, 1);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    WriteFrame(glm::mat4(1.0f), {0, 0, -5}, glm::vec3(0.5f), glm::vec3(0.5f), {1, 10});
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    gl::BufferData(GL_ARRAY_BUFFER, sizeof one, &one, GL_STREAM_DRAW);
+    ForgetProgramState();
+    gl::ActiveTexture(GL_TEXTURE0);
+    boundTexture_ = 0;
+    Moving item{};
+    item.mesh = &instanced;
+    item.instance = one;
+    for (const char* texture : {"", "livery_warm"}) {
+        Moving m = item;
+        m.texture = &Texture(texture);
+        for (bool blend : {false, true}) {
+            if (blend) {  // as see-through objects are drawn: blended, depth kept
+                gl::Enable(GL_BLEND);
+                gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                gl::DepthMask(GL_FALSE);
+            }
+            Use(instanced_);
+            DrawGroup(&m, 1, 0);
+            gl::Disable(GL_BLEND);
+            gl::DepthMask(GL_TRUE);
+        }
+        Use(world_);
+        BindTexture(*m.texture);
+        gl::BindVertexArray(merged.vao);
+        gl::DrawElements(GL_TRIANGLES, merged.count, GL_UNSIGNED_INT, nullptr);
+    }
+    gl::UseProgram(skyProgram_);
+    ForgetProgramState();
+    gl::BindVertexArray(emptyVao_);
+    gl::DepthMask(GL_FALSE);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    gl::DepthMask(GL_TRUE);
+    gl::BindVertexArray(0);
+    gl::UseProgram(0);
+    Release(merged);
+    gl::Finish();
+}
+
+SceneRenderer::GpuMesh SceneRenderer::Upload(const MeshData& data, bool instanced) {
+    GpuMesh m;
+    gl::GenVertexArrays(1, &m.vao);
+    gl::BindVertexArray(m.vao);
+    gl::GenBuffers(1, &m.vbo);
+    gl::BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)),
+                   data.vertices.data(), GL_STATIC_DRAW);
+    gl::GenBuffers(1, &m.ibo);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
+                   data.indices.data(), GL_STATIC_DRAW);
+    const auto stride = GLsizei(sizeof(Vertex));
+    auto attrib = [&](GLuint index, GLint size, size_t offset) {
+        gl::EnableVertexAttribArray(index);
+        gl::VertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
+                                reinterpret_cast<const void*>(offset));
+    };
+    attrib(0, 3, offsetof(Vertex, position));
+    attrib(1, 3, offsetof(Vertex, normal));
+    attrib(2, 2, offsetof(Vertex, uv));
+    attrib(3, 4, offsetof(Vertex, color));
+    if (instanced) {
+        // Where the instance data sits is set per draw; which attributes step per instance is
+        // the mesh's own state. Without instances these attributes keep their constant values.
+        for (GLuint i = 0; i < 6; ++i) {
+            gl::EnableVertexAttribArray(kInstanceFirstAttribute + i);
+            gl::VertexAttribDivisor(kInstanceFirstAttribute + i, 1);
+        }
+    }
+    gl::BindVertexArray(0);
+    m.count = GLsizei(data.indices.size());
+    return m;
+}
+
+void SceneRenderer::Release(GpuMesh& mesh) {
+    gl::DeleteBuffers(1, &mesh.vbo);
+    gl::DeleteBuffers(1, &mesh.ibo);
+    gl::DeleteVertexArrays(1, &mesh.vao);
+    mesh = {};
+}
+
+void SceneRenderer::ReleaseAll() {
+    for (auto& [id, track] : tracks_) {
+        Release(track.mesh);
+    }
+    for (auto& [name, s] : scenery_) {
+        Release(s.mesh);
+    }
+    tracks_.clear();
+    scenery_.clear();
+    statics_.clear();
+    anchors_.clear();
+}
+
+const MeshData& SceneRenderer::UnitMesh(const ObjectDraw& o, int detail) {
+    const uint64_t key = WithDetail(o.meshKey, detail);
+    auto it = unitMeshes_.find(key);
+    if (it == unitMeshes_.end()) {
+        it = unitMeshes_
+                 .emplace(key, MakeShapeMesh(o.shape, o.capsuleAspect,
+                                             o.liveryUv && o.shape == Shape::Box ? BoxUv::SidesOnly
+                                                                                 : BoxUv::AllFaces,
+                                             detail))
+                 .first;
+    }
+    return it->second;
+}
+
+const SceneRenderer::GpuMesh& SceneRenderer::ShapeMesh(const ObjectDraw& o, int detail) {
+    const uint64_t key = WithDetail(o.meshKey, detail);
+    auto it = shapes_.find(key);
+    if (it == shapes_.end()) {
+        it = shapes_.emplace(key, Upload(UnitMesh(o, detail), true)).first;
+    }
+    return it->second;
+}
+
+TextureInfo SceneRenderer::InfoOf(const std::string& name) {
+    return Texture(name).info;
+}
+
+const SceneRenderer::GpuTexture& SceneRenderer::Texture(const std::string& name) {
+    auto it = textures_.find(name);
+    if (it != textures_.end()) {
+        return it->second;
+    }
+    return UploadTexture(name, GenerateTexture(name));
+}
+
+const SceneRenderer::GpuTexture& SceneRenderer::UploadTexture(const std::string& name,
+                                                              const TextureImage& image) {
+    GpuTexture t;
+    t.info = DescribeTexture(name);
+    gl::GenTextures(1, &t.id);
+    gl::BindTexture(GL_TEXTURE_2D, t.id);
+    boundTexture_ = t.id;
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Mipmaps made here: a driver's own generation may first have to build its blit shaders,
+    // which a software renderer does slowly, in the middle of a scene load.
+    std::vector<TextureImage> levels = MakeMipmaps(image);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, image.rgba.data());
+    for (size_t i = 0; i < levels.size(); ++i) {
+        gl::TexImage2D(GL_TEXTURE_2D, GLint(i + 1), GL_RGBA8, levels[i].width, levels[i].height, 0,
+                       GL_RGBA, GL_UNSIGNED_BYTE, levels[i].rgba.data());
+    }
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint wrap = t.info.tileSize > 0.0f ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    return textures_.insert_or_assign(name, t).first->second;
+}
+
+void SceneRenderer::BuildInParallel(const SceneWalk& walk) {
+    // Textures and track meshes are pure CPU work, each on its own thread; the uploads follow
+    // here, on the thread with the context.
+    std::set<std::string> names{""};
+    for (const Renderer* r : walk.renderers) {
+        if (const Material* m = r->drawnMaterial()) {
+            names.insert(m->mainTexture);
+        }
+    }
+    std::vector<std::pair<std::string, std::future<TextureImage>>> images;
+    for (const std::string& name : names) {
+        if (textures_.count(name) == 0) {
+            images.emplace_back(name,
+                                std::async(kWorker, [name] { return GenerateTexture(name); }));
+        }
+    }
+    std::vector<std::pair<Spline*, std::future<TrackLayout>>> layouts;
+    for (Spline* spline : walk.splines) {
+        if (tracks_.count(spline->InstanceId()) == 0) {
+            (void)spline->Length();  // builds the spline's own tables before the threads read it
+            layouts.emplace_back(spline, std::async(kWorker, [spline] {
+                                     return LayOutTrack(BuildTrackMesh(*spline));
+                                 }));
+        }
+    }
+    for (auto& [name, image] : images) {
+        UploadTexture(name, image.get());
+    }
+    for (auto& [spline, layout] : layouts) {
+        tracks_.emplace(spline->InstanceId(), MakeTrack(*spline, layout.get()));
+    }
+}
+
+SceneRenderer::Track SceneRenderer::MakeTrack(const Spline& spline, TrackLayout layout) {
+    Track track;
+    track.layout = std::move(layout);
+    // Only the vertices go to the GPU now: each frame uploads the indices it draws (DrawTrack),
+    // from the layout's, and the vertices are not needed here after.
+    std::vector<uint32_t> indices = std::move(track.layout.mesh.indices);
+    track.layout.mesh.indices.clear();
+    track.mesh = Upload(track.layout.mesh, false);
+    track.layout.mesh = {std::vector<Vertex>(), std::move(indices)};
+    track.length = spline.Length();
+    track.points = spline.ControlPointCount();
+    return track;
+}
+
+void SceneRenderer::UpdateTracks(const SceneWalk& walk) {
+    for (auto& [id, track] : tracks_) {
+        track.seen = false;
+    }
+    for (Spline* spline : walk.splines) {
+        auto it = tracks_.find(spline->InstanceId());
+        const float length = spline->Length();
+        const int points = spline->ControlPointCount();
+        if (it != tracks_.end() && (it->second.length != length || it->second.points != points)) {
+            Release(it->second.mesh);  // the spline was rebuilt with other points
+            tracks_.erase(it);
+            it = tracks_.end();
+        }
+        if (it == tracks_.end()) {
+            it = tracks_
+                     .emplace(spline->InstanceId(),
+                              MakeTrack(*spline, LayOutTrack(BuildTrackMesh(*spline))))
+                     .first;
+        }
+        it->second.seen = true;
+    }
+    // Tracks whose spline is gone free their buffers.
+    for (auto it = tracks_.begin(); it != tracks_.end();) {
+        if (!it->second.seen) {
+            Release(it->second.mesh);
+            it = tracks_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SceneRenderer::Prepare(Engine& engine, const SceneWalk& walk) {
+    const auto start = std::chrono::steady_clock::now();
+    ReleaseAll();
+    ++stats_.prepares;
+    Scene& scene = engine.ActiveScene();
+    preparedScene_ = &scene;
+    preparedRoot_ = scene.rootCount() > 0 ? scene.GetRoot(0)->InstanceId() : 0;
+    BuildInParallel(walk);
+    UpdateTracks(walk);
+    for (Spline* spline : walk.splines) {  // anchors in the order of the walk, along each line
+        const Track& t = tracks_.at(spline->InstanceId());
+        anchors_.insert(anchors_.end(), t.layout.centres.begin(), t.layout.centres.end());
+    }
+    const TextureInfoOf info = [this](const std::string& name) { return InfoOf(name); };
+    for (Renderer* r : walk.renderers) {
+        ObjectDraw d;
+        if (!DescribeObject(*r, info, d)) {
+            continue;
+        }
+        for (int level = 0; level < (HasDetailLevels(d.shape) ? kDetailLevels : 1); ++level) {
+            ShapeMesh(d, level);  // every mesh and texture is made now, not when first seen
+        }
+        // Round shapes stay instanced, so their detail can follow their size on screen.
+        if (!IsStaticScenery(r->gameObject()) || d.seeThrough() ||
+            d.textureInfo.use == TextureUse::Livery || HasDetailLevels(d.shape)) {
+            continue;
+        }
+        StaticObject& s = statics_[d.id];
+        s.texture = *d.texture;
+        s.draw = d;
+        s.draw.texture = &s.texture;
+        s.chunk = d.radius > kBackdropRadius
+                      ? kBackdropChunk
+                      : NearestAnchor(d.centre, anchors_) / kTrackChunksPerScenery;
+        scenery_[s.texture].dirty = true;
+    }
+    for (auto& [texture, s] : scenery_) {
+        RebuildScenery(texture, s);
+    }
+    stats_.prepareMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    Log::Info("Renderer: ", scene.name(), ": ", statics_.size(), " of ", walk.renderers.size(),
+              " objects merged into ", scenery_.size(), " meshes, ", tracks_.size(),
+              " tracks, prepared in ", stats_.prepareMs, " ms");
+}
+
+void SceneRenderer::RebuildScenery(const std::string& texture, Scenery& scenery) {
+    std::vector<const ObjectDraw*> objects;
+    std::vector<int> chunkOf;
+    for (const auto& [id, s] : statics_) {
+        if (s.merged && s.texture == texture) {
+            objects.push_back(&s.draw);
+            chunkOf.push_back(s.chunk);
+        }
+    }
+    // Small things first and the large ones (the ground) last within a chunk, so that what is
+    // hidden behind a building is rejected by the depth test instead of shaded twice. Ties go by
+    // id: the map's order is not stable from run to run, the merged mesh is.
+    std::vector<size_t> order(objects.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (objects[a]->radius != objects[b]->radius) {
+            return objects[a]->radius < objects[b]->radius;
+        }
+        return objects[a]->id < objects[b]->id;
+    });
+    std::vector<const ObjectDraw*> sortedObjects;
+    std::vector<int> sortedChunks;
+    for (size_t i : order) {
+        sortedObjects.push_back(objects[i]);
+        sortedChunks.push_back(chunkOf[i]);
+    }
+    const MergedMesh merged =
+        MergeObjects(sortedObjects, sortedChunks,
+                     [this](const ObjectDraw& o) -> const MeshData& { return UnitMesh(o); });
+    Release(scenery.mesh);
+    scenery.mesh = Upload(merged.mesh, false);
+    scenery.chunks = merged.chunks;
+    scenery.texture = &Texture(texture);
+    scenery.dirty = false;
+}
+
+void SceneRenderer::AddMoving(const ObjectDraw& o) {
+    Moving m{};
+    for (int level = 0; level < kDetailLevels; ++level) {
+        m.lods[level] = &ShapeMesh(o, HasDetailLevels(o.shape) ? level : 0);
+    }
+    m.mesh = m.lods[0];
+    m.texture = &Texture(*o.texture);
+    for (int c = 0; c < 4; ++c) {
+        m.instance.model[c] = o.model[c];
+    }
+    m.instance.tint = o.color;
+    m.instance.uv = o.uv;
+    m.centre = o.centre;
+    // A sphere lies within its largest half-extent; other shapes need the box's half diagonal.
+    m.radius = o.shape == Shape::Sphere ? o.roundRadius : o.radius;
+    m.roundRadius = o.roundRadius;
+    m.seeThrough = o.seeThrough();
+    m.twoSided = o.shape == Shape::Plane || glm::determinant(glm::mat3(o.model)) < 0.0f;
+    moving_.push_back(m);
+}
+
+bool SceneRenderer::Update(Engine& engine, const SceneWalk& walk) {
+    Scene& scene = engine.ActiveScene();
+    const uint64_t root = scene.rootCount() > 0 ? scene.GetRoot(0)->InstanceId() : 0;
+    const bool anew = &scene != preparedScene_ || root != preparedRoot_;
+    if (anew) {
+        Prepare(engine, walk);
+    } else {
+        UpdateTracks(walk);
+    }
+    fogColor_ = glm::vec3(scene.fogColor);
+    skyTop_ = scene.skybox ? glm::vec3(scene.skybox->color) : glm::vec3(0.32f, 0.52f, 0.82f);
+    moving_.clear();
+    stats_.merged = 0;
+    for (auto& [id, s] : statics_) {
+        s.seen = false;
+    }
+    const TextureInfoOf info = [this](const std::string& name) { return InfoOf(name); };
+    for (Renderer* r : walk.renderers) {
+        ObjectDraw d;
+        if (!DescribeObject(*r, info, d)) {
+            continue;
+        }
+        auto it = statics_.find(d.id);
+        if (it != statics_.end() && it->second.merged) {
+            StaticObject& s = it->second;
+            s.seen = true;
+            if (s.draw.SameLook(d)) {
+                ++stats_.merged;
+                continue;
+            }
+            s.merged = false;  // it moved or changed its look: from now on it is drawn alone
+            scenery_[s.texture].dirty = true;
+        }
+        AddMoving(d);
+    }
+    for (auto& [id, s] : statics_) {
+        if (s.merged && !s.seen) {
+            s.merged = false;  // hidden or gone; should it come back, it is drawn alone
+            scenery_[s.texture].dirty = true;
+        }
+    }
+    for (auto& [texture, s] : scenery_) {
+        if (s.dirty) {
+            RebuildScenery(texture, s);
+        }
+    }
+    return anew;
+}
+
+void SceneRenderer::WriteFrame(const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 fogColor,
+                               glm::vec3 skyTop, glm::vec2 fog) {
+    FrameData f{};
+    f.viewProj = viewProj;
+    f.invViewProj = glm::inverse(viewProj);
+    f.eye = glm::vec4(eye, 1.0f);
+    f.lightDir = glm::vec4(kLightDir, 0.0f);
+    f.lightColor = glm::vec4(kLightColor, 1.0f);
+    f.ambient = glm::vec4(glm::vec3(0.42f) + fogColor * 0.12f, 1.0f);
+    f.fogColor = glm::vec4(fogColor, 1.0f);
+    f.fog = glm::vec4(fog, 0.0f, 0.0f);
+    f.skyTop = glm::vec4(skyTop, 1.0f);
+    gl::BindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
+    gl::BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof f, &f);
+    gl::BindBuffer(GL_UNIFORM_BUFFER, 0);
+    gl::BindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, frameUbo_);
+}
+
+bool SceneRenderer::Visible(glm::vec3 centre, float radius) const {
+    if (glm::length(centre - eye_) - radius > cullDistance_) {
+        return false;
+    }
+    for (const glm::vec4& p : planes_) {
+        if (glm::dot(glm::vec3(p), centre) + p.w < -radius) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SceneRenderer::BindTexture(const GpuTexture& t) {
+    const int mode = t.info.use == TextureUse::Livery ? 1 : 0;
+    if (mode != current_->texMode) {
+        gl::Uniform1i(current_->texModeLoc, mode);
+        current_->texMode = mode;
+    }
+    if (t.id != boundTexture_) {
+        gl::BindTexture(GL_TEXTURE_2D, t.id);
+        boundTexture_ = t.id;
+    }
+}
+
+void SceneRenderer::DrawRanges(const GpuMesh& mesh, std::vector<IndexRange>& ranges) {
+    CoalesceRanges(ranges);
+    if (ranges.empty()) {
+        return;
+    }
+    gl::BindVertexArray(mesh.vao);
+    for (const IndexRange& r : ranges) {
+        gl::DrawElements(GL_TRIANGLES, GLsizei(r.count), GL_UNSIGNED_INT,
+                         reinterpret_cast<const void*>(size_t(r.first) * sizeof(uint32_t)));
+        ++stats_.drawCalls;
+    }
+}
+
+void SceneRenderer::SetCulling(bool on) {
+    if (on != culling_) {
+        on ? gl::Enable(GL_CULL_FACE) : gl::Disable(GL_CULL_FACE);
+        culling_ = on;
+    }
+}
+
+void SceneRenderer::DrawScenery(const Scenery& s, uint32_t firstChunk, uint32_t chunkCount) {
+    ranges_.clear();
+    for (uint32_t i = firstChunk; i < firstChunk + chunkCount; ++i) {
+        const MeshChunk& c = s.chunks[i];
+        if (Visible(c.centre, c.radius)) {
+            ranges_.push_back({c.firstIndex, c.indexCount});
+        } else {
+            ++stats_.culled;
+        }
+    }
+    BindTexture(*s.texture);
+    DrawRanges(s.mesh, ranges_);
+}
+
+void SceneRenderer::DrawTrack(const Track& t) {
+    const TrackLayout& l = t.layout;
+    // One draw of the indices this frame needs: rails and sleepers first, so the ballast under
+    // them fails the depth test instead of being shaded and then covered (and only their faces
+    // turned to the eye); then the fine ballast of the nearest chunks and the coarse of the
+    // others.
+    trackIndices_.clear();
+    fineRanges_.clear();
+    coarseRanges_.clear();
+    for (size_t i = 0; i < l.base.size(); ++i) {
+        if (!Visible(l.centres[i], l.radii[i])) {
+            ++stats_.culled;
+            continue;
+        }
+        const glm::vec3 to = l.centres[i] - eye_;
+        const float distance = glm::length(to);
+        const TrackParts parts =
+            TrackPartsAt(distance - l.radii[i], glm::dot(to, forward_) / std::max(distance, 1e-3f),
+                         focal_, l.coarseStray);
+        if (parts.detail) {
+            AppendFacingDetail(l, l.detail[i], eye_, trackIndices_);
+        }
+        if (parts.coarseBallast) {
+            coarseRanges_.push_back(l.coarse[i]);
+        } else {
+            fineRanges_.push_back(l.base[i]);
+        }
+    }
+    for (const std::vector<IndexRange>* part : {&fineRanges_, &coarseRanges_}) {
+        for (const IndexRange& r : *part) {
+            const auto from = l.mesh.indices.begin() + r.first;
+            trackIndices_.insert(trackIndices_.end(), from, from + r.count);
+        }
+    }
+    if (trackIndices_.empty()) {
+        return;
+    }
+    BindTexture(Texture(""));
+    gl::BindVertexArray(t.mesh.vao);
+    // New storage each frame: a driver need not wait for the last frame's draws.
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(trackIndices_.size() * sizeof(uint32_t)),
+                   trackIndices_.data(), GL_STREAM_DRAW);
+    gl::DrawElements(GL_TRIANGLES, GLsizei(trackIndices_.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+}
+
+void SceneRenderer::DrawGroup(const Moving* items, uint32_t count, uint32_t firstInstance) {
+    SetCulling(!items->twoSided && !items->seeThrough);
+    BindTexture(*items->texture);
+    gl::BindVertexArray(items->mesh->vao);
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t base = size_t(firstInstance) * sizeof(Instance);
+    const auto stride = GLsizei(sizeof(Instance));
+    for (GLuint i = 0; i < 6; ++i) {
+        gl::VertexAttribPointer(kInstanceFirstAttribute + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                reinterpret_cast<const void*>(base + i * sizeof(glm::vec4)));
+    }
+    gl::DrawElementsInstanced(GL_TRIANGLES, items->mesh->count, GL_UNSIGNED_INT, nullptr,
+                              GLsizei(count));
+    ++stats_.drawCalls;
+}
+
+void SceneRenderer::Draw(const View& view, int width, int height) {
+    stats_.drawCalls = 0;
+    stats_.culled = 0;
+    const float aspect = height > 0 ? float(width) / float(height) : 1.0f;
+    const glm::mat4 viewProj = view.Projection(aspect) * view.ViewMatrix();
+    eye_ = view.eye;
+    const float fogEnd = view.farPlane * 0.85f;
+    cullDistance_ = fogEnd;
+    // Frustum planes from the combined matrix (rows of the transposed matrix), normalised.
+    const glm::mat4 m = glm::transpose(viewProj);
+    const glm::vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
+                                 m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (int i = 0; i < 6; ++i) {
+        planes_[i] = planes[i] / glm::length(glm::vec3(planes[i]));
+    }
+
+    // Cull the moving objects, then lay out the instances: opaque ones by mesh and texture, near
+    // first within each; see-through ones far to near, neighbours of one kind sharing a draw.
+    opaque_.clear();
+    seeThrough_.clear();
+    // Pixels per world unit at unit distance, for the detail of round objects.
+    const float focal = float(height) * 0.5f / std::tan(glm::radians(view.fieldOfView) * 0.5f);
+    focal_ = focal;
+    forward_ = view.forward;
+    for (Moving& mv : moving_) {
+        if (!Visible(mv.centre, mv.radius)) {
+            ++stats_.culled;
+            continue;
+        }
+        mv.depth = glm::length(mv.centre - eye_);
+        const float offAxis = glm::dot(mv.centre - eye_, view.forward) / std::max(mv.depth, 1e-3f);
+        mv.mesh = mv.lods[RoundDetail(mv.roundRadius, mv.depth, offAxis, focal)];
+        (mv.seeThrough ? seeThrough_ : opaque_).push_back(mv);
+    }
+    std::sort(opaque_.begin(), opaque_.end(), [](const Moving& a, const Moving& b) {
+        if (a.mesh != b.mesh) {
+            return a.mesh < b.mesh;
+        }
+        if (a.texture != b.texture) {
+            return a.texture < b.texture;
+        }
+        if (a.twoSided != b.twoSided) {
+            return b.twoSided;
+        }
+        return a.depth < b.depth;
+    });
+    std::sort(seeThrough_.begin(), seeThrough_.end(),
+              [](const Moving& a, const Moving& b) { return a.depth > b.depth; });
+    instances_.clear();
+    ops_.clear();
+    for (size_t i = 0; i < opaque_.size();) {
+        size_t j = i;
+        while (j < opaque_.size() && opaque_[j].mesh == opaque_[i].mesh &&
+               opaque_[j].texture == opaque_[i].texture &&
+               opaque_[j].twoSided == opaque_[i].twoSided) {
+            instances_.push_back(opaque_[j++].instance);
+        }
+        ops_.push_back({opaque_[i].depth, kGroup, &opaque_[i], uint32_t(i), uint32_t(j - i)});
+        i = j;
+    }
+    const auto seeThroughFirst = uint32_t(instances_.size());
+    for (const Moving& mv : seeThrough_) {
+        instances_.push_back(mv.instance);
+    }
+    for (const auto& [texture, s] : scenery_) {
+        float nearest = INFINITY;
+        uint32_t backdrop = 0;  // the first chunk of what is larger than a chunk
+        for (const MeshChunk& c : s.chunks) {
+            if (c.key == kBackdropChunk) {
+                break;
+            }
+            nearest = std::min(nearest, glm::length(c.centre - eye_) - c.radius);
+            ++backdrop;
+        }
+        const auto chunks = uint32_t(s.chunks.size());
+        if (backdrop > 0) {
+            ops_.push_back({nearest, kScenery, &s, 0, backdrop});
+        }
+        if (backdrop < chunks) {
+            ops_.push_back({INFINITY, kScenery, &s, backdrop, chunks - backdrop});
+        }
+    }
+    for (const auto& [id, t] : tracks_) {
+        ops_.push_back({0.0f, kTrack, &t, 0, 0});  // the line runs under the eye: first
+    }
+    std::stable_sort(ops_.begin(), ops_.end(),
+                     [](const Op& a, const Op& b) { return a.depth < b.depth; });
+
+    gl::Viewport(0, 0, width, height);
+    gl::Disable(GL_SCISSOR_TEST);
+    // Shapes wind counter-clockwise seen from outside in the world's right-handed terms; the
+    // left-handed view turns that clockwise on screen.
+    gl::FrontFace(GL_CW);
+    gl::CullFace(GL_BACK);
+    gl::Disable(GL_CULL_FACE);
+    culling_ = false;
+    gl::Disable(GL_BLEND);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::DepthMask(GL_TRUE);
+    gl::ClearColor(fogColor_.r, fogColor_.g, fogColor_.b, 1.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    WriteFrame(viewProj, view.eye, fogColor_, skyTop_, {view.farPlane * 0.1f, fogEnd});
+
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(Instance)),
+                   instances_.data(), GL_STREAM_DRAW);
+    ForgetProgramState();
+    gl::ActiveTexture(GL_TEXTURE0);
+    boundTexture_ = 0;
+    for (const Op& op : ops_) {
+        SetCulling(true);  // a group sets its own
+        if (op.kind == kScenery) {
+            Use(world_);
+            DrawScenery(*static_cast<const Scenery*>(op.what), op.first, op.count);
+        } else if (op.kind == kTrack) {
+            Use(world_);
+            DrawTrack(*static_cast<const Track*>(op.what));
+        } else {
+            Use(instanced_);
+            DrawGroup(static_cast<const Moving*>(op.what), op.count, op.first);
+        }
+    }
+
+    SetCulling(false);
+    gl::UseProgram(skyProgram_);
+    ForgetProgramState();
+    gl::BindVertexArray(emptyVao_);
+    gl::DepthMask(GL_FALSE);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+
+    if (!seeThrough_.empty()) {
+        Use(instanced_);
+        gl::Enable(GL_BLEND);
+        gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        for (size_t i = 0; i < seeThrough_.size();) {
+            size_t j = i;
+            while (j < seeThrough_.size() && seeThrough_[j].mesh == seeThrough_[i].mesh &&
+                   seeThrough_[j].texture == seeThrough_[i].texture) {
+                ++j;
+            }
+            DrawGroup(&seeThrough_[i], uint32_t(j - i), seeThroughFirst + uint32_t(i));
+            i = j;
+        }
+        gl::Disable(GL_BLEND);
+    }
+    SetCulling(false);
+    gl::FrontFace(GL_CCW);
+    gl::DepthMask(GL_TRUE);
+    gl::BindVertexArray(0);
+    gl::UseProgram(0);
+}
+
+void SceneRenderer::DrawFloor(int width, int height) {
+    stats_.drawCalls = 0;
+    gl::Viewport(0, 0, width, height);
+    gl::Disable(GL_CULL_FACE);
+    gl::Disable(GL_BLEND);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::DepthMask(GL_TRUE);
+    gl::ClearColor(0, 0, 0, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Clip space is the world here: the unit plane turned to face the eye fills the screen.
+    WriteFrame(glm::mat4(1.0f), {0, 0, -5}, {0.7f, 0.8f, 0.9f}, {0.3f, 0.5f, 0.8f}, {1, 10});
+    const glm::mat4 model =
+        glm::scale(glm::rotate(glm::mat4(1), glm::radians(90.0f), {1, 0, 0}), glm::vec3(2.0f));
+    ObjectDraw plane;
+    plane.shape = Shape::Plane;
+    plane.meshKey = ShapeMeshKey(Shape::Plane, 1.0f, false);
+    const GpuMesh& mesh = ShapeMesh(plane);
+    ForgetProgramState();
+    Use(instanced_);
+    gl::ActiveTexture(GL_TEXTURE0);
+    boundTexture_ = 0;
+    BindTexture(Texture(""));
+    gl::BindVertexArray(mesh.vao);
+    for (GLuint i = 0; i < 6; ++i) {
+        gl::DisableVertexAttribArray(kInstanceFirstAttribute + i);
+    }
+    for (GLuint c = 0; c < 4; ++c) {
+        gl::VertexAttrib4f(kInstanceFirstAttribute + c, model[c].x, model[c].y, model[c].z,
+                           model[c].w);
+    }
+    gl::VertexAttrib4f(8, 0.8f, 0.8f, 0.8f, 1.0f);
+    gl::VertexAttrib4f(9, 8.0f, 4.5f, 0.0f, 0.0f);
+    gl::DrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    for (GLuint i = 0; i < 6; ++i) {
+        gl::EnableVertexAttribArray(kInstanceFirstAttribute + i);
+    }
+    gl::BindVertexArray(0);
+    gl::UseProgram(0);
+}
+
+}  // namespace cl::frontend
