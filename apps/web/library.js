@@ -1,5 +1,10 @@
 // JavaScript the game links with (emcc --js-library).
 mergeInto(LibraryManager.library, {
+  // SDL2's browser audio calls these from its inline JavaScript; emscripten's own SDL2 port
+  // would ask for them, SDL2 built from Debian's source cannot. main() calls this once.
+  commuter_keep_sdl_helpers__deps: ['$autoResumeAudioContext', '$dynCall'],
+  commuter_keep_sdl_helpers: function () {},
+
   // The canvas's pixels per CSS pixel, as SDL sizes the canvas by it: the device's, capped
   // (Module.commuterMaxPixelRatio, 2 by default) so a phone's 3x screen does not more than
   // double the pixels every frame fills.

@@ -79,6 +79,9 @@ void RunFrame() {
 
 extern "C" {
 
+// library.js: keeps what SDL2's inline JavaScript calls in the build.
+void commuter_keep_sdl_helpers();
+
 // The page was hidden (another app, a locked screen, a closed lid): the level pauses on its pause
 // screen and what was written is flushed; the page itself silences the sound.
 EMSCRIPTEN_KEEPALIVE void commuter_page_hidden() {
@@ -98,6 +101,7 @@ EMSCRIPTEN_KEEPALIVE const char* commuter_test_state() {
 }  // extern "C"
 
 int main(int argc, char** argv) {
+    commuter_keep_sdl_helpers();
     const std::vector<std::string> args(argv + 1, argv + argc);
     cl::frontend::Options options;
     options.fontDir = "/fonts";

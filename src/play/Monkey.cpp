@@ -12,6 +12,7 @@
 
 #include "content/SceneBuilders.h"
 #include "level_ui/LevelsUIManager.h"
+#include "platform/core/Random.h"
 #include "platform/prefs/PrefStore.h"
 #include "play/Autopilot.h"
 #include "play/Controls.h"
@@ -121,8 +122,8 @@ public:
     void Act();
 
 private:
-    int Roll(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng_)); }
-    bool Chance(double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < p; }
+    int Roll(int n) { return UniformInt(rng_, 0, n - 1); }
+    bool Chance(double p) { return UniformDouble(rng_, 0.0, 1.0) < p; }
     void Press();
     void Drive();
     [[nodiscard]] static bool EndScreenShowing();
@@ -207,7 +208,7 @@ void Monkey::Press() {
         if (w.button != nullptr) {
             ClickByName(engine, w.name);
         } else {
-            const float t = std::uniform_real_distribution<float>(0.0f, 1.0f)(rng_);
+            const float t = UniformFloat(rng_, 0.0f, 1.0f);
             const float v = w.slider->minValue + t * (w.slider->maxValue - w.slider->minValue);
             SlideByName(engine, w.name, std::round(v * 1000.0f) / 1000.0f);
         }

@@ -40,6 +40,7 @@
 #include "play/Script.h"
 #include "play/Session.h"
 #include "run/SceneController.h"
+#include "train/TrainInputController.h"
 #include "sdl/ControlsCard.h"
 #include "sdl/Input.h"
 #include "sdl/KeyBindings.h"
@@ -772,6 +773,15 @@ std::string Window::TestState() {
             std::visit([&](auto x) { values[key] = x; }, *v);
         }
     }
+    // The train's controls as the game holds them (not as the widgets look).
+    for (int i = 0; i < engine().ActiveScene().rootCount(); ++i) {
+        const GameObject* root = engine().ActiveScene().GetRoot(i);
+        if (const auto* drive = root->GetComponentInChildren<TrainInputController>()) {
+            s["brake"] = drive->isBrakePressed;
+            s["speedSetting"] = play::CurrentSpeedSetting(engine());
+            break;
+        }
+    }
     const glm::vec2 size = WindowSize();
     s["window"] = {{"w", size.x}, {"h", size.y}};
     s["widgets"] = ExportWidgets(widgets_, CanvasMapping::ForWindow(size.x, size.y));
@@ -802,6 +812,10 @@ void App::Hide() {
 
 Engine* App::engine() {
     return window_->game();
+}
+
+std::string App::TestState() {
+    return window_->TestState();
 }
 
 }  // namespace cl::frontend
