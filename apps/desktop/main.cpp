@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!cl::frontend::ParseOptions(args, options, error)) {
         std::fprintf(stderr, "commuter: %s\n", error.c_str());
-        return 1;
+        return 2;  // as the simulator does for a bad command line
     }
     if (options.help) {
         std::fputs(cl::frontend::UsageText().c_str(), stdout);

@@ -61,6 +61,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             if (!value(out.dataDir)) {
                 return false;
             }
+            if (out.dataDir.empty()) {
+                // Empty would mean the player's own data folder.
+                error = "--data-dir takes a folder, not an empty name";
+                return false;
+            }
         } else if (a == "--font-dir") {
             if (!value(out.fontDir)) {
                 return false;

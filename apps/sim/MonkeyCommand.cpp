@@ -1,9 +1,9 @@
 #include "MonkeyCommand.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "play/Monkey.h"
@@ -52,7 +52,7 @@ int MonkeyCommand(int argc, char** argv) {
             haveSeed = true;
         } else if (a == "--steps" && ParseNumber(v, o.steps) && o.steps > 0) {
             haveSteps = true;
-        } else if (a == "--data-dir") {
+        } else if (a == "--data-dir" && !v.empty()) {
             o.dataDir = v;
         } else if (a == "--content") {
             o.contentDir = v;
@@ -66,17 +66,10 @@ int MonkeyCommand(int argc, char** argv) {
         }
     }
     if (!replay.empty()) {
-        std::ifstream f(replay);
-        if (!f) {
-            std::cerr << "cannot read the script " << replay << '\n';
-            return 2;
-        }
-        std::stringstream text;
-        text << f.rdbuf();
-        play::ScriptParseError err{};
-        auto commands = play::ParseScript(text.str(), err);
+        std::string error;
+        auto commands = play::LoadScript(replay, error);
         if (!commands) {
-            std::cerr << "script line " << err.line << ": " << err.message << '\n';
+            std::cerr << error << '\n';
             return 2;
         }
         o.scriptPath = replay;
@@ -85,6 +78,19 @@ int MonkeyCommand(int argc, char** argv) {
     if (!haveSeed || !haveSteps) {
         std::cerr << "the monkey needs --seed and --steps\n";
         return Usage(std::cerr, 2);
+    }
+    if (!o.scriptPath.empty()) {
+        // The script is what reproduces a break; a run that cannot write it is not worth making.
+        // Appending creates the file without losing one already there until the run starts.
+        std::error_code ec;
+        std::ofstream probe;
+        if (!std::filesystem::is_directory(o.scriptPath, ec)) {
+            probe.open(o.scriptPath, std::ios::app);
+        }
+        if (!probe.is_open()) {
+            std::cerr << "cannot write the script to " << o.scriptPath << '\n';
+            return 2;
+        }
     }
     return play::RunMonkey(o, std::cout);
 }

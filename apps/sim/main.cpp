@@ -7,9 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,8 +28,8 @@ int Usage(std::ostream& os, int code) {
           "[--verbose]\n"
           "  commuter-sim monkey --seed S --steps N [--data-dir DIR]   (monkey --help)\n"
           "exit status of play: 0 every level played was completed, 1 otherwise, 2 a bad command\n"
-          "line or content, or the data folder is in use by another game, 3 progress could not\n"
-          "be saved\n";
+          "line or content, or the data folder is in use by another game or cannot be locked,\n"
+          "3 progress, the event log or the recording could not be written\n";
     return code;
 }
 
@@ -66,6 +64,18 @@ bool CheckChoices(cl::play::SimOptions& o, bool levelGiven, bool trainGiven) {
         return false;
     }
     o.session.loaded = std::make_shared<const cl::content::Content>(std::move(r.content));
+    return true;
+}
+
+// An output file named on the command line: refused at once when it cannot be a file we write
+// (a directory, an empty name), before anything is played.
+bool WritablePath(const char* option, const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || std::filesystem::is_directory(path, ec)) {
+        std::cerr << option << " takes a file to write, not "
+                  << (path.empty() ? "an empty name" : "the directory " + path) << '\n';
+        return false;
+    }
     return true;
 }
 
@@ -118,6 +128,11 @@ int main(int argc, char** argv) {
             return Usage(std::cout, 0);
         } else if (a == "--data-dir") {
             o.session.dataDir = value();
+            if (o.session.dataDir.empty()) {
+                // Empty would mean the player's own data folder.
+                std::cerr << "--data-dir takes a folder, not an empty name\n";
+                return 2;
+            }
         } else if (a == "--content") {
             o.session.contentDir = value();
         } else if (a == "--level") {
@@ -174,30 +189,23 @@ int main(int argc, char** argv) {
         } else if (a == "--decline-video") {
             o.autopilot.watchVideo = false;
         } else if (a == "--script") {
-            const std::string path = value();
-            std::error_code ec;
-            // A directory opens as an empty stream: it would play as an empty script.
-            if (std::filesystem::is_directory(path, ec)) {
-                std::cerr << "cannot read the script " << path << ": it is a directory\n";
-                return 2;
-            }
-            std::ifstream f(path, std::ios::binary);
-            std::string text(std::istreambuf_iterator<char>(f), {});
-            if (!f.is_open() || f.bad()) {
-                std::cerr << "cannot read the script " << path << '\n';
-                return 2;
-            }
-            cl::play::ScriptParseError err{};
-            auto parsed = cl::play::ParseScript(text, err);
+            std::string error;
+            auto parsed = cl::play::LoadScript(value(), error);
             if (!parsed) {
-                std::cerr << "script line " << err.line << ": " << err.message << '\n';
+                std::cerr << error << '\n';
                 return 2;
             }
             o.script = std::move(*parsed);
         } else if (a == "--record") {
             o.recordPath = value();
+            if (!WritablePath("--record", o.recordPath)) {
+                return 2;
+            }
         } else if (a == "--events") {
             o.eventsPath = value();
+            if (!WritablePath("--events", o.eventsPath)) {
+                return 2;
+            }
         } else if (a == "--max-seconds") {
             const auto n = Number<double>(value());
             if (!n || !std::isfinite(*n) || *n <= 0.0) {

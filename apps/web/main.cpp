@@ -17,6 +17,7 @@
 
 #include "Options.h"
 #include "WebLinks.h"
+#include "WebLock.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "sdl/App.h"
@@ -112,6 +113,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     cl::Log::SetVerbose(options.verbose);
+    // The saves' lock is the tab's Web Lock, which the page took before main (pre.js).
+    cl::SetFolderLockMaker(
+        [state = cl::web::PageTabLock()] { return cl::web::MakeTabLock(state); });
 
     cl::frontend::HostServices host;
     host.makeLinkOpener = [] { return std::make_unique<cl::web::WebLinkOpener>(); };

@@ -25,6 +25,7 @@ void PluginsInitialization::ResetFlags() {
     isRewarded = false;
     isConsent = false;
     RewardedVideoHandler::Instance().m_rewardedVideoType = RewardedVideoType::TimeReward;
+    RewardedVideoHandler::Instance().RequestedBy(0);
     RewardedVideoHandler::Instance().ShowRewardedVideo.Clear();
 }
 

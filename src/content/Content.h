@@ -213,4 +213,15 @@ void ValidateContent(const Content& content, std::vector<ContentError>& errors);
 
 inline constexpr int kDampingTableSize = 16;
 
+// Bounds that keep loading and play finite. A content file is a few kilobytes; one of megabytes is
+// not content. Scenery objects count with every part they carry, and parts nest only so deep.
+inline constexpr size_t kMaxContentFileBytes = size_t(4) << 20;
+inline constexpr int kMaxSceneryItems = 10000;
+inline constexpr int kMaxPartDepth = 8;
+// Far beyond any track (the shipped ones lie within 2 km of the origin), far below where float
+// positions lose the precision a train moving centimetres a frame needs.
+inline constexpr float kMaxCoordinate = 100000.0f;
+// The figures a passenger can be drawn as.
+inline constexpr const char* kFigureNames[] = {"Man", "Woman", "Granny", "Child"};
+
 }  // namespace cl::content

@@ -1,14 +1,14 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
 #include "content/Content.h"
+#include "platform/core/InputFile.h"
 
 #ifndef COMMUTER_SOURCE_CONTENT_DIR
 #define COMMUTER_SOURCE_CONTENT_DIR "content"
@@ -176,29 +176,100 @@ public:
 
     const std::string& file() const { return file_; }
 
+    // Scenery objects read so far in this file, parts included; past kMaxSceneryItems nothing
+    // more is read (one fault says so), so a file of millions of parts costs nothing further.
+    bool CountScenery(const std::string& path) {
+        if (++sceneryCount_ <= kMaxSceneryItems) {
+            return true;
+        }
+        if (!sceneryFull_) {
+            sceneryFull_ = true;
+            Fail(path, "the scenery holds more than " + std::to_string(kMaxSceneryItems) +
+                           " objects, parts included; an environment holds at most " +
+                           std::to_string(kMaxSceneryItems));
+        }
+        return false;
+    }
+    [[nodiscard]] int sceneryCount() const { return std::min(sceneryCount_, kMaxSceneryItems); }
+
 private:
     std::string file_;
     std::vector<ContentError>& errors_;
+    int sceneryCount_ = 0;
+    bool sceneryFull_ = false;
 };
+
+// "line L, column C" of a byte offset in the text.
+std::string LineAndColumn(const std::string& text, size_t offset) {
+    offset = std::min(offset, text.size());
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Where and why the text is not JSON: "line L, column C: <the parser's reason>", found by a second
+// pass that builds nothing. The parser's own text also quotes the last token read, which may be
+// megabytes long; the reason alone is kept, and cut.
+std::string SyntaxError(const std::string& text) {
+    struct Find : json::json_sax_t {
+        size_t at = 0;
+        std::string why;
+        bool null() override { return true; }
+        bool boolean(bool) override { return true; }
+        bool number_integer(number_integer_t) override { return true; }
+        bool number_unsigned(number_unsigned_t) override { return true; }
+        bool number_float(number_float_t, const string_t&) override { return true; }
+        bool string(string_t&) override { return true; }
+        bool binary(binary_t&) override { return true; }
+        bool start_object(std::size_t) override { return true; }
+        bool key(string_t&) override { return true; }
+        bool end_object() override { return true; }
+        bool start_array(std::size_t) override { return true; }
+        bool end_array() override { return true; }
+        bool parse_error(std::size_t position, const std::string&,
+                         const json::exception& e) override {
+            at = position;
+            why = e.what();
+            return false;
+        }
+    } find;
+    json::sax_parse(text, &find);
+    std::string why = find.why;
+    if (const auto colon = why.find(": ", why.find("parse error")); colon != std::string::npos) {
+        why = why.substr(colon + 2);  // after "[json.exception...] parse error at line L, column C"
+    }
+    why = why.substr(0, why.find("; last read"));
+    if (why.size() > 160) {
+        why = why.substr(0, 160) + "...";
+    }
+    // The parser counts the byte it stopped at from 1.
+    return LineAndColumn(text, find.at == 0 ? 0 : find.at - 1) + (why.empty() ? "" : ": " + why);
+}
 
 std::optional<json> ReadJson(const std::filesystem::path& path, const std::string& name,
                              std::vector<ContentError>& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back({name, "/", "cannot be read"});
+    // A FIFO or a device named here would block or never end; a directory is not a file.
+    const InputFile file = ReadInputFile(path, kMaxContentFileBytes);
+    if (!file.ok()) {
+        errors.push_back({name, "/", "cannot be read: " + file.problem()});
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    json j = json::parse(ss.str(), nullptr, /*allow_exceptions=*/false);
+    json j = json::parse(file.bytes, nullptr, /*allow_exceptions=*/false);
     if (j.is_discarded()) {
-        errors.push_back({name, "/", "is not valid JSON"});
+        errors.push_back({name, "/", "is not valid JSON: " + SyntaxError(file.bytes)});
         return std::nullopt;
     }
     return j;
 }
 
-SceneryDef ReadScenery(Reader& r, const json& v, const std::string& p) {
+SceneryDef ReadScenery(Reader& r, const json& v, const std::string& p, int depth = 0) {
     SceneryDef s;
     s.shape = r.String(v, p, "shape", false, "box");
     s.position = r.Vec3(v, p, "at", true, glm::vec3(0.0f));
@@ -207,9 +278,19 @@ SceneryDef ReadScenery(Reader& r, const json& v, const std::string& p) {
     s.roll = r.Number(v, p, "roll", false, 0.0f);
     s.color = r.Color(v, p, "color", false, glm::vec4(0.8f, 0.8f, 0.8f, 1.0f));
     s.spin = r.Number(v, p, "spin", false, 0.0f);
-    if (const json* parts = r.Array(v, p, "parts", false)) {
-        for (size_t k = 0; k < parts->size(); ++k) {
-            s.parts.push_back(ReadScenery(r, (*parts)[k], p + "/parts/" + std::to_string(k)));
+    if (const json* parts = r.Array(v, p, "parts", false); parts != nullptr && !parts->empty()) {
+        if (depth >= kMaxPartDepth) {
+            // Reading recurses once per level; this bound keeps it far from the stack's end.
+            r.Fail(p + "/parts",
+                   "parts nest deeper than " + std::to_string(kMaxPartDepth) + " levels");
+        } else {
+            for (size_t k = 0; k < parts->size(); ++k) {
+                const std::string q = p + "/parts/" + std::to_string(k);
+                if (!r.CountScenery(q)) {
+                    break;
+                }
+                s.parts.push_back(ReadScenery(r, (*parts)[k], q, depth + 1));
+            }
         }
     }
     static const std::set<std::string> kShapes{"box", "cylinder", "sphere", "cone", "plane"};
@@ -318,7 +399,11 @@ void ReadTurnChecks(Reader& r, const json& j, EnvironmentDef& e) {
 void ReadSceneryList(Reader& r, const json& j, EnvironmentDef& e) {
     if (const json* a = r.Array(j, "", "scenery", false)) {
         for (size_t i = 0; i < a->size(); ++i) {
-            e.scenery.push_back(ReadScenery(r, (*a)[i], "/scenery/" + std::to_string(i)));
+            const std::string p = "/scenery/" + std::to_string(i);
+            if (!r.CountScenery(p)) {
+                break;
+            }
+            e.scenery.push_back(ReadScenery(r, (*a)[i], p));
         }
     }
 }
@@ -382,8 +467,11 @@ void ReadAssembly(Reader& r, const json& j, EnvironmentDef& e) {
         }
         if (const json* parts = r.Array(*v, "/assembly", "parts", true)) {
             for (size_t k = 0; k < parts->size(); ++k) {
-                as.parts.push_back(
-                    ReadScenery(r, (*parts)[k], "/assembly/parts/" + std::to_string(k)));
+                const std::string p = "/assembly/parts/" + std::to_string(k);
+                if (!r.CountScenery(p)) {
+                    break;
+                }
+                as.parts.push_back(ReadScenery(r, (*parts)[k], p));
             }
         }
         e.assembly = std::move(as);
@@ -594,7 +682,8 @@ LoadResult LoadContent(const std::string& dir) {
             }
             const std::string name = (*envs)[i].get<std::string>();
             // Content names files inside its own folder only.
-            if (name.find("..") != std::string::npos || (!name.empty() && name[0] == '/')) {
+            // An empty name is the folder itself.
+            if (name.empty() || name.find("..") != std::string::npos || name[0] == '/') {
                 gr.Fail("/environments/" + std::to_string(i), "must name a file inside content/");
                 continue;
             }

@@ -16,7 +16,37 @@ namespace {
 constexpr float kMaxLevelSeconds = 86400.0f;
 constexpr float kMaxCameraDistance = 500.0f;
 constexpr double kMaxRowItems = 2000.0;
-constexpr double kMaxSceneryItems = 10000.0;
+
+// Scenery objects with every part they carry, counted without recursion (content made in code
+// skips the loader's depth bound).
+double CountWithParts(const std::vector<SceneryDef>& list) {
+    double n = 0.0;
+    std::vector<const std::vector<SceneryDef>*> pending{&list};
+    while (!pending.empty()) {
+        const std::vector<SceneryDef>* l = pending.back();
+        pending.pop_back();
+        n += double(l->size());
+        for (const SceneryDef& s : *l) {
+            if (!s.parts.empty()) {
+                pending.push_back(&s.parts);
+            }
+        }
+    }
+    return n;
+}
+
+bool IsFigure(const std::string& name) {
+    return std::find(std::begin(kFigureNames), std::end(kFigureNames), name) !=
+           std::end(kFigureNames);
+}
+
+std::string FigureList() {
+    std::string out;
+    for (const char* f : kFigureNames) {
+        out += (out.empty() ? "" : ", ") + std::string(f);
+    }
+    return out;
+}
 
 std::string At(const char* base, size_t i) {
     return std::string(base) + "/" + std::to_string(i);
@@ -76,7 +106,7 @@ std::optional<double> CheckRow(const EnvironmentDef& env, size_t i,
 }
 
 void ValidateRows(const EnvironmentDef& env, std::vector<ContentError>& errors) {
-    double total = double(env.scenery.size());
+    double total = CountWithParts(env.scenery);
     for (size_t i = 0; i < env.rows.size(); ++i) {
         total += CheckRow(env, i, errors).value_or(0.0);
     }
@@ -84,7 +114,7 @@ void ValidateRows(const EnvironmentDef& env, std::vector<ContentError>& errors) 
         errors.push_back({env.file, "/rows",
                           "the scenery and rows place " + std::to_string(int64_t(total)) +
                               " objects; an environment holds at most " +
-                              std::to_string(int(kMaxSceneryItems))});
+                              std::to_string(kMaxSceneryItems)});
     }
 }
 
@@ -98,6 +128,17 @@ void ValidateEnvironment(const EnvironmentDef& env, std::vector<ContentError>& e
         }
         if (s.points.size() < 2) {
             errors.push_back({env.file, At("/splines", i) + "/points", "needs at least 2 points"});
+        }
+        for (size_t k = 0; k < s.points.size(); ++k) {
+            const glm::vec3& q = s.points[k];
+            // A point far out (1e30) ended the level the moment it began; no track needs one
+            // beyond kMaxCoordinate.
+            if (!(std::fabs(q.x) <= kMaxCoordinate && std::fabs(q.y) <= kMaxCoordinate &&
+                  std::fabs(q.z) <= kMaxCoordinate)) {
+                errors.push_back({env.file, At("/splines", i) + "/points/" + std::to_string(k),
+                                  "lies more than " + std::to_string(int(kMaxCoordinate)) +
+                                      " metres from the origin"});
+            }
         }
     }
     if (env.splines.empty()) {
@@ -129,6 +170,12 @@ void ValidateEnvironment(const EnvironmentDef& env, std::vector<ContentError>& e
             // close-door button.
             errors.push_back(
                 {env.file, At("/stops", i) + "/waiting", "needs at least one passenger"});
+        }
+        for (size_t k = 0; k < env.stops[i].waiting.size(); ++k) {
+            if (!IsFigure(env.stops[i].waiting[k])) {
+                errors.push_back({env.file, At("/stops", i) + "/waiting/" + std::to_string(k),
+                                  "must be one of " + FigureList()});
+            }
         }
     }
     for (size_t i = 0; i < env.junctions.size(); ++i) {
@@ -198,6 +245,12 @@ void ValidateLevelSteps(const Content& content, size_t i, const EnvironmentDef& 
     std::string spline;  // the track the train is on when each step starts
     bool placed = false;
     bool anyTask = false;
+    bool anyStop = false;
+    if (level.steps.empty()) {
+        // Nothing to do is done at once: three stars and the pay for nothing.
+        errors.push_back({lf, p + "/steps", "needs at least one step"});
+        return;
+    }
     for (size_t k = 0; k < level.steps.size(); ++k) {
         const StepDef& s = level.steps[k];
         const std::string q = p + "/steps/" + std::to_string(k);
@@ -205,6 +258,7 @@ void ValidateLevelSteps(const Content& content, size_t i, const EnvironmentDef& 
             continue;
         }
         anyTask = true;
+        anyStop = anyStop || s.kind == StepKind::Picking;
         if (s.destination < 1 || s.destination > int(env.stops.size())) {
             errors.push_back({lf, q + "/stop",
                               "must be a stop number from 1 to " +
@@ -242,6 +296,10 @@ void ValidateLevelSteps(const Content& content, size_t i, const EnvironmentDef& 
     if (anyTask && !placed) {
         errors.push_back({lf, p + "/steps/0/start", "the first step must place the train"});
     }
+    if (!anyStop) {
+        // A level is a run between stops; without one it ends with no passenger carried.
+        errors.push_back({lf, p + "/steps", "needs at least one \"stop\" step"});
+    }
 }
 
 void ValidateLevels(const Content& content, std::vector<ContentError>& errors) {
@@ -274,6 +332,19 @@ void ValidateTrainAndCatalogue(const Content& content, std::vector<ContentError>
         errors.push_back({content.trainFile, "/speedMax",
                           "must lie above 0 and below " + std::to_string(kDampingTableSize) +
                               ", the end of the damping table"});
+    }
+    // Passengers walk at walkSpeed: at 0 or below nobody ever boards.
+    if (!(t.walkSpeed > 0.0f)) {
+        errors.push_back({content.trainFile, "/walkSpeed", "must be above 0"});
+    }
+    if (!(t.carriageLength > 0.0f)) {
+        errors.push_back({content.trainFile, "/carriageLength", "must be above 0"});
+    }
+    for (size_t i = 0; i < t.riders.size(); ++i) {
+        if (!IsFigure(t.riders[i])) {
+            errors.push_back(
+                {content.trainFile, At("/riders", i), "must be one of " + FigureList()});
+        }
     }
     if (t.doorWaypoints.empty()) {
         errors.push_back({content.trainFile, "/doorWaypoints", "needs at least one waypoint"});

@@ -20,9 +20,8 @@ namespace {
 constexpr int kHudCanvasOrder = kTipCanvasOrder - 1;
 
 // The free places of the 1280x720 canvas, clear of the level's own widgets: the column under the
-// pause and camera buttons (x 20..360, below the level's tips), the band under the camera button
-// and the countdown (above the turn prompt, left of the centre, which is left open to the sky; a
-// tip covers it for its few seconds), the band over the door buttons.
+// pause and camera buttons (x 20..360, above the level's tips), the band under the countdown
+// (above the turn prompt; the route strip), the band over the door buttons.
 constexpr glm::vec2 kColumnSize{340, 44};
 constexpr float kColumnX = 190.0f;
 constexpr float kTextInset = 12.0f;
@@ -50,13 +49,16 @@ void BuildRouteStrip(GameObject& canvas, RouteStrip& route, const Content& conte
         }
         route.stopNames.push_back(std::move(names));
     }
-    // Left of the top centre, which stays open to the sky.
-    const glm::vec2 c{430, 108};
-    GameObject* go = MakeGroup(canvas, "RouteUI", c, {410, 32});
-    MakePanel(*go, "Back", c, {410, 32}, kPanel);
-    route.RouteLabel = MakeLabel(*go, hudnames::kRoute, "", c - glm::vec2(0, 2), {394, 26}, 20,
-                                 kText, TextAlign::Left);
-    Image* fill = MakePanel(*go, "Progress", c + glm::vec2(0, 14), {410, 4}, kAccent, "bar");
+    // Under the pause and camera buttons, left of the top centre, which stays open to the sky;
+    // the level's tips sit lower, so nothing covers it (it waits while the objective card and the
+    // window's controls card beside it are up), and it is wide enough for the longest strip on
+    // one line.
+    const glm::vec2 c{328, 108}, size{616, 32};
+    GameObject* go = MakeGroup(canvas, "RouteUI", c, size);
+    MakePanel(*go, "Back", c, size, kPanel);
+    route.RouteLabel = MakeLabel(*go, hudnames::kRoute, "", c - glm::vec2(0, 2),
+                                 size - glm::vec2(16, 6), 20, kText, TextAlign::Left);
+    Image* fill = MakePanel(*go, "Progress", c + glm::vec2(0, 14), {size.x, 4}, kAccent, "bar");
     fill->filled = true;
     fill->fillMethod = FillMethod::Horizontal;
     fill->fillAmount = 0.0f;

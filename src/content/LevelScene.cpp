@@ -35,6 +35,7 @@
 #include "platform/spline/Spline.h"
 #include "platform/spline/SplineConnection.h"
 #include "platform/spline/SplineFollower.h"
+#include "run/ClockText.h"
 #include "run/GameController.h"
 #include "run/PlayerController.h"
 #include "train/JunctionController.h"
@@ -246,14 +247,15 @@ void BuildJunctions(GameObject& env, const EnvironmentDef& def, const EnvBuild& 
         auto* jt = zone->AddComponent<JunctionType>();
         jt->m_junctionProperties.turn_index = jd.turnIndex;
         jt->m_junctionProperties.m_turnDirection = ToDirection(jd.direction);
-        GameObject* prompt = AddZone(*zone, "Indicator", sp, jd.at.distance - jd.promptBefore,
-                                     {10, 8, 12}, "TurnIndicator");
-        const glm::vec3 tan = sp.EvaluateTangent(jd.at.distance - jd.promptBefore);
-        Renderer* post = AddShape(*prompt, "Signal", Shape::Box, {0, 0, 0}, {0.4f, 4.5f, 0.4f},
+        AddZone(*zone, "Indicator", sp, jd.at.distance - jd.promptBefore, {10, 8, 12},
+                "TurnIndicator");
+        // The signal stands where the line divides, so the prompt, promptBefore earlier, comes
+        // before the marker the driver sees, not beside it.
+        const glm::vec3 tan = sp.EvaluateTangent(jd.at.distance);
+        Renderer* post = AddShape(*zone, "Signal", Shape::Box, {0, 0, 0}, {0.4f, 4.5f, 0.4f},
                                   {0.2f, 0.2f, 0.22f, 1});
-        post->gameObject().transform().SetPosition(
-            sp.EvaluatePosition(jd.at.distance - jd.promptBefore) + RightOf(tan) * -3.5f +
-            glm::vec3(0, 2.25f, 0));
+        post->gameObject().transform().SetPosition(sp.EvaluatePosition(jd.at.distance) +
+                                                   RightOf(tan) * -3.5f + glm::vec3(0, 2.25f, 0));
         AddShape(post->gameObject(), "Lamp", Shape::Sphere, {0, 2.4f, 0}, glm::vec3(0.8f),
                  jd.direction == Turn::Left ? kBlue : kAccent);
         manager.Turns.push_back(zone);
@@ -273,9 +275,10 @@ void BuildTurnChecks(GameObject& env, const EnvironmentDef& def, const EnvBuild&
         if (td.prompt || td.promptBefore > 0.0f) {
             const float at = td.at.distance + (td.reverse ? td.promptBefore : -td.promptBefore);
             const Spline& psp = td.prompt ? *out.splines.at(td.prompt->spline) : sp;
-            GameObject* prompt = AddZone(*zone, "Prompt", psp, td.prompt ? td.prompt->distance : at,
-                                         {10, 8, 12}, "SimpleTurn");
-            AddShape(*prompt, "Board", Shape::Box, {3.5f, 1.5f, 0}, {0.3f, 2.0f, 2.0f},
+            AddZone(*zone, "Prompt", psp, td.prompt ? td.prompt->distance : at, {10, 8, 12},
+                    "SimpleTurn");
+            // The board marks the turn itself; its prompt comes earlier.
+            AddShape(*zone, "Board", Shape::Box, {3.5f, 1.5f, 0}, {0.3f, 2.0f, 2.0f},
                      td.expect == Turn::Left ? kBlue : kAccent);
         }
         (td.reverse ? manager.SimpleTurnsReverse : manager.SimpleTurnsForward).push_back(zone);
@@ -486,14 +489,16 @@ Timer* BuildReadouts(GameObject& canvas, LevelsUIManager& ui) {
     GameObject* speedUi = MakeGroup(canvas, "YourSpeedUI", {1080, 60}, {260, 90});
     MakePanel(*speedUi, "Back", {1080, 60}, {260, 90}, kPanel);
     MakeLabel(*speedUi, "Speed", "0", {1050, 60}, {160, 70}, 54, kText, TextAlign::Right);
-    MakeLabel(*speedUi, "Unit", "km/h", {1170, 72}, {80, 30}, 22, kAccent);
+    // The read-out is ten times the follower's speed, the game's own scale, not km/h (at "100" the
+    // train covers 10 m/s): it is labelled as what it is, a speed, with no unit.
+    MakeLabel(*speedUi, "Unit", "speed", {1170, 72}, {80, 30}, 22, kAccent);
     ui.YourSpeedUI = speedUi;
 
     // The backdrop sits on the timer's own object, so it is drawn under child 0, the countdown.
     GameObject* timerGo = MakeGroup(canvas, "Timer", {640, 50}, {200, 70});
     timerGo->AddComponent<Image>("panel", kPanel);
     auto* timer = timerGo->AddComponent<Timer>();
-    MakeLabel(*timerGo, "Countdown", "0:0", {640, 50}, {200, 60}, 44);
+    MakeLabel(*timerGo, "Countdown", "0:00", {640, 50}, {200, 60}, 44);
     ui._timerScript = timer;
     return timer;
 }
@@ -553,11 +558,11 @@ struct ScreenKit {
         return go;
     }
     void TimeText(GameObject& screenGo, float y) const {
-        MakeLabel(screenGo, "BestTimeLabel", "Best time", {545, y}, {200, 40}, 24, kText,
+        MakeLabel(screenGo, "BestTimeLabel", "Best:", {545, y}, {200, 40}, 24, kText,
                   TextAlign::Right);
         // The timer writes the first text below this object: it holds the time alone.
         GameObject* t = MakeGroup(screenGo, "TimeText", {735, y}, {140, 40});
-        MakeLabel(*t, "Time", "0:0", {735, y}, {140, 40}, 30, kAccent, TextAlign::Left);
+        MakeLabel(*t, "Time", kNoTimeText, {735, y}, {140, 40}, 30, kAccent, TextAlign::Left);
         hud.timer->LevelCompletelevelTime.push_back(t);
     }
     void LeaveButtons(GameObject& s, float y) const {
@@ -716,13 +721,15 @@ GameObject* BuildTips(GameObject& tipCanvas) {
     const char* tipTexts[] = {"Tip: lower the speed slider early; the train needs room to stop.",
                               "Tip: hold the turn slider before every turn marker.",
                               "Tip: the stars fall as the clock runs; a quick run earns three."};
+    // Below the turn prompt and the read-out column, clear of the route strip at the top.
+    constexpr float kTipY = 340.0f;
     for (int k = 0; k < 3; ++k) {
-        GameObject* tip = MakeGroup(*tips, "Tip" + std::to_string(k + 1), {640, 130}, {900, 50});
+        GameObject* tip = MakeGroup(*tips, "Tip" + std::to_string(k + 1), {640, kTipY}, {900, 50});
         tip->AddComponent<AutoHide>()->seconds = 8.0f;
-        MakePanel(*tip, "Back", {640, 130}, {900, 50}, kPanel);
-        MakeLabel(*tip, "Text", tipTexts[k], {640, 130}, {880, 44}, 22);
+        MakePanel(*tip, "Back", {640, kTipY}, {900, 50}, kPanel);
+        MakeLabel(*tip, "Text", tipTexts[k], {640, kTipY}, {880, 44}, 22);
         Ref<GameObject> tipsRef(tips);
-        MakeButton(*tip, "CloseTip", "x", {1070, 130}, {40, 40}, kGrey, [tipsRef] {
+        MakeButton(*tip, "CloseTip", "x", {1070, kTipY}, {40, 40}, kGrey, [tipsRef] {
             if (GameObject* t = tipsRef.Get()) {
                 t->SetActive(false);
             }
@@ -853,6 +860,7 @@ void BuildObjectives(Scene& scene, const Content& content) {
     GameObject* objectiveUi = MakeGroup(*objectiveCanvas, "ObjectiveUI");
     BuildObjectiveCards(*objectiveUi, objectives, content);
     objectives->ObjectiveUI = objectiveUi;
+    objectives->CardCanvas = objectiveCanvas;
     // The tips have a canvas of their own under the level's canvas, so a pause or end screen
     // covers them and their close button while it is up.
     GameObject* tipCanvas = MakeCanvas(scene, "TipCanvas", kTipCanvasOrder);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "level_ui/HudLookup.h"
+#include "level_ui/LevelsUIManager.h"
 #include "level_ui/StopDistanceReadout.h"
 #include "levels/DrivingTaskController.h"
 #include "platform/spline/SplineFollower.h"
@@ -43,15 +44,40 @@ bool DrivingHints::StandingOutsideTheZone() const {
     return standing && !inZone;
 }
 
+void DrivingHints::SetWarningAside(bool aside) {
+    if (aside) {
+        const LevelsUIManager* ui = LevelsUIManager::instance.Get();
+        GameObject* warning = ui != nullptr ? ui->SlowDownUI.Get() : nullptr;
+        if (warning != nullptr && warning->activeSelf()) {
+            warning->SetActive(false);
+            warningAside_ = warning;
+        }
+        return;
+    }
+    if (GameObject* warning = warningAside_.Get()) {
+        // Moving again towards the stop: the warning holds as before the train stood.
+        const StopDistanceReadout* distance = distance_.Get();
+        const bool inZone = distance != nullptr && distance->lastMeasure().inZone;
+        if (hud::RunningDrive() != nullptr && !inZone) {
+            warning->SetActive(true);
+        }
+    }
+    warningAside_ = nullptr;
+}
+
 void DrivingHints::LateUpdate() {
     const char* hint = nullptr;
-    if (hud::RunningDrive() != nullptr) {
+    // Nothing to tell while the controls are held (the objective card, a screen): the player
+    // could not act on it.
+    const LevelsUIManager* ui = LevelsUIManager::instance.Get();
+    if (hud::RunningDrive() != nullptr && (ui == nullptr || !ui->BlocksDrivingInput())) {
         if (engine().time().timeSinceLevelLoad < refusedUntil_) {
             hint = kDoorsRefused;
         } else if (StandingOutsideTheZone()) {
             hint = kRaiseSpeed;
         }
     }
+    SetWarningAside(hint == kRaiseSpeed);
     if (Text* t = hint != nullptr ? HintLabel.Get() : nullptr; t != nullptr && t->text != hint) {
         t->text = hint;
     }

@@ -5,7 +5,10 @@
 //   - Open Doors is pressed while the doors cannot open (not yet stopped in the zone):
 //     "Stop inside the yellow zone to open the doors", for a few seconds.
 // The first is read from the scene every frame; the second is told by the controls that found
-// no door button to press (DoorsRefused).
+// no door button to press (DoorsRefused). While the train stands short of the stop and is told
+// to raise the speed, the approach warning ("SLOW DOWN - STOP AHEAD") steps aside: the two
+// would contradict each other. It comes back when the train moves again. No hint shows while the
+// driving controls are held (the objective card, a dialog screen).
 
 #include <string>
 
@@ -40,8 +43,12 @@ public:
 private:
     [[nodiscard]] bool StandingOutsideTheZone() const;
 
+    // Hides or gives back the interface's approach warning as the raise-speed hint shows.
+    void SetWarningAside(bool aside);
+
     Ref<StopDistanceReadout> distance_;  // on the same object, when there
     float refusedUntil_ = -1.0f;
+    Ref<GameObject> warningAside_;  // the approach warning while this hid it
 };
 
 }  // namespace cl

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "level_ui/LevelsUIManager.h"
 #include "levels/BusStopManager.h"
 #include "levels/DrivingTaskController.h"
 #include "levels/LevelsController.h"
@@ -13,6 +14,7 @@
 #include "levels/StarController.h"
 #include "platform/physics/Collider.h"
 #include "platform/spline/Spline.h"
+#include "run/ClockText.h"
 #include "run/GameController.h"
 #include "run/PlayerController.h"
 #include "train/PassengersController.h"
@@ -53,6 +55,10 @@ GameObject* RunningStep() {
     const Level& level = levels->m_level;
     const int n = level.currentTaskNo;
     if (n < 0 || n >= int(level.m_TaskObjects.size()) || level.areAllTasksComplete()) {
+        return nullptr;
+    }
+    // Once an end screen is up the run is over: nothing measures it any more.
+    if (const LevelsUIManager* ui = LevelsUIManager::instance.Get(); ui && ui->hasLevelEnded()) {
         return nullptr;
     }
     GameObject* step = level.m_TaskObjects[size_t(n)].Get();
@@ -325,8 +331,7 @@ bool PlaceOnSpline(const Spline& spline, glm::vec3 world, float reach, float& di
 }
 
 std::string ClockText(float seconds) {
-    const int whole = int(seconds);  // truncates toward zero, as the countdown does
-    return std::to_string(whole / 60) + ":" + std::to_string(whole % 60);
+    return cl::ClockText(int(seconds));  // truncates toward zero, as the countdown does
 }
 
 }  // namespace cl::hud

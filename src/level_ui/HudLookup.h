@@ -29,7 +29,7 @@ class GameObject;
 namespace hud {
 
 [[nodiscard]] LevelsController* Sequencer();
-// The running step's object, while a step is running.
+// The running step's object, while a step is running and the level has not ended.
 [[nodiscard]] GameObject* RunningStep();
 [[nodiscard]] DrivingTaskController* RunningDrive();
 // The driving controller of a step RunningStep() gave (RunningDrive() without finding the step
@@ -57,8 +57,8 @@ namespace hud {
 // Horizontal distance between two world points.
 [[nodiscard]] float Horizontal(glm::vec3 a, glm::vec3 b);
 
-// Whole seconds as the level's clock shows them: minutes:seconds without leading zeros
-// (75 -> "1:15", 65 -> "1:5"), truncated toward zero.
+// Seconds as the level's clock shows them, truncated toward zero to whole seconds ("1:15",
+// "1:05", "0:00"; see run/ClockText.h).
 [[nodiscard]] std::string ClockText(float seconds);
 
 }  // namespace hud

@@ -207,7 +207,7 @@ void LevelsUIManager::ShowOnly(ScreenName screen) {
     }
 }
 
-bool LevelsUIManager::BlocksDrivingInput() const {
+bool LevelsUIManager::ScreenIsUp() const {
     if (hasLevelEnded() || leaving_) {
         return true;
     }
@@ -217,14 +217,37 @@ bool LevelsUIManager::BlocksDrivingInput() const {
             return true;
         }
     }
+    return false;
+}
+
+ObjectiveManager* LevelsUIManager::ObjectiveCard() const {
     const Scene* scene = gameObject().scene();
     for (int i = 0; scene != nullptr && i < scene->rootCount(); ++i) {
-        const ObjectiveManager* objectives = scene->GetRoot(i)->GetComponent<ObjectiveManager>();
-        if (objectives != nullptr && objectives->isObjectiveShowing()) {
-            return true;
+        if (auto* objectives = scene->GetRoot(i)->GetComponent<ObjectiveManager>()) {
+            return objectives;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool LevelsUIManager::BlocksDrivingInput() const {
+    if (ScreenIsUp()) {
+        return true;
+    }
+    const ObjectiveManager* objectives = ObjectiveCard();
+    return objectives != nullptr && objectives->isObjectiveShowing();
+}
+
+void LevelsUIManager::LateUpdate() {
+    // The objective card paints over the interface's canvas; a screen shown while it waits
+    // (the pause, an offer, an end screen) goes over it instead.
+    if (!card_ && !lookedForCard_) {
+        lookedForCard_ = true;
+        card_ = ObjectiveCard();
+    }
+    if (ObjectiveManager* card = card_.Get(); card != nullptr && card->isObjectiveShowing()) {
+        card->Cover(ScreenIsUp());
+    }
 }
 
 bool LevelsUIManager::IsDrivingControl(const GameObject& widget) const {
@@ -453,7 +476,7 @@ void LevelsUIManager::RequestVideo(RewardedVideoType type) {
     lastVideoRequestFrame_ = frame;
     if (!ads.InstanceExists() || !PluginsInitialization::isPluginInitialized) {
         // No video can come: say so instead of leaving the player on an offer that never pays.
-        Log::Info("LevelsUIManager: no rewarded video is available");
+        Log::Debug("LevelsUIManager: no rewarded video is available");
         if (ads.InstanceExists()) {
             PluginsInitialization::isRewarded = false;
         }
@@ -461,6 +484,7 @@ void LevelsUIManager::RequestVideo(RewardedVideoType type) {
         return;
     }
     RewardedVideoHandler::Instance().m_rewardedVideoType = type;
+    RewardedVideoHandler::Instance().RequestedBy(InstanceId());
     ads.ShowRewardedVideo(kRewardedVideoPlaceholder);
     // The next completion, from whatever request, is rewarded once.
     PluginsInitialization::isRewarded = false;
@@ -509,6 +533,12 @@ void LevelsUIManager::onRewardedVideoCompleted() {
     if (PluginsInitialization::isRewarded) {
         return;
     }
+    if (!RewardedVideoHandler::Instance().IsFor(InstanceId())) {
+        // Another screen's video (it may have finished after that screen went): it is used up
+        // and grants nothing here.
+        PluginsInitialization::isRewarded = true;
+        return;
+    }
     if (hasLevelEnded() || leaving_) {
         // Declined while the video played: the level is over, the video grants nothing.
         PluginsInitialization::isRewarded = true;
@@ -537,13 +567,13 @@ void LevelsUIManager::GetReward() {
     if (hasLevelEnded()) {
         return;  // a declined or failed offer is final
     }
-    Log::Warning("LevelsUIManager: time reward granted, ", kTimeReward, " s more");
+    Log::Debug("LevelsUIManager: time reward granted, ", kTimeReward, " s more");
     GameController* game = GameController::instance.Get();
     LevelsController* levels = game != nullptr ? game->m_levelController.Get() : nullptr;
     Timer* timer = levels != nullptr ? levels->_timerScript.Get() : nullptr;
     if (timer != nullptr) {
         timer->TimesUp = false;  // re-arms the running-out test
-        timer->LevelTime = engine().time().timeSinceLevelLoad + kTimeReward;
+        timer->LevelTime = timer->LevelClock() + kTimeReward;
     } else {
         Log::Error("LevelsUIManager: the sequencer's _timerScript is missing; no time granted");
     }

@@ -28,6 +28,7 @@
 
 namespace cl {
 
+class ObjectiveManager;
 class Timer;
 
 class LevelsUIManager : public Singleton<LevelsUIManager> {
@@ -76,6 +77,11 @@ public:
     // objective card) or the level has ended or is being left. The driving and camera controls
     // act only when none of these holds, by key or by pointer.
     [[nodiscard]] bool BlocksDrivingInput() const;
+    // Whether a dialog screen is up or the level has ended or is being left: the pause key
+    // acts only when none of these holds (the objective card does not stop it).
+    [[nodiscard]] bool ScreenIsUp() const;
+    // Puts the objective card aside while a screen is up, so the screen is never under it.
+    void LateUpdate() override;
     // Whether the widget is one of the driving controls: under PlayerUI (speed, brake, turn),
     // the door buttons or the camera button.
     [[nodiscard]] bool IsDrivingControl(const GameObject& widget) const;
@@ -183,6 +189,8 @@ public:
     Ref<Timer> _timerScript;
 
 private:
+    // The scene's objective card, or nullptr.
+    [[nodiscard]] ObjectiveManager* ObjectiveCard() const;
     // The level timer, or nullptr (logged) when the scene lacks it.
     [[nodiscard]] Timer* LevelTimer(const char* forWhat) const;
     // Whether the first entry of that screen is showing; a missing entry is logged and counts as
@@ -202,6 +210,8 @@ private:
     ScreenName endScreen_ = ScreenName::none;
     std::string gameOverReason_;
     bool leaving_ = false;
+    Ref<ObjectiveManager> card_;  // the objective card, found on the first LateUpdate
+    bool lookedForCard_ = false;
     int64_t lastVideoRequestFrame_ = -1;
 };
 

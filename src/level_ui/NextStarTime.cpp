@@ -4,6 +4,7 @@
 
 #include "level_ui/HudLookup.h"
 #include "levels/StarController.h"
+#include "levels/Timer.h"
 #include "platform/ui/Ui.h"
 
 namespace cl {
@@ -34,7 +35,7 @@ void NextStarTime::LateUpdate() {
         return;
     }
     const float dropAt = NextDropAt(stars->StarCount, stars->levelBestTime);
-    const float left = dropAt - engine().time().timeSinceLevelLoad;
+    const float left = dropAt - Timer::RunningLevelClock(engine());
     const int whole = dropAt < 0.0f ? 0 : int(std::max(0.0f, left));
     if (stars->StarCount != shownStars_ || whole != shownSeconds_) {
         shownStars_ = stars->StarCount;

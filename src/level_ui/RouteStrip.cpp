@@ -1,6 +1,7 @@
 #include "level_ui/RouteStrip.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "level_ui/HudLookup.h"
 #include "level_ui/StopDistanceReadout.h"
@@ -8,6 +9,7 @@
 #include "levels/DrivingTaskController.h"
 #include "levels/JunctionType.h"
 #include "levels/LevelsController.h"
+#include "levels/ObjectiveManager.h"
 #include "levels/PickingTaskController.h"
 #include "levels/PlayerConfig.h"
 #include "levels/TurnType.h"
@@ -25,7 +27,9 @@ namespace {
 constexpr const char* kSeparator = " > ";
 // Stops named after the next one: the strip is short, the rest show as they come.
 constexpr int kStopsAfterNext = 0;
-constexpr const char* kMore = "...";
+// The next turn's distance is shown in steps of this many metres, so the strip changes a few
+// times a second at most.
+constexpr float kMetresStep = 10.0f;
 // How near the train's track a marker must be to lie on it (markers are wider than the track).
 constexpr float kOnTrack = 3.0f;
 
@@ -82,6 +86,10 @@ SplineFollower* Leader(float& travel) {
 
 void RouteStrip::Start() {
     distance_ = GetComponent<StopDistanceReadout>();
+    const Scene* scene = gameObject().scene();
+    for (int i = 0; scene != nullptr && i < scene->rootCount() && !card_; ++i) {
+        card_ = scene->GetRoot(i)->GetComponent<ObjectiveManager>();
+    }
 }
 
 std::string RouteStrip::StopName(int environment, int stop) const {
@@ -204,6 +212,25 @@ int RouteStrip::TurnsAhead(const SplineFollower* leader, float travel,
     return ahead;
 }
 
+int RouteStrip::NextTurnMetres(const SplineFollower* leader, float travel) const {
+    if (leader == nullptr) {
+        return -1;
+    }
+    const float at = leader->GetPosition();
+    for (const Turn& t : turns_) {
+        if (std::find(passed_.begin(), passed_.end(), t.marker) != passed_.end()) {
+            continue;
+        }
+        if (!t.onTrack || t.byPrompt) {
+            return -1;  // the next turn is off this track: no distance to give
+        }
+        const float ahead = (t.at - at) * travel;
+        // At the turn (in a junction's zone) it is the turn itself, with no distance left.
+        return ahead > 0.5f ? int(std::ceil(ahead / kMetresStep) * kMetresStep) : -1;
+    }
+    return -1;
+}
+
 std::string RouteStrip::RouteText() {
     const LevelsController* levels = hud::Sequencer();
     int environment = 0;
@@ -213,7 +240,8 @@ std::string RouteStrip::RouteText() {
     }
     const Level& level = levels->m_level;
     int drives = 0, done = 0, named = 0;
-    bool more = false;
+    float travel = 1.0f;
+    const int metres = NextTurnMetres(Leader(travel), travel);
     std::string items;
     for (size_t i = 0; i < level.m_TaskObjects.size(); ++i) {
         const GameObject* step = level.m_TaskObjects[i].Get();
@@ -229,11 +257,7 @@ std::string RouteStrip::RouteText() {
             continue;
         }
         if (drive != nullptr && named > kStopsAfterNext) {
-            if (!more) {
-                Append(items, kMore);
-                more = true;
-            }
-            continue;
+            continue;  // counted in the header, named when it comes
         }
         named += drive != nullptr ? 1 : 0;
         const std::string name = StopName(environment, config->destBusTopNumber);
@@ -249,7 +273,11 @@ std::string RouteStrip::RouteText() {
                 const bool passed =
                     std::find(passed_.begin(), passed_.end(), t.marker) != passed_.end();
                 if (!passed && (last == nullptr || std::string_view(last) != t.word)) {
-                    Append(items, t.word);
+                    // The first turn still ahead is the one the distance is to.
+                    const bool first = last == nullptr && t.onTrack && metres >= 0;
+                    Append(items, first
+                                      ? std::string(t.word) + " in " + std::to_string(metres) + " m"
+                                      : std::string(t.word));
                 }
                 last = passed ? last : t.word;
             }
@@ -285,15 +313,19 @@ void RouteStrip::LateUpdate() {
     // PlaceTurns leaves the train as it was: the leader found above still holds.
     const StopDistanceReadout* distance = distance_.Get();
     const int ahead = driving ? TurnsAhead(leader, travel, distance) : 0;
-    if (step != builtFor_.Get() || ahead != builtAhead_) {
+    const int metres = driving ? NextTurnMetres(leader, travel) : -1;
+    if (step != builtFor_.Get() || ahead != builtAhead_ || metres != builtMetres_) {
         builtFor_ = step;
         builtAhead_ = ahead;
+        builtMetres_ = metres;
         if (Text* t = RouteLabel.Get(); t != nullptr && step != nullptr) {
             t->text = RouteText();
         }
     }
-    if (GameObject* ui = RouteUI.Get(); ui != nullptr && ui->activeSelf() != (step != nullptr)) {
-        ui->SetActive(step != nullptr);
+    const ObjectiveManager* card = card_.Get();
+    const bool shown = step != nullptr && (card == nullptr || !card->isObjectiveShowing());
+    if (GameObject* ui = RouteUI.Get(); ui != nullptr && ui->activeSelf() != shown) {
+        ui->SetActive(shown);
     }
     UpdateProgress(step, driving, distance);
 }

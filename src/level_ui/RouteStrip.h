@@ -1,12 +1,15 @@
 #pragma once
 // The route strip along the top of the level: the stops and required turns still ahead, in the
-// order the level's steps take them, with how many stops are done and a bar for the train's
-// progress towards the next stop.
+// order the level's steps take them, with how many stops are done, the distance to the next turn
+// and a bar for the train's progress towards the next stop.
 //
-//   "0/2  Central Station > ..."
-//   "1/2  RIGHT > Market Square"
-//   "1/3  at Harbour Gate > Market Square (reverse) > ..."
-// Only the next stop is named; the ones after it show as "...", so the strip stays one short line.
+//   "0/2  Central Station"
+//   "1/2  RIGHT in 120 m > Market Square"
+//   "1/3  at Harbour Gate > Market Square (reverse)"
+// Only the next stop is named and the ones after it are left out (the count says how many there
+// are), so the strip stays one short line. The distance is along the train's track to the next
+// turn on it, in whole tens of metres. The strip shows once the objective card is put away (the
+// card says where the level goes; the window's controls card stands beside it).
 //
 // Required turns: on the way to the next stop, every turn check shown for the step's direction
 // that lies ahead on the train's track (before the stop when the stop is on that track) or whose
@@ -25,6 +28,7 @@
 namespace cl {
 
 class Image;
+class ObjectiveManager;
 class Spline;
 class SplineFollower;
 class StopDistanceReadout;
@@ -65,12 +69,16 @@ private:
     // the leading follower and its travel as Leader() finds them.
     [[nodiscard]] int TurnsAhead(const SplineFollower* leader, float travel,
                                  const StopDistanceReadout* distance);
+    // Metres along the track to the next turn ahead on it, in whole tens; -1 when there is none.
+    [[nodiscard]] int NextTurnMetres(const SplineFollower* leader, float travel) const;
     // `driving`: the step is a driving step; `distance`: the read-out on this object, if any.
     void UpdateProgress(GameObject* step, bool driving, const StopDistanceReadout* distance);
 
     Ref<StopDistanceReadout> distance_;  // on the same object, when there
+    Ref<ObjectiveManager> card_;         // the scene's objective card, when there
     Ref<GameObject> builtFor_;           // the step the text was built for
     int builtAhead_ = -1;                // turns ahead when it was built
+    int builtMetres_ = -1;               // the next turn's distance when it was built
     Ref<GameObject> turnsStep_;          // the step and track turns_ were placed for
     Ref<Spline> turnsTrack_;
     std::vector<Turn> turns_;

@@ -10,6 +10,7 @@
 #include <glm/geometric.hpp>
 
 #include "level_ui/HudLookup.h"
+#include "level_ui/LevelsUIManager.h"
 #include "levels/DrivingTaskController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Shapes.h"
@@ -162,8 +163,10 @@ void StopDistanceReadout::LateUpdate() {
         lastDrive_ = driveStep;
         lastInZone_ = false;
     }
-    if (driveStep != nullptr) {
-        accuracyUntil_ = std::min(accuracyUntil_, now);  // a new approach replaces the line
+    const LevelsUIManager* ui = LevelsUIManager::instance.Get();
+    if (driveStep != nullptr || (ui != nullptr && ui->hasLevelEnded())) {
+        // A new approach replaces the line; an end screen ends it.
+        accuracyUntil_ = std::min(accuracyUntil_, now);
     }
     Show(AccuracyUI, now < accuracyUntil_);
 

@@ -3,6 +3,7 @@
 #include "level_ui/HudLookup.h"
 #include "levels/LevelsController.h"
 #include "levels/StarController.h"
+#include "levels/Timer.h"
 #include "platform/prefs/PrefStore.h"
 #include "run/BestResultKeys.h"
 
@@ -34,7 +35,7 @@ void BestResultRecorder::LateUpdate() {
                    levels->currentLevel, "'s best result is not stored");
         return;
     }
-    const float t = engine().time().timeSinceLevelLoad;
+    const float t = Timer::RunningLevelClock(engine());
     // In time: before the allowed time, whatever extra time a video gave.
     if (t >= stars->levelBestTime) {
         return;

@@ -31,7 +31,15 @@ void ObjectiveManager::LockObjects(GameObject* objectUI, int levelNo) {
 
 bool ObjectiveManager::isObjectiveShowing() const {
     const GameObject* card = ObjectiveUI.Get();
-    return card != nullptr && card->activeInHierarchy();
+    // Its own flag: a covered card has only its canvas hidden.
+    return card != nullptr && card->activeSelf() && gameObject().activeInHierarchy();
+}
+
+void ObjectiveManager::Cover(bool covered) {
+    GameObject* canvas = CardCanvas.Get();
+    if (canvas != nullptr && canvas->activeSelf() == covered) {
+        canvas->SetActive(!covered);
+    }
 }
 
 void ObjectiveManager::ok() {

@@ -16,11 +16,16 @@ public:
     void LockObjects(GameObject* objectUI, int levelNo);
     // LockObjects(LoadingScreenUI, r), r uniform from 1 to its child count.
     void ok();
-    // Whether the objective card is still up (the level's start, before its button is pressed).
+    // Whether the objective card is still up (the level's start, before its button is pressed),
+    // covered or not.
     [[nodiscard]] bool isObjectiveShowing() const;
+    // A pause, an offer or an end screen goes over the card: it steps aside (its canvas is
+    // hidden) while one is up and comes back after, still waiting for its button.
+    void Cover(bool covered);
 
     Ref<GameObject> LoadingScreenUI;  // scene data: alternative loading panels
     Ref<GameObject> ObjectiveUI;      // scene data: child N - 1 is level N's objective
+    Ref<GameObject> CardCanvas;       // the canvas the card paints on, hidden while covered
 };
 
 }  // namespace cl

@@ -1,6 +1,7 @@
 #include "levels/StarController.h"
 
 #include "levels/LevelsController.h"
+#include "levels/Timer.h"
 #include "platform/anim/Animator.h"
 #include "run/GameController.h"
 #include "run/SceneController.h"
@@ -45,7 +46,7 @@ void StarController::Start() {
 }
 
 void StarController::Update() {
-    const float t = engine().time().timeSinceLevelLoad;
+    const float t = Timer::RunningLevelClock(engine());
     const float best = levelBestTime;
     // Three tests in a row, so one frame can drop several stars.
     if (best * 3 * 0.25f >= best - t && StarCount == 3) {

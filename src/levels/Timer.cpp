@@ -4,8 +4,10 @@
 
 #include "level_ui/LevelsUIManager.h"
 #include "levels/LevelsController.h"
+#include "levels/ObjectiveManager.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Ui.h"
+#include "run/ClockText.h"
 #include "run/GameController.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
@@ -41,9 +43,44 @@ void Timer::Start() {
     LevelTime = levels->levelTime[size_t(level - 1)];
 }
 
+float Timer::LevelClock() {
+    const float now = engine().time().timeSinceLevelLoad;
+    if (startedAt_ < 0.0f) {
+        if (!lookedForCard_) {
+            lookedForCard_ = true;
+            const Scene* scene = gameObject().scene();
+            for (int i = 0; scene != nullptr && i < scene->rootCount() && !card_; ++i) {
+                card_ = scene->GetRoot(i)->GetComponent<ObjectiveManager>();
+            }
+            if (!card_) {
+                startedAt_ = 0.0f;  // nothing to read first: the clock runs from the load
+            }
+        }
+        const ObjectiveManager* card = card_.Get();
+        if (card != nullptr && card->isObjectiveShowing()) {
+            return 0.0f;
+        }
+        if (startedAt_ < 0.0f) {
+            startedAt_ = now;
+        }
+    }
+    return now - startedAt_;
+}
+
+float Timer::RunningLevelClock(Engine& engine) {
+    GameController* game = GameController::instance.Get();
+    LevelsController* levels = game != nullptr ? game->m_levelController.Get() : nullptr;
+    Timer* timer = levels != nullptr ? levels->_timerScript.Get() : nullptr;
+    return timer != nullptr ? timer->LevelClock() : engine.time().timeSinceLevelLoad;
+}
+
+void Timer::Update() {
+    (void)LevelClock();
+}
+
 void Timer::OnGUI() {
     // Truncated toward zero, so the last fraction of a second already reads 0.
-    const int remaining = int(LevelTime - engine().time().timeSinceLevelLoad);
+    const int remaining = int(LevelTime - LevelClock());
     GameObject* textObject = gameObject().childCount() > 0 ? gameObject().GetChild(0) : nullptr;
     Text* text = text_.Get();
     if (textObject != textObject_.Get() || text == nullptr) {
@@ -76,17 +113,17 @@ void Timer::OnGUI() {
 }
 
 void Timer::SetTime(Text* timeText, int _time) {
-    // C++ division truncates toward zero and the remainder takes the sign of _time: -65 -> -1:-5.
+    // C++ division truncates toward zero and the remainder takes the sign of _time: -65 -> -1, -5.
     _timeSeconds = _time % 60;
     _timeMinutes = _time / 60;
     if (timeText != nullptr) {
-        timeText->text = std::to_string(_timeMinutes) + ":" + std::to_string(_timeSeconds);
+        timeText->text = ClockText(_time);
     }
 }
 
 void Timer::SetLevelCompleteTime() {
     Log::Debug("WHY YOU DOING THIS");
-    const int t = int(engine().time().timeSinceLevelLoad);
+    const int t = int(LevelClock());
     const std::string key = PrefKeys::LevelTimeKey(RunLevel("Timer"));
     PrefStore& prefs = engine().System<PrefStore>();
     // An absent key reads 0, so the absence test is what lets the first time count.
@@ -98,7 +135,9 @@ void Timer::SetLevelCompleteTime() {
 
 void Timer::ShowBestTime() {
     PrefStore& prefs = engine().System<PrefStore>();
+    // Only completions are recorded: a level never completed has no best to show.
     const std::string key = PrefKeys::LevelTimeKey(RunLevel("Timer"));
+    const std::string best = prefs.HasKey(key) ? ClockText(prefs.GetInt(key)) : kNoTimeText;
     for (size_t i = 0; i < LevelCompletelevelTime.size(); ++i) {
         Log::Debug("WISHSUSISHS");
         GameObject* holder = LevelCompletelevelTime[i].Get();
@@ -109,7 +148,7 @@ void Timer::ShowBestTime() {
                        "] has no Text among its children");
             continue;
         }
-        SetTime(text, prefs.GetInt(key));
+        text->text = best;
     }
 }
 

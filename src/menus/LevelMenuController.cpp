@@ -4,9 +4,11 @@
 #include <string>
 
 #include "ads/PluginsInitialization.h"
+#include "ads/RewardedVideoHandler.h"
 #include "menus/MenuHelpers.h"
 #include "platform/ads/AdService.h"
 #include "platform/prefs/PrefStore.h"
+#include "run/ClockText.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
 #include "run/StoredValues.h"
@@ -160,6 +162,7 @@ void LevelMenuController::WatchVideo() {
         return;
     }
     if (PluginsInitialization::isPluginInitialized) {
+        RewardedVideoHandler::Instance().RequestedBy(InstanceId());
         ads.ShowRewardedVideo(kRewardedVideoPlaceholder);
     }
     PluginsInitialization::isRewarded = false;
@@ -177,12 +180,18 @@ void LevelMenuController::onRewardedVideoCompleted() {
     if (PluginsInitialization::isRewarded) {
         return;
     }
+    if (!RewardedVideoHandler::Instance().IsFor(InstanceId())) {
+        // Another screen's video (it may have finished after that screen went): it is used up
+        // and grants nothing here.
+        PluginsInitialization::isRewarded = true;
+        return;
+    }
     GetReward();
     PluginsInitialization::isRewarded = true;
 }
 
 void LevelMenuController::GetReward() {
-    Log::Warning("LevelMenuController: rewarded video watched, opening one more level");
+    Log::Debug("LevelMenuController: rewarded video watched, opening one more level");
     auto& prefs = engine().System<PrefStore>();
     // Never past the last level of the strip either, whatever the video limit says.
     if (levelsUnlocked <= kLastLevelBeforeVideoLimit && levelsUnlocked < int(Levels.size()) &&
@@ -203,7 +212,7 @@ void LevelMenuController::OnNetworkRewardedVideoFailedToShow() {
 }
 
 void LevelMenuController::SetTime(Text& timeText, int _time) {
-    timeText.text = std::to_string(_time / 60) + " : " + std::to_string(_time % 60);
+    timeText.text = ClockText(_time);
 }
 
 }  // namespace cl

@@ -43,7 +43,7 @@ public:
     // A second advertising network's callbacks; nothing in the game subscribes them.
     void OnNetworkRewardedVideoComplete();
     void OnNetworkRewardedVideoFailedToShow();
-    // Writes the time as whole minutes, " : ", remaining seconds, without leading zeros.
+    // Writes the time as the game writes times (run/ClockText.h): "2:05".
     static void SetTime(Text& timeText, int _time);
 
     Ref<GameObject> Content;                  // parent of the level items; scrolls the strip

@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include "ads/PluginsInitialization.h"
+#include "ads/RewardedVideoHandler.h"
 #include "menus/MenuHelpers.h"
 #include "platform/ads/AdService.h"
 #include "platform/prefs/PrefStore.h"
@@ -275,8 +276,9 @@ void VehicleSelection::btnEvents(std::string_view name) {
             return;
         }
         // The ad service's object is not tested here, unlike on the level selection screen.
-        Log::Warning("VideoCash");
+        Log::Debug("VideoCash");
         if (PluginsInitialization::isPluginInitialized) {
+            RewardedVideoHandler::Instance().RequestedBy(InstanceId());
             Ads(engine()).ShowRewardedVideo(kRewardedVideoPlaceholder);
         }
         PluginsInitialization::isRewarded = false;
@@ -323,12 +325,18 @@ void VehicleSelection::onRewardedVideoCompleted() {
     if (PluginsInitialization::isRewarded) {
         return;
     }
+    if (!RewardedVideoHandler::Instance().IsFor(InstanceId())) {
+        // Another screen's video (it may have finished after that screen went): it is used up
+        // and grants nothing here.
+        PluginsInitialization::isRewarded = true;
+        return;
+    }
     GetCashReward();
     PluginsInitialization::isRewarded = true;
 }
 
 void VehicleSelection::GetCashReward() {
-    Log::Warning("VehicleSelection: rewarded video watched, adding ", kCashReward, " cash");
+    Log::Debug("VehicleSelection: rewarded video watched, adding ", kCashReward, " cash");
     engine().System<PrefStore>().AddIntSaturating(PrefKeys::PlayerCash, kCashReward);
     settingPlayerCash();
 }

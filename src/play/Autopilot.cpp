@@ -1,5 +1,6 @@
 #include "play/Autopilot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/SceneBuilders.h"
@@ -319,7 +320,9 @@ GameObject* Autopilot::DestinationZone(GameController& game) {
     return view_.zone.Get();
 }
 
-// Speed: cruise, slow on the approach, and settle into the destination's parking zone.
+// Speed: as a skilled player drives, the slider at its top between stops and braking late, on
+// the approach, to settle into the destination's parking zone. From the top speed the train takes
+// about 50 m to slow to the approach speed (it sheds (max - target) x 0.2 per second).
 float Autopilot::WantedSpeed(GameController& game) {
     TrainInputController* drive = Drive(game);
     GameObject* zone = DestinationZone(game);
@@ -337,16 +340,20 @@ float Autopilot::WantedSpeed(GameController& game) {
     const glm::vec3 sensor = front->transform().position();
     const glm::vec3 target = zone->transform().position();
     const float distance = glm::length(target - sensor);
-    if (distance > 140.0f) {
-        return 11.0f;  // far off: which way the train faces does not matter yet
+    if (distance > 80.0f) {
+        // Far off, which way the train faces does not matter yet.
+        const Slider* slider = drive->speedSlider.Get();
+        const float top = slider != nullptr ? slider->maxValue : 11.0f;
+        return options_.cruise > 0.0f ? std::min(options_.cruise, top) : top;
     }
     const float sign = drive->direction == -1.0f ? -1.0f : 1.0f;
     const glm::vec3 travel = front->transform().forward() * sign;
     const float ahead = glm::dot(target - sensor, travel);
+    const float approach = options_.cruise > 0.0f ? std::min(options_.cruise, 6.0f) : 6.0f;
     if (ahead > 30.0f) {
-        return 6.0f;
+        return approach;
     }
-    return ahead > 2.0f ? 4.0f : 0.0f;
+    return ahead > 2.0f ? std::min(approach, 4.0f) : 0.0f;
 }
 
 }  // namespace cl::play

@@ -23,6 +23,7 @@ struct AutopilotOptions {
     bool missTurn = false;   // never hold the turn slider
     bool skipStop = false;   // drive through the destination stop
     bool idle = false;       // never move: let the time run out
+    float cruise = 0.0f;     // > 0: the highest speed set (a slow driver); else the slider's top
     bool watchVideo = true;  // take the extra-time offer when it comes
     bool nextLevel = true;   // press on to the next level after a completion
     int train = 0;           // the train to choose on the vehicle screen

@@ -164,9 +164,12 @@ bool ChangeCamera(Engine& engine) {
 }
 
 bool TogglePause(Engine& engine) {
-    // On the pause screen the key resumes; over any other screen it belongs to that screen.
-    const bool ok = Click(engine, content::names::kResumeButton) ||
-                    (!DrivingBlocked() && Click(engine, content::names::kPauseButton));
+    // On the pause screen the key resumes; over any other screen it belongs to that screen. The
+    // objective card is no screen of that kind: the level can be paused under it.
+    const LevelsUIManager* ui = LevelsUIManager::instance.Get();
+    const bool ok =
+        Click(engine, content::names::kResumeButton) ||
+        (!(ui != nullptr && ui->ScreenIsUp()) && Click(engine, content::names::kPauseButton));
     if (ok) {
         Record(engine, "pause");
     }

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/core/InputFile.h"
 #include "play/Controls.h"
 
 namespace cl::play {
@@ -76,6 +77,12 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text,
             error = {number, "expected a time in seconds, found '" + timeText + "'"};
             return std::nullopt;
         }
+        if (c.time > kMaxScriptSeconds) {
+            error = {number, "the time " + timeText + " lies beyond " +
+                                 std::to_string(int(kMaxScriptSeconds)) +
+                                 " s (a week), the longest a script may run"};
+            return std::nullopt;
+        }
         if (c.time < last) {
             error = {number, "times must not go backwards"};
             return std::nullopt;
@@ -121,6 +128,20 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text,
         out.push_back(std::move(c));
     }
     return out;
+}
+
+std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path, std::string& error) {
+    const InputFile file = ReadInputFile(path, kMaxScriptBytes);
+    if (!file.ok()) {
+        error = "cannot read the script " + path + ": " + file.problem();
+        return std::nullopt;
+    }
+    ScriptParseError parseError{};
+    auto commands = ParseScript(file.bytes, parseError);
+    if (!commands) {
+        error = "script line " + std::to_string(parseError.line) + ": " + parseError.message;
+    }
+    return commands;
 }
 
 std::string FormatCommand(const ScriptCommand& c) {
@@ -203,7 +224,13 @@ bool ScriptRecorder::Save(const std::string& path) const {
         return false;
     }
     f << Text();
-    return bool(f);
+    // A full disk shows only when the buffer reaches it.
+    f.close();
+    if (f.fail()) {
+        Log::Error("Cannot write the recording to ", path);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace cl::play

@@ -17,6 +17,7 @@
 //   34.0 slide <object name> <number>          any slider (the settings' volumes)
 //   35.0 wait                                  nothing: the script lasts at least until here
 // Blank lines and lines starting with # are ignored. Only the simulator can restart the game.
+// Times run from 0 to kMaxScriptSeconds (a week): a later one would make a run last for ever.
 
 #include <functional>
 #include <optional>
@@ -38,10 +39,20 @@ struct ScriptParseError {
     std::string message;
 };
 
+inline constexpr double kMaxScriptSeconds = 7 * 24 * 3600.0;
+// A script longer than this is not a recording of play (a day's recording is a few megabytes).
+inline constexpr size_t kMaxScriptBytes = size_t(64) << 20;
+
 // Parses a script; stops at the first bad line and reports it.
 [[nodiscard]] std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text,
                                                                     ScriptParseError& error);
 [[nodiscard]] std::string FormatCommand(const ScriptCommand& c);
+
+// Reads and parses a script file, a regular file of at most kMaxScriptBytes (a FIFO, a device or
+// a directory is refused without reading it). On failure `error` says "cannot read the script
+// <path>: <why>" or "script line N: <what>".
+[[nodiscard]] std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path,
+                                                                   std::string& error);
 
 // Plays a script against the engine: every command whose time has come is applied.
 class ScriptPlayer {

@@ -1,6 +1,7 @@
 #include "play/Session.h"
 
 #include <charconv>
+#include <csignal>
 
 #include "ads/PluginsInitialization.h"
 #include "content/SceneBuilders.h"
@@ -12,6 +13,9 @@
 namespace cl::play {
 
 Session::Session(SessionOptions options) : options_(std::move(options)) {
+    // Under a file-size limit a write that reaches it would end the process (SIGXFSZ) with a
+    // temp file left behind; ignored, the write fails with EFBIG and the store reports it.
+    std::signal(SIGXFSZ, SIG_IGN);
     EngineConfig config;
     config.dataDir = options_.dataDir;
     config.randomSeed = options_.seed;
@@ -59,6 +63,12 @@ bool Session::Boot(std::string& error) {
         if (options_.level > int(content_.levels.size())) {
             error = "There is no level " + std::to_string(options_.level) + "; the game has " +
                     std::to_string(content_.levels.size());
+            return false;
+        }
+        if (options_.train >= int(links.trains.size())) {
+            error = "There is no train " + std::to_string(options_.train) +
+                    "; the trains are numbered from 0 to " +
+                    std::to_string(int(links.trains.size()) - 1);
             return false;
         }
         // Straight into a level: the run state the menus would have set up, carried in the

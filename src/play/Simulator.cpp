@@ -10,6 +10,7 @@
 #include "level_ui/LevelsUIManager.h"
 #include "levels/LevelsController.h"
 #include "levels/StarController.h"
+#include "levels/Timer.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Ui.h"
 #include "play/Controls.h"
@@ -23,7 +24,7 @@ namespace {
 
 class EventLog {
 public:
-    explicit EventLog(const std::string& path) {
+    explicit EventLog(const std::string& path) : path_(path) {
         if (!path.empty()) {
             file_.open(path, std::ios::trunc);
             if (!file_) {
@@ -31,6 +32,17 @@ public:
             }
         }
     }
+    // Whether every line reached the file (a full disk shows only when the buffer is written).
+    [[nodiscard]] bool Finish() {
+        if (path_.empty()) {
+            return true;
+        }
+        if (file_.is_open()) {
+            file_.close();
+        }
+        return !file_.fail();
+    }
+    [[nodiscard]] const std::string& path() const { return path_; }
     void Write(GameRun& run, const std::string& event, nlohmann::json fields = {}) {
         if (!file_) {
             return;
@@ -43,6 +55,7 @@ public:
     }
 
 private:
+    std::string path_;
     std::ofstream file_;
 };
 
@@ -207,7 +220,7 @@ void SimRun::NoteEnd(ScreenName s, const std::string& gameOverText, LevelsContro
     Engine& engine = run_.engine();
     LevelResult r;
     r.level = seq.currentLevel;
-    r.seconds = engine.time().timeSinceLevelLoad;
+    r.seconds = Timer::RunningLevelClock(engine);  // the level's clock, as the game records it
     r.result = s == ScreenName::GameOverScreen  ? "game over: " + gameOverText
                : s == ScreenName::TimesUpScreen ? "time's up"
                                                 : "complete";
@@ -243,9 +256,9 @@ int SimRun::Run(SimSummary* summaryOut) {
         return 2;
     }
     if (const auto& prefs = run_.engine().System<PrefStore>();
-        prefs.folder() == PrefStore::Folder::InUse) {
+        prefs.folder() == PrefStore::Folder::InUse || prefs.folder() == PrefStore::Folder::NoLock) {
         out_ << prefs.notice() << '\n';
-        return 2;  // another game has the folder: change nothing
+        return 2;  // another game may have the folder: change nothing
     }
     if (!options_.recordPath.empty()) {
         play::SetRecorder(&recorder_);
@@ -285,13 +298,21 @@ int SimRun::Run(SimSummary* summaryOut) {
 }
 
 int SimRun::Report(SimSummary* summaryOut, double wall) {
+    bool outputLost = false;
     if (!options_.recordPath.empty()) {
         play::SetRecorder(nullptr);
         if (!recorder_.Save(options_.recordPath)) {
             out_ << "could not write the recording to " << options_.recordPath << '\n';
+            outputLost = true;
         }
     }
+    if (!events_.Finish()) {
+        out_ << "could not write the event log to " << events_.path() << '\n';
+        outputLost = true;
+    }
     auto& prefs = run_.engine().System<PrefStore>();
+    // What the run ends with is what counts: a save that failed earlier may succeed now.
+    prefs.Flush();
     summary_.simulatedSeconds = run_.clock();
     summary_.frames = run_.frames();
     summary_.finalState = script_ ? "script" : autopilot_.state();
@@ -314,6 +335,9 @@ int SimRun::Report(SimSummary* summaryOut, double wall) {
     }
     if (prefs.saveFailed()) {
         out_ << prefs.notice() << '\n';
+        return 3;
+    }
+    if (outputLost) {
         return 3;
     }
     const bool allOk = !summary_.levels.empty() && complete == int(summary_.levels.size());

@@ -1,7 +1,7 @@
 #pragma once
-// On an object with a collider inside each waiting passenger's holder: when it reaches the inside
-// of the train (a collider tagged "InsideTrigger") it counts the passenger in its group and hides
-// its parent object, the passenger getting in.
+// On an object with a collider inside each waiting passenger's holder: when it is in the inside of
+// the train (a collider tagged "InsideTrigger") while its group boards, it counts the passenger in
+// its group and hides its parent object, the passenger getting in.
 
 #include "platform/core/Engine.h"
 
@@ -12,6 +12,10 @@ public:
     std::string_view TypeName() const override { return "PassengerInsideDetection"; }
 
     void OnTriggerEnter(Collider& other) override;
+    void OnTriggerStay(Collider& other) override;
+
+private:
+    void GetIn(Collider& other);
 };
 
 }  // namespace cl

@@ -40,6 +40,7 @@ void PassengersController::OnEnable() {
     isOutside = false;
     isInside = false;
     shouldStartMoving = false;
+    isBoarding = false;
     passengersInCount = 0;
     passengersOutCount = 0;
     currentPath.clear();
@@ -155,6 +156,7 @@ void PassengersController::MoveToBus() {
                    "': the waiting group is not active, so nobody boards");
         return;
     }
+    isBoarding = true;
     const int count = passengerCount();
     for (int i = 0; i < count; ++i) {
         StartCoroutine(MoveIn(i));

@@ -10,9 +10,9 @@
 //   MoveOutOfBus    a riding group alights along the door waypoints (children of DoorParent), one
 //                   passenger every delayTime; once half of them are out, the waiting group of the
 //                   current bus stop starts boarding
-//   MoveToBus       the waiting group walks toward the doors; each inside sensor it reaches counts
-//                   in passengersInCount; when all are in, the close-door button is shown and the
-//                   group's object is deactivated
+//   MoveToBus       the waiting group walks toward the doors; each inside sensor in the train's
+//                   inside from now on counts in passengersInCount; when all are in, the close-door
+//                   button is shown and the group's object is deactivated
 
 #include <vector>
 
@@ -55,6 +55,7 @@ public:
     int passengersInCount = 0;
     int passengersOutCount = 0;
     bool shouldStartMoving = false;
+    bool isBoarding = false;  // MoveToBus has begun: only now does the inside count anyone
 
 private:
     [[nodiscard]] int passengerCount() const;

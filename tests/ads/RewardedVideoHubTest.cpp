@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "ads/PluginsInitialization.h"
 #include "ads/RewardedVideo.h"
 #include "ads/RewardedVideoHandler.h"
+#include "level_ui/LevelsUIManager.h"
+#include "levels/Timer.h"
 #include "menus/VehicleSelection.h"
+#include "platform/ads/AdService.h"
+#include "platform/prefs/PrefStore.h"
+#include "play/Controls.h"
+#include "play/MenuKeys.h"
+#include "play/Session.h"
 #include "run/PrefKeys.h"
 #include "support/GameScenes.h"
 
@@ -110,6 +119,54 @@ TEST_F(RewardedVideoHubTest, EarlierSubscriberTakesTheCompletionOnce) {
         engine.Destroy(generic.Get());
         StepFrames(1);
     }
+}
+
+// A video asked for on the vehicle screen that finishes after the player has gone on (menu keys
+// and taps are not held up by the service: only the window's overlay holds them) rewards nobody:
+// not the level with 75 s of time, and not the vehicle screen, which is gone.
+TEST(RewardedVideoRequester, AVideoFinishingAfterItsScreenWentRewardsNobody) {
+    testing::TempDir dir;
+    play::SessionOptions so;
+    so.dataDir = dir.path().string();
+    so.ads.initDelay = 0.0f;
+    so.ads.videoSeconds = 20.0f;
+    play::Session session(so);
+    std::string error;
+    ASSERT_TRUE(session.Boot(error)) << error;
+    Engine& engine = session.engine();
+    auto stepUntil = [&](const std::function<bool()>& done, float seconds) {
+        for (float t = 0; t < seconds && !done(); t += 1.0f / 60.0f) {
+            engine.Step(1.0f / 60.0f);
+        }
+        return done();
+    };
+    auto on = [&](std::string_view scene) {
+        return stepUntil([&] { return engine.ActiveScene().name() == scene; }, 10.0f);
+    };
+    // Enter on the consent screen and on the main menu, as a new player does.
+    ASSERT_TRUE(stepUntil([&] { return play::Confirm(engine); }, 10.0f));
+    ASSERT_TRUE(on("MainMenu"));
+    ASSERT_TRUE(stepUntil([&] { return play::Confirm(engine); }, 10.0f));
+    ASSERT_TRUE(on("VehicleSelection"));
+    ASSERT_TRUE(stepUntil([&] { return play::ClickByName(engine, "VideoCashButton"); }, 2.0f));
+    ASSERT_TRUE(stepUntil([&] { return Ads(engine).videoPlaying(); }, 2.0f));
+
+    // On through the level list into level 1 while the video still plays.
+    ASSERT_TRUE(stepUntil([&] { return play::Confirm(engine); }, 2.0f));
+    ASSERT_TRUE(on("LevelSelection"));
+    ASSERT_TRUE(stepUntil([&] { return play::Confirm(engine); }, 2.0f));
+    ASSERT_TRUE(on("Level"));
+    ASSERT_TRUE(Ads(engine).videoPlaying());
+    LevelsUIManager* ui = LevelsUIManager::instance.Get();
+    ASSERT_NE(ui, nullptr);
+    const float allowed = ui->_timerScript->LevelTime;
+
+    ASSERT_TRUE(stepUntil([&] { return !Ads(engine).videoPlaying(); }, 30.0f));
+    engine.Step(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(ui->_timerScript->LevelTime, allowed) << "no time for the vehicle's video";
+    EXPECT_FALSE(ui->isPausePressed());
+    EXPECT_EQ(engine.System<PrefStore>().GetInt(PrefKeys::PlayerCash), 0);
+    EXPECT_EQ(engine.System<PrefStore>().GetInt(PrefKeys::LevelsUnlocked), 1);
 }
 
 }  // namespace

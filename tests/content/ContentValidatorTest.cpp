@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -112,6 +115,52 @@ TEST_F(BrokenContent, EachFaultIsNamedWithFileAndPath) {
         {"camera shot from in front of the train", "environments/coast.json",
          [](json& j) { j["camera"]["distance"] = -10; }, "environments/coast.json",
          "/camera/distance"},
+        // Accepted once, and then broke play.
+        {"a level with no steps", "levels.json",
+         [](json& j) { j["levels"][3]["steps"] = json::array(); }, "levels.json",
+         "/levels/3/steps"},
+        {"a level with no stop step", "levels.json",
+         [](json& j) {
+             auto& steps = j["levels"][0]["steps"];
+             steps = json::array({steps[0]});
+         },
+         "levels.json", "/levels/0/steps"},
+        {"passengers who cannot walk", "train.json", [](json& j) { j["walkSpeed"] = 0; },
+         "train.json", "/walkSpeed"},
+        {"passengers who walk backwards", "train.json", [](json& j) { j["walkSpeed"] = -2; },
+         "train.json", "/walkSpeed"},
+        {"a carriage of negative length", "train.json", [](json& j) { j["carriageLength"] = -22; },
+         "train.json", "/carriageLength"},
+        {"a spline point far out", "environments/coast.json",
+         [](json& j) {
+             j["splines"][1]["points"][3] = {1e30, 0, 0};
+         },
+         "environments/coast.json", "/splines/1/points/3"},
+        {"an unknown waiting figure", "environments/city.json",
+         [](json& j) { j["stops"][2]["waiting"][1] = "Dragon"; }, "environments/city.json",
+         "/stops/2/waiting/1"},
+        {"an unknown riding figure", "train.json", [](json& j) { j["riders"][0] = ""; },
+         "train.json", "/riders/0"},
+        {"scenery parts nested past the bound", "environments/city.json",
+         [](json& j) {
+             json part = {{"at", {0, 0, 0}}, {"size", {1, 1, 1}}};
+             for (int i = 0; i < 12; ++i) {
+                 json outer = {{"at", {0, 0, 0}}, {"size", {1, 1, 1}}, {"parts", {part}}};
+                 part = outer;
+             }
+             j["scenery"][0]["parts"] = {part};
+         },
+         "environments/city.json",
+         "/scenery/0/parts/0/parts/0/parts/0/parts/0/parts/0/parts/0/parts/0/parts/0/parts"},
+        {"scenery parts counted towards the objects' bound", "environments/city.json",
+         [](json& j) {
+             const json part = {{"at", {0, 0, 0}}, {"size", {1, 1, 1}}};
+             j["scenery"][0]["parts"] = json::array();
+             for (int i = 0; i < 10001; ++i) {
+                 j["scenery"][0]["parts"].push_back(part);
+             }
+         },
+         "environments/city.json", "/scenery/0/parts/9999"},
         {"camera shot from under the ground", "environments/countryside.json",
          [](json& j) {
              j["camera"] = {{"height", 0}};
@@ -139,7 +188,8 @@ TEST_F(BrokenContent, UnreadableFilesAreFaultsNotCrashes) {
     LoadResult r = LoadContent(dir.path().string());
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.errors.front().file, "levels.json");
-    EXPECT_EQ(r.errors.front().message, "is not valid JSON");
+    EXPECT_EQ(r.errors.front().message.rfind("is not valid JSON: line 1, column ", 0), 0)
+        << r.errors.front().message;
 
     fs::remove(dir.path() / "game.json");
     r = LoadContent(dir.path().string());
@@ -147,11 +197,95 @@ TEST_F(BrokenContent, UnreadableFilesAreFaultsNotCrashes) {
     EXPECT_EQ(r.errors.front().file, "game.json");
 }
 
-TEST_F(BrokenContent, FilesOutsideTheContentFolderAreRefused) {
-    Edit("game.json", [](json& j) { j["levels"] = "../../etc/passwd"; });
+// A syntax error names the file, the line and the column; what the parser quotes is cut short.
+TEST_F(BrokenContent, SyntaxErrorsNameTheLineAndColumn) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"a missing comma", "{\n  \"levels\": [\n    {\"time\": 3}\n    {\"time\": 4}\n  ]\n}\n",
+         "line 4, column 5"},
+        {"a stray byte on the first line", "{\x01}", "line 1, column 2"},
+        {"a long string never closed", "{\"levels\": \"" + std::string(100000, 'x'),
+         "line 1, column "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir.path() / "levels.json", std::ios::trunc) << c.text;
+        const LoadResult r = LoadContent(dir.path().string());
+        ASSERT_FALSE(r.ok());
+        const ContentError& e = r.errors.front();
+        EXPECT_EQ(e.file, "levels.json");
+        EXPECT_NE(e.message.find(std::string("is not valid JSON: ") + c.where), std::string::npos)
+            << e.message;
+        EXPECT_LT(e.message.size(), 300u) << e.message.substr(0, 300);
+    }
+}
+
+// Content files that are not regular files are refused without reading them: a FIFO or a device
+// used to block for ever, a directory read as "not valid JSON".
+TEST_F(BrokenContent, NamesThatAreNotRegularFilesAreRefusedWithoutReading) {
+    fs::remove(dir.path() / "levels.json");
+    ASSERT_EQ(::mkfifo((dir.path() / "levels.json").c_str(), 0644), 0);
+    fs::remove(dir.path() / "environments" / "coast.json");
+    fs::create_directory(dir.path() / "environments" / "coast.json");
+    Edit("game.json", [](json& j) { j["train"] = "device.json"; });
+    fs::create_symlink("/dev/zero", dir.path() / "device.json");
     const LoadResult r = LoadContent(dir.path().string());
     ASSERT_FALSE(r.ok());
+    std::map<std::string, std::string> messages;
+    for (const auto& e : r.errors) {
+        messages[e.file] = e.message;
+    }
+    EXPECT_EQ(messages["levels.json"], "cannot be read: it is a FIFO, not a regular file");
+    EXPECT_EQ(messages["environments/coast.json"],
+              "cannot be read: it is a directory, not a regular file");
+    EXPECT_EQ(messages["device.json"],
+              "cannot be read: it is a character device, not a regular file");
+}
+
+// Parts nested tens of thousands deep overflowed the stack of validate and play; they are
+// refused at the bound, quickly, whatever the depth.
+TEST_F(BrokenContent, DeeplyNestedPartsAreRefusedWithoutDeepRecursion) {
+    const fs::path p = dir.path() / "environments" / "city.json";
+    json j = json::parse(std::ifstream(p));
+    const std::string part = R"({"at": [0, 0, 0], "size": [1, 1, 1], "parts": [)";
+    std::string nested;
+    for (int i = 0; i < 50000; ++i) {
+        nested += part;
+    }
+    nested += R"({"at": [0, 0, 0], "size": [1, 1, 1]})";
+    for (int i = 0; i < 50000; ++i) {
+        nested += "]}";
+    }
+    j["scenery"] = json::array();
+    std::string text = j.dump();
+    const std::string key = "\"scenery\":[]";
+    text.replace(text.find(key), key.size(), "\"scenery\":[" + nested + "]");
+    std::ofstream(p, std::ios::trunc) << text;
+    const LoadResult r = LoadContent(dir.path().string());
+    ASSERT_FALSE(r.ok());
+    bool found = false;
+    for (const auto& e : r.errors) {
+        found = found || (e.file == "environments/city.json" &&
+                          e.message == "parts nest deeper than 8 levels");
+    }
+    EXPECT_TRUE(found) << FormatError(r.errors.front());
+}
+
+TEST_F(BrokenContent, FilesOutsideTheContentFolderAreRefused) {
+    Edit("game.json", [](json& j) { j["levels"] = "../../etc/passwd"; });
+    LoadResult r = LoadContent(dir.path().string());
+    ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.errors.front().path, "/levels");
+    // An empty name read the folder itself, reported without naming game.json.
+    Edit("game.json", [](json& j) { j["environments"][1] = ""; });
+    r = LoadContent(dir.path().string());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(FormatError(r.errors.front()),
+              "game.json: /environments/1: must name a file inside content/");
 }
 
 }  // namespace

@@ -3,7 +3,12 @@
 #include <utility>
 #include <vector>
 
+#include <glm/geometric.hpp>
+
+#include "level_ui/ShippedLevel.h"
 #include "platform/camera/VehicleCamera.h"
+#include "platform/ui/Ui.h"
+#include "play/Controls.h"
 #include "run/GameController.h"
 #include "support/GameScenes.h"
 
@@ -67,6 +72,24 @@ TEST_F(LevelBuild, EachEnvironmentFramesTheTrainWithItsOwnShot) {
         EXPECT_EQ(camera->distance, distance);
         EXPECT_EQ(camera->height, height);
     }
+}
+
+// The speed read-out is ten times the follower's speed, which is no km/h (at "100" the train
+// covers 10 m/s, 36 km/h): its label names no unit.
+TEST(SpeedReadOut, ShowsTenTimesTheSpeedUnderALabelThatClaimsNoUnit) {
+    testing::ShippedLevel game(1);
+    game.StartDriving();
+    ASSERT_TRUE(play::SetSpeed(game.engine(), 10.0f));
+    game.Seconds(7.0f);  // up to speed (it gains 2 per second), well short of the stop
+    const glm::vec3 from = game.TrainPosition();
+    game.Seconds(1.0f);
+    EXPECT_NEAR(glm::length(game.TrainPosition() - from), 10.0f, 0.2f) << "10 m in a second";
+    GameObject* readOut = game.ui()->YourSpeedUI.Get();
+    ASSERT_NE(readOut, nullptr);
+    EXPECT_EQ(readOut->FindChild("Speed")->GetComponent<Text>()->text, "100");
+    const std::string unit = readOut->FindChild("Unit")->GetComponent<Text>()->text;
+    EXPECT_EQ(unit.find("km"), std::string::npos) << unit;
+    EXPECT_EQ(unit, "speed");
 }
 
 }  // namespace

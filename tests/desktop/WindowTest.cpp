@@ -323,12 +323,43 @@ TEST(WindowWidgetCheckTest, EveryLevelInRealTimeLooksAsPaintedWhole) {
     }
 }
 
+// A start the game cannot make is refused with the simulator's status, not played without what
+// was asked for.
+TEST(WindowProcessTest, BadStartsAreRefusedWithStatusTwo) {
+    testing::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "script-dir");
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--script", (dir.path() / "script-dir").string()}, "it is a directory"},
+        {{"--script", "/dev/zero"}, "it is a character device"},
+        {{"--level", "1", "--train", "99"}, "There is no train 99"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {"xvfb-run",
+                                         "-a",
+                                         "-s",
+                                         "-screen 0 1280x720x24",
+                                         COMMUTER_WINDOW_BINARY,
+                                         "--data-dir",
+                                         (dir.path() / "data").string(),
+                                         "--quit-after",
+                                         "1"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const RunResult r = RunProgram(argv);
+        EXPECT_EQ(r.status, 2) << c.args[1] << ": " << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+}
+
 TEST(WindowProcessTest, HelpAndNoDisplay) {
     const RunResult help = RunProgram({COMMUTER_WINDOW_BINARY, "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("Usage: commuter"), std::string::npos) << help.output;
     const RunResult bad = RunProgram({COMMUTER_WINDOW_BINARY, "--size", "big"});
-    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.status, 2) << "as the simulator's bad options";
     EXPECT_NE(bad.output.find("--size"), std::string::npos) << bad.output;
     // No display at all: one line that says so and where to play instead; nothing is drawn off
     // screen behind the player's back.

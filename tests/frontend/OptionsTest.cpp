@@ -81,6 +81,8 @@ TEST(OptionsTest, RefusesBadArgumentsNamingThem) {
         {{"--font-dir"}, "--font-dir needs a value"},
         {{"--script", "a.txt", "--autopilot"}, "choose one"},
         {{"--frobnicate"}, "--frobnicate"},
+        // Empty would mean the player's own data folder, not a fresh one.
+        {{"--data-dir", ""}, "--data-dir takes a folder"},
     };
     for (const Case& c : cases) {
         Options o;

@@ -13,12 +13,16 @@
 #include "content/HudParts.h"
 #include "level_ui/DrivingHints.h"
 #include "level_ui/HudLookup.h"
+#include "level_ui/LevelsUIManager.h"
+#include "level_ui/ShippedLevel.h"
 #include "levels/LevelsController.h"
+#include "levels/Timer.h"
 #include "platform/physics/Collider.h"
 #include "platform/spline/SplineFollower.h"
 #include "platform/ui/Ui.h"
 #include "play/Controls.h"
 #include "play/Session.h"
+#include "run/ClockText.h"
 #include "run/GameController.h"
 #include "run/PlayerController.h"
 #include "support/EngineFixture.h"
@@ -115,8 +119,11 @@ TEST_F(HudReadouts, TheDistanceCountsDownToTheZoneAndAStopCountsWhereItSaysInZon
     EXPECT_EQ(first.front() == '~', false) << "the stop is on the train's track";
     EXPECT_NEAR(Metres(first),
                 EntryGap(Follower(0).GetPosition(), stopAt, zoneLength, sensorLength), 0.51f);
-    EXPECT_EQ(Shown(names::kRoute), "0/2  Central Station > ...");
-    EXPECT_EQ(Shown(names::kNextStar), "3 stars: 1:9 left") << "a quarter of 280 s, 0.5 s gone";
+    EXPECT_EQ(Shown(names::kRoute), "0/2  Central Station") << "the later stop waits its turn";
+    const float quarter = session_->content().levels[0].time * 0.25f;
+    EXPECT_EQ(Shown(names::kNextStar),
+              "3 stars: " + ClockText(int(quarter - Timer::RunningLevelClock(engine()))) + " left")
+        << "a quarter of the allowed time, less the time since GO";
     EXPECT_EQ(Shown(names::kHint), DrivingHints::kRaiseSpeed) << "the level starts at speed 0";
 
     // Short of the zone: the brake leaves the train standing, the doors do not open, and the
@@ -125,6 +132,8 @@ TEST_F(HudReadouts, TheDistanceCountsDownToTheZoneAndAStopCountsWhereItSaysInZon
     ASSERT_TRUE(StepUntil([&] { return Metres(Shown(names::kStopDistance)) < 11.0f; }, 60));
     EXPECT_EQ(Shown(names::kHint), "");
     float last = Metres(Shown(names::kStopDistance));
+    GameObject& slowDown = *LevelsUIManager::instance->SlowDownUI.Get();
+    ASSERT_TRUE(slowDown.activeSelf()) << "the approach warning is up this near the stop";
     play::SetBrake(engine(), true);
     ASSERT_TRUE(StepUntil([&] { return !Follower(0).isPlaying(); }, 10));
     play::SetBrake(engine(), false);
@@ -138,6 +147,7 @@ TEST_F(HudReadouts, TheDistanceCountsDownToTheZoneAndAStopCountsWhereItSaysInZon
                 shortStop.find('.') != std::string::npos ? 0.051f : 0.51f);
     EXPECT_EQ(StepNo(), 0) << "a stop short of the zone completes nothing";
     EXPECT_EQ(Shown(names::kHint), DrivingHints::kRaiseSpeed);
+    EXPECT_FALSE(slowDown.activeSelf()) << "standing, the train is told to move, not to slow";
     EXPECT_FALSE(play::OpenDoors(engine()));
     Step(0.1f);
     EXPECT_EQ(Shown(names::kHint), DrivingHints::kDoorsRefused);
@@ -146,6 +156,8 @@ TEST_F(HudReadouts, TheDistanceCountsDownToTheZoneAndAStopCountsWhereItSaysInZon
 
     // On into the zone: as soon as it says IN ZONE, the brake makes the stop.
     play::SetSpeed(engine(), 3);
+    ASSERT_TRUE(StepUntil([&] { return Shown(names::kHint).empty(); }, 5));
+    EXPECT_TRUE(slowDown.activeSelf()) << "moving again, the warning is back";
     ASSERT_TRUE(StepUntil([&] { return Shown(names::kStopDistance) == "IN ZONE"; }, 30));
     EXPECT_GE(Follower(0).GetPosition(), stopAt - zoneLength * 0.5f - sensorLength * 0.5f);
     play::SetBrake(engine(), true);
@@ -178,7 +190,26 @@ TEST_F(HudReadouts, TheDistanceCountsDownToTheZoneAndAStopCountsWhereItSaysInZon
     Step(0.2f);
     EXPECT_EQ(StepNo(), 2);
     EXPECT_EQ(Shown(names::kBoarding), "");
-    EXPECT_EQ(Shown(names::kRoute), "1/2  RIGHT > Market Square");
+    // The turn check comes with its distance along the track, in whole tens of metres.
+    const float checkAt = city.simpleTurns[2].at.distance;  // Main 470, forward, right
+    auto turnMetres = [&]() -> float {
+        const std::string route = Shown(names::kRoute);
+        const std::string head = "1/2  RIGHT in ", tail = " m > Market Square";
+        if (route.rfind(head, 0) != 0 || route.size() < head.size() + tail.size() ||
+            route.compare(route.size() - tail.size(), tail.size(), tail) != 0) {
+            ADD_FAILURE() << route;
+            return -1.0f;
+        }
+        return std::stof(route.substr(head.size()));
+    };
+    const float before = turnMetres();
+    EXPECT_NEAR(before, checkAt - Follower(0).GetPosition() + 5.0f, 5.0f);
+    EXPECT_EQ(std::fmod(before, 10.0f), 0.0f);
+    play::SetSpeed(engine(), 6);
+    Step(4.0f);
+    const float after = turnMetres();
+    EXPECT_NEAR(after, checkAt - Follower(0).GetPosition() + 5.0f, 5.0f);
+    EXPECT_LT(after, before) << "it counts down as the train goes";
     EXPECT_NEAR(
         Metres(Shown(names::kStopDistance)),
         EntryGap(Follower(0).GetPosition(), city.stops[1].at.distance, zoneLength, sensorLength),
@@ -245,7 +276,7 @@ TEST_F(HudReadouts, InReverseTheDistanceIsMeasuredFromTheTrailingSensor) {
     EXPECT_GT(shown, EntryGap(first.GetPosition(), stopAt, zoneLength, sensorLength) + 20.0f)
         << "not from the end that goes first";
     // The next stop; the later ones wait their turn.
-    EXPECT_EQ(Shown(names::kRoute), "0/3  Harbour Gate (reverse) > ...");
+    EXPECT_EQ(Shown(names::kRoute), "0/3  Harbour Gate (reverse)");
 
     play::SetSpeed(engine(), 6);
     ASSERT_TRUE(StepUntil([&] { return Shown(names::kStopDistance) == "IN ZONE"; }, 120));
@@ -271,19 +302,37 @@ TEST_F(HudReadouts, OffTheStopsTrackTheDistanceIsAStraightLineMarkedSo) {
 }
 
 TEST_F(HudReadouts, TheNextStarTimeCountsDownToEachQuarterOfTheAllowedTime) {
-    Start(1);  // 280 s allowed: a star goes at 70, 140 and 210 s
+    Start(1);  // a star goes at each quarter of the allowed time
+    const float q = session_->content().levels[0].time * 0.25f;
     struct Case {
         float at;
-        const char* shown;
+        std::string shown;
     };
-    const Case cases[] = {{10.5f, "3 stars: 0:59 left"},
-                          {70.5f, "2 stars: 1:9 left"},
-                          {139.2f, "2 stars: 0:0 left"},
-                          {140.5f, "1 star: 1:9 left"},
-                          {210.5f, "0 stars"}};
+    // On the level's clock, which starts as the objective card goes.
+    const Case cases[] = {{10.5f, "3 stars: " + ClockText(int(q - 10.5f)) + " left"},
+                          {q + 0.5f, "2 stars: " + ClockText(int(q - 0.5f)) + " left"},
+                          {2 * q - 0.8f, "2 stars: 0:00 left"},
+                          {2 * q + 0.5f, "1 star: " + ClockText(int(q - 0.5f)) + " left"},
+                          {3 * q + 0.5f, "0 stars"}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(StepUntil([&] { return engine().time().timeSinceLevelLoad >= c.at; }, 300));
+        ASSERT_TRUE(StepUntil([&] { return Timer::RunningLevelClock(engine()) >= c.at; }, 4 * q));
         EXPECT_EQ(Shown(names::kNextStar), c.shown) << "at " << c.at << " s";
+    }
+}
+
+// An overrun ends the level on the game-over screen: nothing under it still measures the run
+// ("0.1 m to the stop", the route, the star clock, a hint).
+TEST(HudReadoutsUnderEndScreens, EveryReadOutHidesOnceTheLevelHasEnded) {
+    testing::ShippedLevel game(1);
+    game.StartDriving();
+    play::AutopilotOptions pilot;
+    pilot.skipStop = true;
+    ASSERT_TRUE(game.DriveUntil(pilot, [&] { return game.Showing(ScreenName::GameOverScreen); }));
+    game.Frames(2);
+    GameObject* canvas = game.engine().ActiveScene().Find(std::string("HudCanvas"));
+    ASSERT_NE(canvas, nullptr);
+    for (int i = 0; i < canvas->childCount(); ++i) {
+        EXPECT_FALSE(canvas->GetChild(i)->activeSelf()) << canvas->GetChild(i)->name();
     }
 }
 

@@ -118,7 +118,9 @@ TEST(KeysFollowTheScreen, DrivingAndCameraKeysDoNothingWhileAScreenIsUp) {
         EXPECT_FALSE(play::OpenDoors(e));
         EXPECT_FALSE(play::CloseDoors(e));
         EXPECT_FALSE(play::ChangeCamera(e));
-        if (screen != ScreenName::PauseScreen) {
+        // Esc belongs to the screen that is up; under the objective card it pauses, as
+        // ObjectiveCardTest shows.
+        if (screen != ScreenName::PauseScreen && screen != ScreenName::none) {
             EXPECT_FALSE(play::TogglePause(e)) << "Esc belongs to the screen that is up";
         }
         game.Frames(30);

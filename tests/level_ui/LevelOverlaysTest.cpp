@@ -1,6 +1,7 @@
 // What lies over what on the shipped first level: the slow-down warning keeps clear of the view
-// ahead and of the other widgets, a pause screen covers the tip and its close button, and the
-// game-over screen shows its reason without the quote marks the reason is stored in.
+// ahead and of the other widgets, a pause screen covers the tip and its close button, nothing
+// covers the route strip, and the game-over screen shows its reason without the quote marks the
+// reason is stored in.
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,32 @@ TEST(LevelOverlays, APauseScreenCoversTheTipAndItsCloseButton) {
     ASSERT_TRUE(level.Click("ResumeButton"));
     level.Frames(2);
     EXPECT_TRUE(Reachable(level.engine(), "CloseTip")) << "the tip is back in play after the pause";
+}
+
+// The route strip is never covered: not by a tip as the drive starts, nor by another widget of
+// the level, nor by the objective card and the window's controls card beside it (the strip waits
+// until they are gone), and it leaves the top centre open to the sky.
+TEST(LevelOverlays, NothingCoversTheRouteStrip) {
+    ShippedLevel level(1);
+    const GameObject* strip0 = Named(level.engine().ActiveScene(), "RouteUI");
+    ASSERT_NE(strip0, nullptr);
+    EXPECT_FALSE(strip0->activeInHierarchy()) << "not under the objective and controls cards";
+    level.StartDriving();
+    level.Frames(2);
+    Scene& scene = level.engine().ActiveScene();
+    const GameObject* route = Named(scene, "RouteUI");
+    ASSERT_NE(route, nullptr);
+    ASSERT_TRUE(route->activeInHierarchy());
+    ASSERT_TRUE(Named(scene, "LoadingScreenUI")->activeSelf()) << "a tip shows as the drive starts";
+    const Box strip = BoxOf(*route);
+    for (const char* name : {"Timer", "PauseButton", "CameraButton", "YourSpeedUI", "TurnAheadUI",
+                             "SlowDownUI", "StopDistanceUI", "StopAccuracyUI", "BoardingUI",
+                             "NextStarUI", "DrivingHintUI", "Tip1", "Tip2", "Tip3"}) {
+        const GameObject* other = Named(scene, name);
+        ASSERT_NE(other, nullptr) << name;
+        EXPECT_FALSE(strip.Overlaps(BoxOf(*other))) << name << " covers the route strip";
+    }
+    EXPECT_LT(strip.max.x, 640.0f) << "the top centre stays open to the sky";
 }
 
 }  // namespace

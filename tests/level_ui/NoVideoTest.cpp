@@ -65,7 +65,7 @@ TEST(NoVideo, ALevelStartedDirectlyEndsWhenItsTimeRunsOut) {
     EXPECT_EQ(play::RunSimulation(o, out, &summary), 1) << out.str();
     ASSERT_EQ(summary.levels.size(), 1u) << out.str();
     EXPECT_EQ(summary.levels[0].result, "time's up");
-    EXPECT_LT(summary.simulatedSeconds, 300.0) << "the level's 260 s and a few more, not forever";
+    EXPECT_LT(summary.simulatedSeconds, 390.0) << "the level's 350 s and a few more, not forever";
 }
 
 }  // namespace

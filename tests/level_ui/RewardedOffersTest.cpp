@@ -74,6 +74,7 @@ TEST_F(Offers, AWatchedVideoGivesSeventyFiveSecondsFromThatMomentAndReArms) {
 
     StepSeconds(ads().script.videoSeconds + 0.2f);
     EXPECT_EQ(Grants(), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Debug, "time reward granted")) << "a trace, no warning";
     EXPECT_FLOAT_EQ(s.timer->LevelTime, rewardedAt + 75.0f);
     EXPECT_FALSE(s.timer->TimesUp);
     EXPECT_TRUE(PluginsInitialization::isRewarded);

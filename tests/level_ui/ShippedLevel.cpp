@@ -93,7 +93,7 @@ void ShippedLevel::RunOutIn(float seconds) {
     LevelsUIManager* manager = ui();
     ASSERT_NE(manager, nullptr);
     ASSERT_NE(manager->_timerScript.Get(), nullptr);
-    manager->_timerScript->LevelTime = engine().time().timeSinceLevelLoad + seconds;
+    manager->_timerScript->LevelTime = manager->_timerScript->LevelClock() + seconds;
 }
 
 bool ShippedLevel::Showing(ScreenName screen) const {

@@ -1,3 +1,4 @@
+#include "run/ClockText.h"
 #include "support/GameScenes.h"
 
 namespace cl {
@@ -15,16 +16,16 @@ LevelSceneSpec TimedLevel(float seconds, int level = 1) {
     return spec;
 }
 
-TEST_F(LevelTimer, SetTimeWritesMinutesAndSecondsWithoutLeadingZeros) {
+TEST_F(LevelTimer, SetTimeWritesMinutesAndTwoDigitSecondsAndStopsAtZero) {
     LevelScene& s = LoadLevel();
     struct Case {
         int seconds;
         const char* text;
         int minutes, secs;
     };
-    for (const Case c : {Case{75, "1:15", 1, 15}, Case{65, "1:5", 1, 5}, Case{9, "0:9", 0, 9},
-                         Case{0, "0:0", 0, 0}, Case{-5, "0:-5", 0, -5}, Case{-65, "-1:-5", -1, -5},
-                         Case{3600, "60:0", 60, 0}}) {
+    for (const Case c : {Case{75, "1:15", 1, 15}, Case{65, "1:05", 1, 5}, Case{60, "1:00", 1, 0},
+                         Case{9, "0:09", 0, 9}, Case{0, "0:00", 0, 0}, Case{-5, "0:00", 0, -5},
+                         Case{-65, "0:00", -1, -5}, Case{3600, "60:00", 60, 0}}) {
         Text text;
         s.timer->SetTime(&text, c.seconds);
         EXPECT_EQ(text.text, c.text) << c.seconds;
@@ -54,22 +55,24 @@ TEST_F(LevelTimer, CountsDownAndAsksForTheOfferOncePerRunningOut) {
     StepUntilLevelTime(0.4f);
     EXPECT_EQ(s.countdownText->text, "1:59");
 
-    // Less than a whole second left already reads 0:0 and asks for the offer.
+    // Less than a whole second left already reads 0:00 and asks for the offer.
     StepUntilLevelTime(119.05f);
-    EXPECT_EQ(s.countdownText->text, "0:0");
+    EXPECT_EQ(s.countdownText->text, "0:00");
     EXPECT_TRUE(s.timer->TimesUp);
     EXPECT_TRUE(s.ui->IsInvoking("ShowTimeRewardedScreen"));
     StepUntilLevelTime(119.6f);
-    EXPECT_EQ(s.countdownText->text, "0:0");
+    EXPECT_EQ(s.countdownText->text, "0:00");
     ASSERT_TRUE(s.Showing(ScreenName::TimeRewardedVideoScreen));
     EXPECT_EQ(engine.time().timeScale, 0.0f);
 
-    // Declining lets the time run on below zero, with no second offer.
+    // Declining lets the time run on below zero, with no second offer; the countdown stays at
+    // 0:00.
     s.ui->DismissRewardedVideoScreen();
     StepUntilLevelTime(125.5f);
-    EXPECT_EQ(s.countdownText->text, "0:-5");
+    EXPECT_EQ(s.countdownText->text, "0:00");
+    EXPECT_EQ(s.timer->_timeSeconds, -5);
     StepUntilLevelTime(185.5f, 0.25f);
-    EXPECT_EQ(s.countdownText->text, "-1:-5");
+    EXPECT_EQ(s.countdownText->text, "0:00");
     EXPECT_FALSE(s.ui->IsInvoking("ShowTimeRewardedScreen"));
     EXPECT_FALSE(s.Showing(ScreenName::TimeRewardedVideoScreen));
     EXPECT_TRUE(s.Showing(ScreenName::TimesUpScreen));
@@ -84,7 +87,7 @@ TEST_F(LevelTimer, TheBestTimeIsKeptAcrossRunsAndShownOnTheEndScreens) {
     EXPECT_NEAR(engine.time().timeSinceLevelLoad, 95.7f, 0.02f);
     s.ui->DismissRewardedVideoScreen();
     EXPECT_EQ(prefs().GetInt("levelTimeValue4"), 0) << "time's up is no time driven";
-    EXPECT_EQ(s.endScreenTimeTexts[2]->text, "0:0");  // the time's-up screen
+    EXPECT_EQ(s.endScreenTimeTexts[2]->text, kNoTimeText);  // the time's-up screen: no best yet
 
     // Run 2: completed at 120 s (after a reward): the first driven time is stored and shown.
     LevelScene& again = ReloadLevel();
@@ -92,7 +95,7 @@ TEST_F(LevelTimer, TheBestTimeIsKeptAcrossRunsAndShownOnTheEndScreens) {
     StepUntilLevelTime(120.2f, 0.1f);
     again.levels->ChangeTask();
     EXPECT_EQ(prefs().GetInt("levelTimeValue4"), 120);
-    EXPECT_EQ(again.endScreenTimeTexts[0]->text, "2:0");  // the level-complete screen
+    EXPECT_EQ(again.endScreenTimeTexts[0]->text, "2:00");  // the level-complete screen
     EXPECT_EQ(log.Count("WHY YOU DOING THIS"), 2) << "twice at completion, never for time's up";
 }
 
@@ -101,7 +104,7 @@ TEST_F(LevelTimer, AGameOverRecordsNoTime) {
     StepUntilLevelTime(40.3f, 0.1f);
     s.ui->LockScreens(ScreenName::GameOverScreen, false);
     EXPECT_EQ(prefs().GetInt("levelTimeValue2"), 0);
-    EXPECT_EQ(s.endScreenTimeTexts[3]->text, "0:0");
+    EXPECT_EQ(s.endScreenTimeTexts[3]->text, kNoTimeText);
 }
 
 TEST_F(LevelTimer, AFasterRunReplacesTheRecordedTime) {
@@ -110,7 +113,7 @@ TEST_F(LevelTimer, AFasterRunReplacesTheRecordedTime) {
     StepUntilLevelTime(61.5f, 0.1f);
     s.levels->ChangeTask();
     EXPECT_EQ(prefs().GetInt("levelTimeValue1"), 61);
-    EXPECT_EQ(s.endScreenTimeTexts[0]->text, "1:1");
+    EXPECT_EQ(s.endScreenTimeTexts[0]->text, "1:01");
 }
 
 TEST_F(LevelTimer, TheTimeRewardReArmsTheRunningOutTest) {

@@ -52,7 +52,7 @@ TEST(LevelCardResults, ACompletedLevelShowsItsBestOnItsCard) {
         int level;
         std::string shown;
     };
-    const Case cases[] = {{1, level1}, {2, "Best: 1 star, 1:5"}, {3, ""}};
+    const Case cases[] = {{1, level1}, {2, "Best: 1 star, 1:05"}, {3, ""}};
     for (const Case& c : cases) {
         for (const char* face : {"Button", "Selected"}) {
             const std::string path = "Canvas/Content/Level" + std::to_string(c.level) + "/" + face +

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/PluginsInitialization.h"
+#include "ads/RewardedVideoHandler.h"
 #include "menus/LevelMenuController.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
@@ -201,14 +202,24 @@ TEST_F(LevelMenuTest, UninitialisedBadgeTapRequestsNothing) {
     EXPECT_EQ(prefs().GetInt(PrefKeys::LevelsUnlocked), 1);
 }
 
-TEST_F(LevelMenuTest, CompletionReachesOnlyAnEnabledScreen) {
+TEST_F(LevelMenuTest, CompletionPaysOnlyAnEnabledScreenThatAskedForTheVideo) {
     LoadAndSettle(kLevelSelection);
     controller->gameObject().SetActive(false);
     ads().onRewardedVideoCompleted.Invoke();
     EXPECT_EQ(prefs().GetInt(PrefKeys::LevelsUnlocked), 1);
 
-    // Whatever screen asked for it, a completion while enabled with the flag clear is paid.
+    // Enabled, but the video was another screen's (or nobody's): used up, nothing paid.
     controller->gameObject().SetActive(true);
+    PluginsInitialization::isRewarded = false;
+    RewardedVideoHandler::Instance().RequestedBy(0);
+    ads().onRewardedVideoCompleted.Invoke();
+    EXPECT_EQ(prefs().GetInt(PrefKeys::LevelsUnlocked), 1);
+    EXPECT_TRUE(PluginsInitialization::isRewarded);
+
+    // Its own video is paid.
+    InitialiseAds();
+    controller->WatchVideo();
+    EXPECT_FALSE(PluginsInitialization::isRewarded);
     ads().onRewardedVideoCompleted.Invoke();
     EXPECT_EQ(prefs().GetInt(PrefKeys::LevelsUnlocked), 2);
     EXPECT_TRUE(PluginsInitialization::isRewarded);
@@ -239,12 +250,12 @@ TEST_F(LevelMenuTest, PlayGoesOnAndBackGoesToTheMainMenu) {
     EXPECT_EQ(activeIndex(), kMainMenu);
 }
 
-TEST_F(LevelMenuTest, SetTimeWritesMinutesAndSeconds) {
+TEST_F(LevelMenuTest, SetTimeWritesMinutesAndTwoDigitSeconds) {
     const struct {
         int seconds;
         const char* text;
-    } cases[] = {{0, "0 : 0"},  {7, "0 : 7"},   {59, "0 : 59"},
-                 {60, "1 : 0"}, {125, "2 : 5"}, {3600, "60 : 0"}};
+    } cases[] = {{0, "0:00"},   {7, "0:07"},     {59, "0:59"}, {60, "1:00"},
+                 {125, "2:05"}, {3600, "60:00"}, {-3, "0:00"}};
     Text text;
     for (const auto& c : cases) {
         LevelMenuController::SetTime(text, c.seconds);

@@ -152,7 +152,8 @@ TEST_F(VehicleSelectionTest, EachCompletedCashVideoPaysExactlyFiveHundred) {
     }
     EXPECT_EQ(ads().CountCalls("show-video"), 2);
     EXPECT_EQ(ads().calls().back().placeholder, 3);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "VideoCash"));
+    EXPECT_TRUE(log.Contains(LogLevel::Debug, "VideoCash"));
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "VideoCash")) << "a video is no problem";
 }
 
 TEST_F(VehicleSelectionTest, CashVideoUninitialisedOnlyClearsTheFlag) {

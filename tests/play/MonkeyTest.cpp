@@ -107,6 +107,27 @@ TEST(Monkey, ItsScriptReplaysTheRunFromAFreshDataFolder) {
     }
 }
 
+// Seed 5507 reached level 7's reverse run with the train stopped where, on the curve at Pier
+// Head, its straight inside box lay over the waiting figures: all three counted as boarded before
+// boarding began, the first to walk ended the group and the others could not start.
+TEST(Monkey, TheSeedThatBoardedAWaitingGroupBeforeItWalkedNowKeepsEveryRule) {
+    MonkeyDirs dirs;
+    const std::string path = (std::filesystem::path(__FILE__).parent_path().parent_path() / "data" /
+                              "replays" / "monkey-5507.txt")
+                                 .string();
+    ScriptParseError err{};
+    auto commands = ParseScript(ReadText(path), err);
+    ASSERT_TRUE(commands.has_value()) << "line " << err.line << ": " << err.message;
+    std::ostringstream out;
+    MonkeyResult r;
+    const int status = ReplayWithChecks(*commands, dirs.Options(5507, 0, "replay"), out, &r);
+    EXPECT_EQ(status, 0) << out.str();
+    EXPECT_FALSE(r.broken) << r.rule;
+    // Past the frame of the break, with the levels around it played out.
+    EXPECT_GT(r.frames, 129058);
+    EXPECT_GE(r.tally.levelsCompleted, 6) << out.str();
+}
+
 TEST(Monkey, RefusesADataFolderThatIsNotFresh) {
     MonkeyDirs dirs;
     MonkeyOptions o = dirs.Options(1, 10, "used");

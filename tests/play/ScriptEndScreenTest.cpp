@@ -50,11 +50,11 @@ TEST(ScriptEndScreens, AScriptPressesOnPastTimesUpAndTheEventsTellEveryScreenHid
     o.session.dataDir = dir.path().string();
     o.session.level = 1;
     o.eventsPath = (dir.path() / "events.jsonl").string();
-    // Level 1 allows 280 s: the offer comes, is declined, and time's up offers a restart.
+    // Level 1 allows 360 s: the offer comes, is declined, and time's up offers a restart.
     o.script = Parse(
         "0.0167 click ObjectiveOkButton\n"
-        "290.0 click DeclineTimeVideoButton\n"
-        "292.0 click RestartButton\n");
+        "370.0 click DeclineTimeVideoButton\n"
+        "372.0 click RestartButton\n");
     std::ostringstream out;
     SimSummary summary;
     RunSimulation(o, out, &summary);
@@ -62,7 +62,7 @@ TEST(ScriptEndScreens, AScriptPressesOnPastTimesUpAndTheEventsTellEveryScreenHid
     ASSERT_EQ(summary.levels.size(), 1u) << out.str();
     EXPECT_EQ(summary.levels[0].result, "time's up");
     // To the last command and 5 s more.
-    EXPECT_NEAR(summary.simulatedSeconds, 297.0, 1.0);
+    EXPECT_NEAR(summary.simulatedSeconds, 377.0, 1.0);
 
     const auto events = ReadEvents(o.eventsPath);
     const int offer = Find(events, 0, "screen", "TimeRewardedVideoScreen");
@@ -76,7 +76,7 @@ TEST(ScriptEndScreens, AScriptPressesOnPastTimesUpAndTheEventsTellEveryScreenHid
     ASSERT_GT(reloaded, timesUp) << "the restart on the time's-up screen was not played";
     EXPECT_GT(timesUpHidden, timesUp);
     EXPECT_LE(timesUpHidden, reloaded);
-    EXPECT_NEAR(events[size_t(reloaded)]["t"].get<double>(), 292.0, 0.2);
+    EXPECT_NEAR(events[size_t(reloaded)]["t"].get<double>(), 372.0, 0.2);
 }
 
 TEST(ScriptEndScreens, StoreAndRestartActOnTheSameDataFolder) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "play/Controls.h"
@@ -34,6 +38,11 @@ TEST(ScriptParse, SpeedNumbersAreCheckedWholeAndFinite) {
         // A NaN time would hold back every later line.
         {"nan brake on", false},
         {"0 brake maybe", false},
+        // A finite time far out made the run last practically for ever.
+        {"1e15 wait", false},
+        {"1e308 speed 5", false},
+        {"604800 wait", true},  // a week: the longest a script may run
+        {"604800.5 wait", false},
     };
     for (const Case& c : cases) {
         ScriptParseError err{};
@@ -43,6 +52,39 @@ TEST(ScriptParse, SpeedNumbersAreCheckedWholeAndFinite) {
             EXPECT_EQ(err.line, 1) << c.text;
             EXPECT_FALSE(err.message.empty()) << c.text;
         }
+    }
+}
+
+// Script files are read only when regular and bounded: a FIFO blocked for ever, /dev/zero read
+// until memory ran out, a directory played as an empty script.
+TEST(ScriptLoad, OnlyARegularFileIsRead) {
+    TempDir dir;
+    const std::filesystem::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::ofstream(dir.path() / "good.txt") << "0 speed 6\n1 brake on\n";
+    std::ofstream(dir.path() / "bad.txt") << "0 speed 6\n1 fly\n";
+    struct Case {
+        std::string path;
+        const char* error;  // empty: loads
+    };
+    const Case cases[] = {
+        {(dir.path() / "good.txt").string(), ""},
+        {fifo.string(), ": it is a FIFO, not a regular file"},
+        {"/dev/zero", ": it is a character device, not a regular file"},
+        {dir.path().string(), ": it is a directory, not a regular file"},
+        {(dir.path() / "missing.txt").string(), ": No such file or directory"},
+        {(dir.path() / "bad.txt").string(), "script line 2: unknown command 'fly'"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto commands = LoadScript(c.path, error);
+        if (*c.error == '\0') {
+            ASSERT_TRUE(commands.has_value()) << c.path << ": " << error;
+            EXPECT_EQ(commands->size(), 2u);
+            continue;
+        }
+        EXPECT_FALSE(commands.has_value()) << c.path;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include "ads/PluginsInitialization.h"
 #include "content/SceneBuilders.h"
+#include "levels/ObjectiveManager.h"
+#include "levels/Timer.h"
+#include "platform/ui/Ui.h"
 
 namespace cl::testing {
 
@@ -255,12 +258,30 @@ LevelScene& LevelSceneTest::ReloadLevel() {
     engine.SetTimeScale(1.0f);
     engine.LoadScene(kLevelSceneIndex);
     engine.Step(0.0f);
+    if (spec_.readObjective) {
+        // The card's own button, pressed at once: the clock starts with the load.
+        Scene& scene = engine.ActiveScene();
+        for (int i = 0; i < scene.rootCount(); ++i) {
+            auto* card = scene.GetRoot(i)->GetComponent<ObjectiveManager>();
+            GameObject* ui = card != nullptr ? card->ObjectiveUI.Get() : nullptr;
+            for (int k = 0; ui != nullptr && k < ui->childCount(); ++k) {
+                GameObject* ok = ui->GetChild(k)->FindChild(content::names::kObjectiveOk);
+                if (ok != nullptr && ok->activeInHierarchy()) {
+                    ok->GetComponent<Button>()->Click();
+                    break;
+                }
+            }
+        }
+        if (Timer* timer = level_.timer.Get()) {
+            (void)timer->LevelClock();
+        }
+    }
     return level_;
 }
 
 void LevelSceneTest::StepUntilLevelTime(float seconds, float dt) {
     // A bounded loop: a paused game never gets there.
-    for (int guard = 0; guard < 1000000 && engine.time().timeSinceLevelLoad < seconds; ++guard) {
+    for (int guard = 0; guard < 1000000 && Timer::RunningLevelClock(engine) < seconds; ++guard) {
         if (engine.time().timeScale == 0.0f) {
             return;
         }

@@ -54,6 +54,9 @@ struct LevelSceneSpec {
     int currentLevel = 1;
     int vehicleNumber = 0;
     bool isPressureBrake = true;
+    // The player presses GO on the objective card as the level loads, so the level's clock
+    // runs with the time since load; false leaves the card up.
+    bool readObjective = true;
     // Any other change of the data, made after the ones above.
     std::function<void(content::Content&)> edit;
     std::function<void(LevelScene&)> extend;
@@ -188,8 +191,8 @@ protected:
     // runs its first frame.
     LevelScene& ReloadLevel();
     [[nodiscard]] LevelScene& level() { return level_; }
-    // Steps frames of dt until the scaled time since the level loaded reaches `seconds` (or the
-    // game is paused and it cannot).
+    // Steps frames of dt until the level's clock reaches `seconds` (or the game is paused and it
+    // cannot).
     void StepUntilLevelTime(float seconds, float dt = 1.0f / 60.0f);
 
     content::Content shipped_;  // the test content as loaded

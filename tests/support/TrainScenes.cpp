@@ -171,6 +171,8 @@ float TrainWorld::ExitZ(const GameObject& zone) const {
 TrainWorld& TrainSceneTest::LoadTrainLevel(TrainSceneSpec spec) {
     trainSpec_ = std::move(spec);
     LevelSceneSpec level = trainSpec_.level;
+    // The card stays up as the player finds it; a test that drives by the controls presses GO.
+    level.readObjective = false;
     const int running = level.currentLevel;
     const TrainSceneSpec described = trainSpec_;
     auto edit = level.edit;

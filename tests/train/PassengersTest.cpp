@@ -101,6 +101,33 @@ TEST_F(Passengers, EveryoneAboardShowsTheCloseDoorButton) {
     EXPECT_FALSE(waiting.gameObject().activeSelf());
 }
 
+// On a curve the train's straight inside box can reach over the platform while passengers wait
+// there. They have not boarded until their group boards: counted in before, the first to walk
+// ended the group and the others could not start (monkey seed 5507).
+TEST_F(Passengers, AWaitingFigureTheInsideReachesHasNotBoardedBeforeBoardingBegins) {
+    TrainWorld& w = AtTheStop({"Rider1", "Rider2"}, {"Granny", "Child", "Adult"});
+    auto& s = level();
+    PassengersController& waiting = *w.stops[0].waiting;
+    GameObject* inside = w.front->gameObject().FindChild("InsideTrigger");
+    ASSERT_NE(inside, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        // Each figure's sensor sits 1 above its holder: all three stand in the box.
+        GameObject* holder = waiting.passengersParent->GetChild(i);
+        holder->transform().SetPosition(inside->transform().position() +
+                                        glm::vec3(0.0f, -1.0f, -4.0f * float(i)));
+    }
+    StepSeconds(1.0f);
+    EXPECT_EQ(waiting.passengersInCount, 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(waiting.passengersParent->GetChild(i)->activeSelf()) << "still waiting: " << i;
+    }
+    s.ui->OpenTrainDoor();
+    ASSERT_TRUE(StepUntil([&] { return s.closeDoorButton->gameObject().activeSelf(); }, 20.0f));
+    EXPECT_EQ(waiting.passengersInCount, 3);
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "StartCoroutine"));
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
+}
+
 TEST_F(Passengers, AStopWithNobodyWaitingNeverOffersToCloseTheDoors) {
     TrainWorld& w = AtTheStop({"Rider1", "Rider2"}, {});
     level().ui->OpenTrainDoor();

@@ -536,9 +536,9 @@ void SceneRenderer::Prepare(Engine& engine, const SceneWalk& walk) {
     }
     stats_.prepareMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    Log::Info("Renderer: ", scene.name(), ": ", statics_.size(), " of ", walk.renderers.size(),
-              " objects merged into ", scenery_.size(), " meshes, ", tracks_.size(),
-              " tracks, prepared in ", stats_.prepareMs, " ms");
+    Log::Debug("Renderer: ", scene.name(), ": ", statics_.size(), " of ", walk.renderers.size(),
+               " objects merged into ", scenery_.size(), " meshes, ", tracks_.size(),
+               " tracks, prepared in ", stats_.prepareMs, " ms");
 }
 
 void SceneRenderer::RebuildScenery(const std::string& texture, Scenery& scenery) {

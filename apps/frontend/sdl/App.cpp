@@ -266,17 +266,8 @@ bool Window::StartGame(std::string& error) {
         engine_ = &session_->engine();
     }
     if (!o_.script.empty()) {
-        std::ifstream in(o_.script, std::ios::binary);
-        if (!in) {
-            error = "cannot read the script " + o_.script;
-            return false;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        play::ScriptParseError parseError{};
-        auto commands = play::ParseScript(text.str(), parseError);
+        auto commands = play::LoadScript(o_.script, error);
         if (!commands) {
-            error = o_.script + ":" + std::to_string(parseError.line) + ": " + parseError.message;
             return false;
         }
         script_ = std::make_unique<play::ScriptPlayer>(std::move(*commands));
@@ -487,7 +478,9 @@ bool Window::Frame() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);  // the controls card's buttons
-        if (!card_ || !card_->Consumes(e, input_->bindings(), ImGui::GetIO().WantCaptureMouse)) {
+        // An ad overlay takes every input: the card is not drawn under it and takes none.
+        if (!card_ || AdOverlay::Holds(Ads(engine())) ||
+            !card_->Consumes(e, input_->bindings(), ImGui::GetIO().WantCaptureMouse)) {
             input_->Handle(e, widgets_, WindowSize());
         }
     }
@@ -703,8 +696,10 @@ int Window::Start() {
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SDL_GL_SwapWindow(window_);
     if (!StartGame(error)) {
+        // Bad content, a choice the content does not have, a script that cannot be read: a bad
+        // start, as the simulator reports it.
         std::fprintf(stderr, "commuter: %s\n", error.c_str());
-        return 1;
+        return 2;
     }
     InstallServices();
     input_ = std::make_unique<InputMapper>(engine(), pointers_, overlay_,
@@ -722,12 +717,15 @@ int Window::Start() {
     overlays_.drawCards = [this](const CanvasMapping& mapping) {
         const SceneController* scenes = SceneController::instance.Get();
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (AdOverlay::Holds(Ads(engine()))) {
+            return;
+        }
         card_->Draw(ControlsCard::Placement(widgets_, scenes ? scenes->currentLevel : 0),
                     input_->bindings(), mapping, fonts_, input_->gamepad().connected(), full);
     };
     LoadFirstScene();
-    Log::Info("Window: ", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), ", ",
-              reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
+    Log::Debug("Window: ", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), ", ",
+               reinterpret_cast<const char*>(gl::GetString(GL_VERSION)));
     last_ = SDL_GetPerformanceCounter();
     return 0;
 }

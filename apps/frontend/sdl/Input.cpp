@@ -78,6 +78,14 @@ void InputMapper::ApplyHeld() {
 }
 
 void InputMapper::BeforeStep(double dt) {
+    if (AdOverlay::Holds(Ads(engine_))) {
+        if (!overlayHeld_) {
+            overlayHeld_ = true;
+            ReleaseEverything();  // what was held when the ad came up lets go
+        }
+        return;
+    }
+    overlayHeld_ = false;
     if (speedDirection_ == 0) {
         return;
     }
@@ -219,9 +227,46 @@ bool InputMapper::TakeScreenshotRequest() {
     return requested;
 }
 
+bool InputMapper::ToOverlay(const SDL_Event& e) {
+    SimulatedAdService& ads = Ads(engine_);
+    if (!AdOverlay::Holds(ads)) {
+        overlayHeld_ = false;
+        return false;
+    }
+    if (!overlayHeld_) {
+        overlayHeld_ = true;
+        ReleaseEverything();
+    }
+    switch (e.type) {
+        case SDL_KEYDOWN:
+            if (e.key.repeat == 0) {
+                const SDL_Keycode key = e.key.keysym.sym;
+                if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+                    overlay_.Key(ads, true);
+                } else if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE) {
+                    overlay_.Key(ads, false);
+                } else if (bindings_.ActionFor(key) == Action::Screenshot) {
+                    screenshotRequested_ = true;  // the window's own, nothing for the game
+                }
+            }
+            return true;
+        case SDL_KEYUP:
+        case SDL_MOUSEWHEEL:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            return true;  // nothing under the overlay hears them
+        default:
+            return false;  // pointers go to the overlay below; window and device events as ever
+    }
+}
+
 void InputMapper::Handle(const SDL_Event& e, const WidgetList& widgets, glm::vec2 windowSize) {
     widgets_ = &widgets;
     windowSize_ = windowSize;
+    if (ToOverlay(e)) {
+        return;
+    }
     switch (e.type) {
         case SDL_QUIT:
             quit_ = true;

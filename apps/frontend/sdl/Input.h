@@ -77,6 +77,8 @@ private:
     void PointerDown(int64_t id, glm::vec2 windowPoint);
     void PointerUp(int64_t id, glm::vec2 windowPoint);
     void PointerMove(int64_t id, glm::vec2 windowPoint);
+    // While an ad overlay holds the window: true, and the event went to the overlay or nowhere.
+    bool ToOverlay(const SDL_Event& e);
     [[nodiscard]] glm::vec2 ToReference(glm::vec2 windowPoint) const {
         return CanvasMapping::ForWindow(windowSize_.x, windowSize_.y).ToReference(windowPoint);
     }
@@ -94,6 +96,7 @@ private:
     const WidgetList* widgets_ = nullptr;
     glm::vec2 windowSize_{1.0f};
     std::set<int64_t> overlayPointers_;
+    bool overlayHeld_ = false;  // an ad overlay held the input at the last event or step
     glm::vec2 mouse_{-1.0f};
     bool mouseInside_ = false;
     KeyBindings bindings_ = KeyBindings::Defaults();

@@ -41,8 +41,12 @@ void AdOverlay::Update(const SimulatedAdService& ads, double now) {
     }
 }
 
+bool AdOverlay::Holds(const SimulatedAdService& ads) {
+    return ads.videoPlaying() || ads.interstitialShowing();
+}
+
 bool AdOverlay::Captures(const SimulatedAdService& ads, glm::vec2 reference) const {
-    if (ads.videoPlaying() || ads.interstitialShowing()) {
+    if (Holds(ads)) {
         return true;
     }
     return ads.bannerVisible() && Inside(kBannerCentre, kBannerSize, reference);
@@ -72,7 +76,24 @@ AdOverlay::Action AdOverlay::PointerUp(SimulatedAdService& ads, glm::vec2 refere
     if (pressed == Action::None || ButtonAt(ads, reference) != pressed) {
         return Action::None;
     }
-    switch (pressed) {
+    Act(ads, pressed);
+    return pressed;
+}
+
+AdOverlay::Action AdOverlay::Key(SimulatedAdService& ads, bool confirm) {
+    Action action = Action::None;
+    if (ads.videoPlaying()) {
+        action = !confirm ? Action::Close : secondsLeft_ <= 0.0 ? Action::Collect : Action::None;
+    } else if (ads.interstitialShowing()) {
+        action = Action::DismissInterstitial;
+    }
+    pressed_ = Action::None;
+    Act(ads, action);
+    return action;
+}
+
+void AdOverlay::Act(SimulatedAdService& ads, Action action) {
+    switch (action) {
         case Action::Close:
             ads.FinishVideo(false);
             videoShowing_ = false;  // a video shown next starts a countdown of its own
@@ -87,7 +108,6 @@ AdOverlay::Action AdOverlay::PointerUp(SimulatedAdService& ads, glm::vec2 refere
         case Action::None:
             break;
     }
-    return pressed;
 }
 
 void AdOverlay::Paint(ImDrawList* dl, const Fonts& fonts, const SimulatedAdService& ads,

@@ -4,8 +4,10 @@
 //                   it unwatched, "Collect reward" (after the countdown) ends it watched
 //   interstitial    a full-window overlay with "Close"
 //   banner          a strip at the bottom of the window
-// While a video or an interstitial shows, the pointer belongs to the overlay; the banner takes
-// the presses that land on it. Layout is in reference-canvas units.
+// While a video or an interstitial shows, every input belongs to the overlay (Holds): pointers,
+// keys (Enter collects a reward that is ready, Esc or Backspace closes), controllers and the
+// wheel; nothing reaches the screen beneath. The banner takes the presses that land on it.
+// Layout is in reference-canvas units.
 
 #include <string>
 
@@ -27,6 +29,11 @@ public:
     void Update(const SimulatedAdService& ads, double now);
     // Whether the overlay takes a press at this point (then the game's widgets do not see it).
     [[nodiscard]] bool Captures(const SimulatedAdService& ads, glm::vec2 reference) const;
+    // Whether a video or an interstitial is up, which takes every input.
+    [[nodiscard]] static bool Holds(const SimulatedAdService& ads);
+    // A key pressed while the overlay holds: `confirm` (Enter) collects a reward whose countdown
+    // is over; otherwise (Esc) the video or the interstitial closes. Returns what it did.
+    Action Key(SimulatedAdService& ads, bool confirm);
     void PointerDown(const SimulatedAdService& ads, glm::vec2 reference);
     // Releasing on the button that was pressed acts on the service.
     Action PointerUp(SimulatedAdService& ads, glm::vec2 reference);
@@ -42,6 +49,7 @@ public:
 
 private:
     [[nodiscard]] Action ButtonAt(const SimulatedAdService& ads, glm::vec2 reference) const;
+    void Act(SimulatedAdService& ads, Action action);
 
     bool videoShowing_ = false;
     double videoStart_ = 0.0;

@@ -8,11 +8,12 @@
 // so damage that still parses (a flipped letter in a key) is caught; files written before it was
 // added have none and load as they are. Anything else makes the file damaged.
 //
-// The folder. prefs.lock is held locked (flock) while a store uses the folder; a second game on
-// it reads and writes nothing and says the folder is in use. A save that exists but cannot be
-// opened (no permission, a path through a file) is not damage: the folder cannot hold saves this
-// run, the file is left alone and nothing is written over it. A name that is not a regular file
-// (a FIFO, a directory) is damage, found without reading it.
+// The folder. A FolderLock is held while a store uses the folder (natively flock on the folder
+// and on prefs.lock, see FolderLock.h); a second game on it reads and writes nothing and says the
+// folder is in use. Where no lock can be had at all the store does the same and says so. A save
+// that exists but cannot be opened (no permission, a path through a file) is not damage: the folder
+// cannot hold saves this run, the file is left alone and nothing is written over it. A name that is
+// not a regular file (a FIFO, a directory) is damage, found without reading it.
 //
 // A write (at the end of a frame that changed something): the whole store goes to
 // prefs.json.tmp-<pid>, which is flushed to disk; the current prefs.json becomes prefs.json.bak (a
@@ -26,17 +27,19 @@
 // ever overwritten or deleted.
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
+
+#include "platform/core/InputFile.h"
 
 namespace cl {
 
@@ -49,9 +52,15 @@ std::string ErrnoText(int err) {
     return std::system_category().message(err);
 }
 
+// A key longer than this is cut in log lines (a damaged file may hold one of megabytes).
+constexpr size_t kExcerptBytesForKeys = 60;
+
+std::string Cut(std::string text, size_t max);
+
 // Quotes a key for log lines, so that empty keys and spaces stay visible.
 std::string Quoted(std::string_view key) {
-    return "\"" + std::string(key) + "\"";
+    return "\"" + Cut(std::string(key.substr(0, kExcerptBytesForKeys + 1)), kExcerptBytesForKeys) +
+           "\"";
 }
 
 struct ReadResult {
@@ -61,59 +70,95 @@ struct ReadResult {
     std::string problem;  // what is wrong, when damaged
 };
 
-// Far above any real store; a file this large is not ours and is not read whole into memory.
+// Far above any real store (a few hundred bytes); a file this large is not ours and is not read
+// whole into memory.
 constexpr size_t kMaxFileBytes = size_t(16) << 20;
-
-const char* KindOf(mode_t mode) {
-    return S_ISDIR(mode)    ? "directory"
-           : S_ISFIFO(mode) ? "FIFO"
-           : S_ISSOCK(mode) ? "socket"
-           : S_ISCHR(mode)  ? "character device"
-           : S_ISBLK(mode)  ? "block device"
-                            : "special file";
-}
 
 // The file's bytes; nullopt with errno kept in `err` when it cannot be read (EFBIG when it is
 // larger than kMaxFileBytes). A name that is not a regular file is never read (a FIFO would block
 // until someone writes to it): nullopt with `notRegular` naming its kind.
 std::optional<std::string> ReadBytes(const fs::path& path, int& err,
                                      const char** notRegular = nullptr) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        err = errno;
-        return std::nullopt;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        err = errno;
-        if (notRegular != nullptr) {
-            *notRegular = KindOf(st.st_mode);
-        }
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string bytes;
-    char buf[4096];
-    while (true) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) {
-            bytes.append(buf, size_t(n));
-            if (bytes.size() > kMaxFileBytes) {
-                ::close(fd);
-                err = EFBIG;
-                return std::nullopt;
+    InputFile f = ReadInputFile(path, kMaxFileBytes);
+    switch (f.status) {
+        case InputFile::Status::Ok:
+            return std::move(f.bytes);
+        case InputFile::Status::NotRegular:
+            err = 0;
+            if (notRegular != nullptr) {
+                *notRegular = f.kind;
             }
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            err = errno;
-            ::close(fd);
             return std::nullopt;
-        }
+        case InputFile::Status::TooLarge:
+            err = EFBIG;
+            return std::nullopt;
+        case InputFile::Status::Missing:
+        case InputFile::Status::Unreadable:
+            break;
     }
-    ::close(fd);
-    return bytes;
+    err = f.err;
+    return std::nullopt;
+}
+
+// Far deeper than the file's own shape (the top object, then "ints" and "floats"); the library's
+// dump() recurses once per level, so a value nested 100,000 deep would overflow the stack.
+constexpr int kMaxDepth = 16;
+
+// Whether the text nests objects and arrays deeper than kMaxDepth, found without building
+// anything (the library's parser keeps its own stack, so this cannot overflow). Syntax errors are
+// left for the real parse to report.
+bool NestsTooDeep(const std::string& text) {
+    struct DepthCheck : json::json_sax_t {
+        int depth = 0;
+        bool tooDeep = false;
+        bool Open() {
+            tooDeep = ++depth > kMaxDepth;
+            return !tooDeep;  // stops the parse at once
+        }
+        bool null() override { return true; }
+        bool boolean(bool) override { return true; }
+        bool number_integer(number_integer_t) override { return true; }
+        bool number_unsigned(number_unsigned_t) override { return true; }
+        bool number_float(number_float_t, const string_t&) override { return true; }
+        bool string(string_t&) override { return true; }
+        bool binary(binary_t&) override { return true; }
+        bool start_object(std::size_t) override { return Open(); }
+        bool key(string_t&) override { return true; }
+        bool end_object() override { return --depth, true; }
+        bool start_array(std::size_t) override { return Open(); }
+        bool end_array() override { return --depth, true; }
+        bool parse_error(std::size_t, const std::string&, const json::exception&) override {
+            return false;
+        }
+    } check;
+    json::sax_parse(text, &check);
+    return check.tooDeep;
+}
+
+// At most this many bytes of anything from the file go into a log line.
+constexpr size_t kExcerptBytes = 40;
+
+std::string Cut(std::string text, size_t max) {
+    if (text.size() > max) {
+        text.resize(max);
+        text += "...";
+    }
+    return text;
+}
+
+// A stored value as an error line shows it: numbers and short strings as written, a long string
+// cut, an array or object by its kind (its contents may be anything).
+std::string Excerpt(const json& v) {
+    if (v.is_structured()) {
+        return std::string("an ") + v.type_name();
+    }
+    if (v.is_string()) {
+        const auto& text = v.get_ref<const std::string&>();
+        const json cut = text.substr(0, kExcerptBytes);
+        return cut.dump(-1, ' ', false, json::error_handler_t::replace) +
+               (text.size() > kExcerptBytes ? "..." : "");
+    }
+    return Cut(v.dump(), kExcerptBytes);
 }
 
 constexpr const char* kChecksumMember = "crc32";
@@ -147,7 +192,7 @@ std::optional<std::string> Decode(const json& doc,
     for (const auto& [name, member] : doc.items()) {
         if (name == kChecksumMember) {
             if (!member.is_number_unsigned() || member.get<uint64_t>() > UINT32_MAX) {
-                return std::string("the checksum is ") + member.dump() + ", not a 32-bit number";
+                return std::string("the checksum is ") + Excerpt(member) + ", not a 32-bit number";
             }
             continue;
         }
@@ -170,26 +215,26 @@ std::optional<std::string> Decode(const json& doc,
         if (v.is_number_unsigned()) {
             const auto u = v.get<uint64_t>();
             if (u > uint64_t(INT32_MAX)) {
-                return "int " + Quoted(key) + " (" + v.dump() + ") is outside the 32-bit range";
+                return "int " + Quoted(key) + " (" + Excerpt(v) + ") is outside the 32-bit range";
             }
             out[key] = int32_t(u);
         } else if (v.is_number_integer()) {
             const auto i = v.get<int64_t>();
             if (i < INT32_MIN || i > INT32_MAX) {
-                return "int " + Quoted(key) + " (" + v.dump() + ") is outside the 32-bit range";
+                return "int " + Quoted(key) + " (" + Excerpt(v) + ") is outside the 32-bit range";
             }
             out[key] = int32_t(i);
         } else {
-            return "int " + Quoted(key) + " holds " + v.dump() + ", not a whole number";
+            return "int " + Quoted(key) + " holds " + Excerpt(v) + ", not a whole number";
         }
     }
     for (const auto& [key, v] : doc.at("floats").items()) {
         if (!v.is_number()) {
-            return "float " + Quoted(key) + " holds " + v.dump() + ", not a number";
+            return "float " + Quoted(key) + " holds " + Excerpt(v) + ", not a number";
         }
         const double d = v.get<double>();
         if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) {
-            return "float " + Quoted(key) + " (" + v.dump() + ") is outside the float range";
+            return "float " + Quoted(key) + " (" + Excerpt(v) + ") is outside the float range";
         }
         if (out.contains(key)) {
             return "key " + Quoted(key) + " is stored both as an int and as a float";
@@ -224,11 +269,16 @@ ReadResult ReadPrefsFile(const fs::path& path) {
         r.problem = "the file is empty";
         return r;
     }
+    if (NestsTooDeep(*bytes)) {
+        r.problem = "it nests values deeper than " + std::to_string(kMaxDepth) + " levels";
+        return r;
+    }
     json doc;
     try {
         doc = json::parse(*bytes);
     } catch (const json::exception& e) {
-        r.problem = std::string("it is not valid JSON: ") + e.what();
+        // The library's text quotes the last token read, which may be megabytes long.
+        r.problem = "it is not valid JSON: " + Cut(e.what(), 200);
         return r;
     }
     try {
@@ -239,7 +289,7 @@ ReadResult ReadPrefsFile(const fs::path& path) {
         }
     } catch (const json::exception& e) {
         r.values.clear();
-        r.problem = std::string("it cannot be decoded: ") + e.what();
+        r.problem = "it cannot be decoded: " + Cut(e.what(), 200);
         return r;
     }
     r.status = ReadResult::Status::Ok;
@@ -346,35 +396,35 @@ PrefStore::~PrefStore() {
     if (unsaved_) {
         Save();
     }
-    if (lockFd_ >= 0) {
-        ::close(lockFd_);  // releases the folder after the last write
+    if (lock_) {
+        lock_->Release();  // the folder is free after the last write
     }
 }
 
 bool PrefStore::TakeLock() {
-    const fs::path lockPath = dir_ / "prefs.lock";
-    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (lockFd_ < 0) {
-        // A read-only folder: nobody can write here, so there is nothing to guard; a write
-        // reports its own failure.
-        Log::Warning("PrefStore: cannot open ", lockPath.string(), " (", ErrnoText(errno),
-                     "); the folder is used without a lock");
+    lock_ = MakeFolderLock();
+    const FolderLockResult taken = lock_->Take(dir_);
+    if (taken.state == FolderLockResult::State::Held) {
         return true;
     }
-    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
-        return true;
+    if (taken.state == FolderLockResult::State::InUse) {
+        folder_ = Folder::InUse;
+        // A host's lock may say who has the folder in the player's words ("the game is open in
+        // another tab"); the native one names the folder.
+        inUseBy_ = taken.reason;
+        saveProblem_ = inUseBy_.empty()
+                           ? "the data folder " + dir_.string() + " is in use by another game"
+                           : inUseBy_;
+        Log::Error("PrefStore: ", saveProblem_, "; this one reads and writes nothing there");
+    } else {
+        // Without a lock a second game could write over this one's progress unseen; better to
+        // say so and save nothing.
+        folder_ = Folder::NoLock;
+        saveProblem_ =
+            "the data folder " + dir_.string() + " cannot be locked (" + taken.reason + ")";
+        Log::Error("PrefStore: ", saveProblem_, "; this game reads and writes nothing there");
     }
-    const int err = errno;
-    if (err != EWOULDBLOCK) {
-        Log::Warning("PrefStore: cannot lock ", lockPath.string(), " (", ErrnoText(err),
-                     "); the folder is used without a lock");
-        return true;
-    }
-    ::close(lockFd_);
-    lockFd_ = -1;
-    folder_ = Folder::InUse;
-    saveProblem_ = "the data folder " + dir_.string() + " is in use by another game";
-    Log::Error("PrefStore: ", saveProblem_, "; this one reads and writes nothing there");
+    lock_.reset();
     return false;
 }
 
@@ -460,9 +510,17 @@ void PrefStore::MarkUnreadable(const fs::path& file, const std::string& reason) 
 }
 
 std::string PrefStore::notice() const {
+    if (folder_ == Folder::InUse && !inUseBy_.empty()) {
+        std::string text = inUseBy_ + ": progress is not saved";
+        text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+        return text;
+    }
     if (folder_ == Folder::InUse) {
         return "The data folder " + dir_.string() +
                " is in use by another game: progress is not saved";
+    }
+    if (folder_ == Folder::NoLock) {
+        return "The data folder " + dir_.string() + " cannot be locked: progress is not saved";
     }
     return saveProblem_.empty() ? std::string() : "Progress could not be saved: " + saveProblem_;
 }
@@ -567,6 +625,14 @@ bool PrefStore::Save() {
     }
     saveProblem_.clear();
     return true;
+}
+
+bool PrefStore::Flush() {
+    changedThisFrame_ = false;
+    if (unsaved_ && Save()) {
+        unsaved_ = false;
+    }
+    return !unsaved_;
 }
 
 void PrefStore::OnFrameEnd() {

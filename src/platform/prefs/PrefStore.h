@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Event.h"
+#include "platform/prefs/FolderLock.h"
 
 namespace cl {
 
@@ -44,7 +46,8 @@ public:
     // $XDG_DATA_HOME/commuter-line/ or ~/.local/share/commuter-line/ (created when missing).
     // A damaged file is logged, set aside and replaced by the backup or an empty store; without
     // any usable directory the store works in memory only and says so once. A folder that
-    // another game holds, or whose save cannot be opened, is left untouched (see folder()).
+    // another game holds, that cannot be locked, or whose save cannot be opened, is left
+    // untouched (see folder()).
     explicit PrefStore(Engine& engine);
     // Writes changes not yet on disk (made after the last frame ended).
     ~PrefStore() override;
@@ -82,6 +85,7 @@ public:
         Usable,      // ours: saves go to disk
         MemoryOnly,  // no data folder could be named
         InUse,       // another game holds the folder's lock; nothing is read or written
+        NoLock,      // no lock can be had on the folder; nothing is read or written
         Unreadable,  // a save in it cannot be opened; it is left as it is and never written over
     };
     [[nodiscard]] Folder folder() const { return folder_; }
@@ -90,7 +94,7 @@ public:
     [[nodiscard]] const std::string& saveProblem() const { return saveProblem_; }
     [[nodiscard]] bool saveFailed() const { return !saveProblem_.empty(); }
     // The line to show the player while something is wrong, or empty: "Progress could not be
-    // saved: <reason>", or that the folder is in use by another game.
+    // saved: <reason>", or that the folder is in use by another game or cannot be locked.
     [[nodiscard]] std::string notice() const;
 
     // --- Tools ----------------------------------------------------------------------------------
@@ -99,6 +103,9 @@ public:
     // True while some change has not reached the disk (a write failed, or the frame has not
     // ended yet).
     [[nodiscard]] bool hasUnsavedChanges() const { return unsaved_; }
+    // Writes now whatever has not reached the disk (what the destructor would write), so a
+    // caller can report the state the run ends in. True when nothing is left unsaved.
+    bool Flush();
 
     void OnFrameEnd() override;
 
@@ -125,7 +132,8 @@ private:
     bool mainSetAsidePending_ = false;  // a damaged main file could not be moved out of the way
     Folder folder_ = Folder::Usable;
     std::string saveProblem_;
-    int lockFd_ = -1;  // held open (and locked) for the store's lifetime
+    std::unique_ptr<FolderLock> lock_;  // held for the store's lifetime
+    std::string inUseBy_;               // who holds the folder, as the host's lock put it
 };
 
 }  // namespace cl

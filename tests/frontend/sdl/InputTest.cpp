@@ -6,9 +6,12 @@
 #include "content/SceneBuilders.h"
 #include "gl/SceneWalk.h"
 #include "level_ui/LevelsUIManager.h"
+#include "platform/ads/AdService.h"
+#include "platform/prefs/PrefStore.h"
 #include "play/Controls.h"
 #include "play/Script.h"
 #include "play/Session.h"
+#include "run/PrefKeys.h"
 #include "support/EngineFixture.h"
 
 namespace cl::frontend {
@@ -355,6 +358,92 @@ TEST_F(InputTest, MenuKeysPressTheScreensButtonsAndAreRecordedAsClicks) {
     const std::string text = recorder.script().Text();
     EXPECT_NE(text.find("click Canvas/VehiclePlayButton"), std::string::npos) << text;
     EXPECT_NE(text.find("click Canvas/BackButton"), std::string::npos) << text;
+}
+
+// While a rewarded video's overlay is up it takes every input: Enter and Esc, the controller and
+// the wheel do not reach the screen under it (the vehicle screen, whose Enter would open the
+// level list), and its reward goes to the screen that asked for it. From a fresh start, as a
+// new player meets it: consent, PLAY, "+500 for a video".
+TEST_F(InputTest, AnAdOverlayTakesEveryInputAndPaysTheScreenThatAskedForIt) {
+    play::SessionOptions so;
+    so.dataDir = dir.path().string();
+    so.ads.initDelay = 0.0f;
+    so.ads.video = AdScript::Video::Manual;  // a person at the window
+    play::Session session(so);
+    std::string error;
+    ASSERT_TRUE(session.Boot(error)) << error;
+    Engine& engine = session.engine();
+    PointerInput pointers;
+    AdOverlay overlay;
+    InputRecorder recorder;
+    InputMapper input(engine, pointers, overlay, &recorder);
+    SceneWalk walk;
+    WidgetList widgets;
+    const glm::vec2 size{1280.0f, 720.0f};
+    auto send = [&](const SDL_Event& e) { input.Handle(e, widgets, size); };
+    auto press = [&](SDL_Keycode key) {
+        send(Key(key, true));
+        send(Key(key, false));
+    };
+    auto step = [&](double seconds) {
+        for (double t = 0; t < seconds; t += kStep) {
+            input.BeforeStep(kStep);
+            engine.Step(float(kStep));
+            overlay.Update(Ads(engine), double(engine.time().unscaledTime));
+            walk.Collect(engine);
+            widgets.Collect(walk.canvases);
+        }
+    };
+    auto stepUntilScene = [&](std::string_view scene) {
+        for (int i = 0; i < 600 && engine.ActiveScene().name() != scene; ++i) {
+            step(kStep);
+        }
+        return engine.ActiveScene().name() == scene;
+    };
+    step(0.5);
+    press(SDLK_RETURN);  // consent
+    ASSERT_TRUE(stepUntilScene("MainMenu"));
+    step(0.5);
+    press(SDLK_RETURN);  // PLAY
+    ASSERT_TRUE(stepUntilScene("VehicleSelection"));
+    step(0.5);
+    ASSERT_TRUE(play::ClickByName(engine, "VideoCashButton"));
+    step(0.2);
+    ASSERT_TRUE(Ads(engine).videoPlaying());
+
+    // Before the countdown is over: Enter, the controller and the wheel do nothing at all.
+    press(SDLK_RETURN);
+    send(PadButton(SDL_CONTROLLER_BUTTON_A, true));
+    send(PadButton(SDL_CONTROLLER_BUTTON_A, false));
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;
+    send(wheel);
+    step(AdOverlay::kRewardCountdown + 0.5);
+    EXPECT_EQ(engine.ActiveScene().name(), "VehicleSelection") << "nothing went through";
+    ASSERT_TRUE(Ads(engine).videoPlaying());
+    EXPECT_EQ(engine.System<PrefStore>().GetInt(PrefKeys::PlayerCash), 0);
+
+    // "Collect reward" is up: Enter takes it, on the screen that asked, which stays.
+    press(SDLK_RETURN);
+    step(0.5);
+    EXPECT_FALSE(Ads(engine).videoPlaying());
+    EXPECT_EQ(engine.ActiveScene().name(), "VehicleSelection");
+    EXPECT_EQ(engine.System<PrefStore>().GetInt(PrefKeys::PlayerCash), 500);
+
+    // A second video closed with Esc pays nothing and leaves nothing behind.
+    ASSERT_TRUE(play::ClickByName(engine, "VideoCashButton"));
+    step(0.2);
+    ASSERT_TRUE(Ads(engine).videoPlaying());
+    press(SDLK_ESCAPE);
+    step(0.5);
+    EXPECT_FALSE(Ads(engine).videoPlaying());
+    EXPECT_EQ(engine.ActiveScene().name(), "VehicleSelection") << "Esc closed the video only";
+    EXPECT_EQ(engine.System<PrefStore>().GetInt(PrefKeys::PlayerCash), 500);
+
+    // With the overlay gone the keys are the screen's again.
+    press(SDLK_RETURN);
+    EXPECT_TRUE(stepUntilScene("LevelSelection"));
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include "platform/prefs/PrefStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <bit>
 #include <cfloat>
@@ -460,6 +466,58 @@ const DamageCase kDamageCases[] = {
      true},
 };
 
+// A value nested this deep overflowed the stack of both programs at every start (the library
+// writes values out recursively), and the file was never set aside.
+std::string NestedDeep(size_t depth) {
+    return R"({"floats": {}, "ints": {"A": )" + std::string(depth, '[') + std::string(depth, ']') +
+           "}}";
+}
+
+const DamageCase kNestingCases[] = {
+    {"Nested100000Deep",
+     NestedDeep(100000),
+     kGoodA,
+     {},
+     false,
+     {{"A", 1}},
+     LogLevel::Error,
+     "it nests values deeper than 16 levels",
+     true,
+     false},
+    {"NestedInTheChecksum",
+     R"({"crc32": )" + std::string(20000, '[') + std::string(20000, ']') +
+         R"(, "floats": {}, "ints": {}})",
+     kGoodA,
+     {},
+     false,
+     {{"A", 1}},
+     LogLevel::Error,
+     "it nests values deeper than 16 levels",
+     true,
+     false},
+    {"NestedJustTooDeep",
+     NestedDeep(15),
+     kGoodA,
+     {},
+     false,
+     {{"A", 1}},
+     LogLevel::Error,
+     "it nests values deeper than 16 levels",
+     true,
+     false},
+    // Within the bound it is the ordinary wrong-type damage.
+    {"NestedWithinTheBound",
+     NestedDeep(14),
+     kGoodA,
+     {},
+     false,
+     {{"A", 1}},
+     LogLevel::Error,
+     "int \"A\" holds an array, not a whole number",
+     true,
+     false},
+};
+
 class PrefStoreDamage : public PrefStoreTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(PrefStoreDamage, IsReportedKeptAsideAndRecoveredFrom) {
@@ -527,6 +585,42 @@ TEST_P(PrefStoreDamage, IsReportedKeptAsideAndRecoveredFrom) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrefStoreDamage, ::testing::ValuesIn(kDamageCases),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Nesting, PrefStoreDamage, ::testing::ValuesIn(kNestingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A 10 MB string in a save became a 10 MB log line; whatever the file holds, the line that reports
+// it quotes a short excerpt.
+TEST_F(PrefStoreTest, ErrorLinesQuoteOnlyAShortExcerptOfTheFile) {
+    const std::string huge(10'000'000, 'x');
+    struct Case {
+        const char* name;
+        std::string main;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"HugeStringValue", R"({"floats": {}, "ints": {"A": ")" + huge + R"("}})",
+         "int \"A\" holds \"xxxxxxxx"},
+        {"HugeKey", R"({"floats": {}, "ints": {")" + huge + R"(": "a"}})", "int \"xxxxxxxx"},
+        {"HugeChecksum", R"({"crc32": ")" + huge + R"(", "floats": {}, "ints": {}})",
+         "the checksum is \"xxxx"},
+        {"HugeTokenThenBadByte", R"({"floats": {}, "ints": {"A": ")" + huge + "\x01",
+         "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir.path());
+        fs::create_directories(dir.path());
+        WriteBytes(File("prefs.json"), c.main);
+        log.Clear();
+        Engine engine(Config());
+        EXPECT_TRUE(engine.System<PrefStore>().Keys().empty());
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.report));
+        EXPECT_TRUE(fs::exists(File("prefs.json.damaged-1")));
+        for (const LogLine& line : log.Lines()) {
+            EXPECT_LT(line.text.size(), 600u) << line.text.substr(0, 300);
+        }
+    }
+}
 
 TEST_F(PrefStoreTest, ADamagedMainFileFallsBackToTheLastGoodWrite) {
     {
@@ -765,16 +859,50 @@ TEST_F(PrefStoreTest, ADataFolderBelowAFileIsNamedWithTheReason) {
     EXPECT_EQ(ReadBytes(File("file")), "x");
 }
 
+// Binds a socket at `path`; the descriptor stays open for the test's life.
+int BindSocket(const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string name = path.string();
+    if (fd < 0 || name.size() >= sizeof addr.sun_path) {
+        return -1;
+    }
+    std::copy(name.begin(), name.end(), addr.sun_path);
+    return ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 ? fd : -1;
+}
+
 TEST_F(PrefStoreTest, ANameThatIsNotARegularFileIsRefusedWithoutWaiting) {
-    WriteTwoSaves(Config());
-    fs::remove(File("prefs.json"));
-    ASSERT_EQ(::mkfifo(File("prefs.json").c_str(), 0644), 0);
-    // Opening a FIFO for reading waits for a writer unless it is opened without blocking; this
-    // test would hang there.
-    const auto values = Loaded(Config());
-    EXPECT_EQ(std::get<int32_t>(values.at("PlayerCash")), 5000) << "the backup's cash";
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "it is a FIFO, not a regular file"));
-    EXPECT_EQ(fs::status(File("prefs.json.damaged-1")).type(), fs::file_type::fifo);
+    struct Case {
+        const char* kind;
+        fs::file_type type;
+    };
+    // Opening a FIFO for reading waits for a writer unless it is opened without blocking; a socket
+    // cannot be opened at all, and was once taken for an unreadable save and never set aside.
+    for (const Case c :
+         {Case{"FIFO", fs::file_type::fifo}, Case{"socket", fs::file_type::socket}}) {
+        SCOPED_TRACE(c.kind);
+        fs::remove_all(dir.path());
+        fs::create_directories(dir.path());
+        log.Clear();
+        WriteTwoSaves(Config());
+        fs::remove(File("prefs.json"));
+        int socketFd = -1;
+        if (c.type == fs::file_type::fifo) {
+            ASSERT_EQ(::mkfifo(File("prefs.json").c_str(), 0644), 0);
+        } else {
+            socketFd = BindSocket(File("prefs.json"));
+            ASSERT_GE(socketFd, 0) << File("prefs.json");
+        }
+        const auto values = Loaded(Config());
+        EXPECT_EQ(std::get<int32_t>(values.at("PlayerCash")), 5000) << "the backup's cash";
+        EXPECT_TRUE(log.Contains(LogLevel::Error,
+                                 std::string("it is a ") + c.kind + ", not a regular file"));
+        EXPECT_EQ(fs::symlink_status(File("prefs.json.damaged-1")).type(), c.type);
+        if (socketFd >= 0) {
+            ::close(socketFd);
+        }
+    }
 }
 
 // --- Two games on one folder ---------------------------------------------------------------------
@@ -800,6 +928,148 @@ TEST_F(PrefStoreTest, ASecondStoreOnAFolderInUseChangesNothing) {
     held.SetInt("PlayerCash", 800);
     first.Step(1.0f / 60);
     EXPECT_EQ(OnDisk(dir.path())["ints"]["PlayerCash"], 800);
+}
+
+// prefs.lock in any state a careless user or a run as another user can leave it: the lock still
+// keeps a second game out (it once switched itself off with a warning, and four games at once
+// lost most of their payouts), and the folder is free again once the first game is gone.
+TEST_F(PrefStoreTest, TheLockHoldsWhateverStatePrefsLockIsIn) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"Missing", [](const fs::path&) {}},
+        {"ReadOnlyFile",
+         [](const fs::path& p) {
+             WriteBytes(p, "");
+             fs::permissions(p, fs::perms::owner_read | fs::perms::group_read);
+         }},
+        {"Directory", [](const fs::path& p) { fs::create_directory(p); }},
+        {"LinkElsewhere",
+         [](const fs::path& p) {
+             WriteBytes(p.parent_path().parent_path() / "elsewhere", "");
+             fs::create_symlink("../elsewhere", p);
+         }},
+        {"DanglingLink", [](const fs::path& p) { fs::create_symlink("no-such-file", p); }},
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir.path() / c.name / "data";
+        fs::create_directories(folder);
+        c.make(folder / "prefs.lock");
+        EngineConfig config;
+        config.dataDir = folder.string();
+        {
+            Engine first(config);
+            PrefStore& held = first.System<PrefStore>();
+            ASSERT_EQ(held.folder(), PrefStore::Folder::Usable) << held.notice();
+            held.SetInt("PlayerCash", 700);
+            first.Step(1.0f / 60);
+            Engine second(config);
+            EXPECT_EQ(second.System<PrefStore>().folder(), PrefStore::Folder::InUse);
+        }
+        Engine again(config);
+        EXPECT_EQ(again.System<PrefStore>().folder(), PrefStore::Folder::Usable);
+        EXPECT_EQ(again.System<PrefStore>().GetInt("PlayerCash"), 700);
+    }
+    EXPECT_FALSE(log.Contains("without a lock"));
+}
+
+// Games built before the folder itself was locked take prefs.lock alone; one of those running
+// still keeps this one out.
+TEST_F(PrefStoreTest, AnOlderGameHoldingPrefsLockKeepsTheFolder) {
+    const int fd = ::open(File("prefs.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    {
+        Engine engine(Config());
+        EXPECT_EQ(engine.System<PrefStore>().folder(), PrefStore::Folder::InUse);
+    }
+    ::close(fd);
+    Engine engine(Config());
+    EXPECT_EQ(engine.System<PrefStore>().folder(), PrefStore::Folder::Usable);
+}
+
+// A host whose lock cannot be had (the browser without Web Locks, say) saves nothing rather than
+// risk a second game writing over this one's progress.
+TEST_F(PrefStoreTest, WithoutAnyLockNothingIsReadOrWrittenAndThePlayerIsTold) {
+    class NoLock : public FolderLock {
+    public:
+        FolderLockResult Take(const fs::path&) override {
+            return {FolderLockResult::State::Unavailable, "locks are not supported here"};
+        }
+        void Release() override {}
+    };
+    {
+        Engine engine(Config());
+        engine.System<PrefStore>().SetInt("PlayerCash", 700);
+    }
+    const std::string saved = *ReadBytes(File("prefs.json"));
+    SetFolderLockMaker([] { return std::make_unique<NoLock>(); });
+    {
+        Engine engine(Config());
+        PrefStore& prefs = engine.System<PrefStore>();
+        EXPECT_EQ(prefs.folder(), PrefStore::Folder::NoLock);
+        EXPECT_EQ(prefs.GetInt("PlayerCash"), 0) << "nothing is read";
+        EXPECT_EQ(prefs.notice(), "The data folder " + dir.path().string() +
+                                      " cannot be locked: progress is not saved");
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "locks are not supported here"));
+        prefs.SetInt("PlayerCash", 9999);
+        engine.Step(1.0f / 60);
+        EXPECT_TRUE(prefs.saveFailed());
+    }
+    SetFolderLockMaker(nullptr);
+    EXPECT_EQ(ReadBytes(File("prefs.json")), saved);
+    Engine engine(Config());
+    EXPECT_EQ(engine.System<PrefStore>().folder(), PrefStore::Folder::Usable);
+}
+
+// The browser's lock says where the other game is ("open in another tab"); the player reads that,
+// and the second game keeps its hands off the saves.
+TEST_F(PrefStoreTest, AHostsLockNamesWhoHasTheFolderInTheNotice) {
+    class OtherTab : public FolderLock {
+    public:
+        FolderLockResult Take(const fs::path&) override {
+            return {FolderLockResult::State::InUse, "the game is open in another tab"};
+        }
+        void Release() override {}
+    };
+    {
+        Engine engine(Config());
+        engine.System<PrefStore>().SetInt("PlayerCash", 700);
+    }
+    const std::string saved = *ReadBytes(File("prefs.json"));
+    SetFolderLockMaker([] { return std::make_unique<OtherTab>(); });
+    {
+        Engine engine(Config());
+        PrefStore& prefs = engine.System<PrefStore>();
+        EXPECT_EQ(prefs.folder(), PrefStore::Folder::InUse);
+        EXPECT_EQ(prefs.GetInt("PlayerCash"), 0) << "nothing is read";
+        EXPECT_EQ(prefs.notice(), "The game is open in another tab: progress is not saved");
+        prefs.SetInt("PlayerCash", 9999);
+        engine.Step(1.0f / 60);
+    }
+    SetFolderLockMaker(nullptr);
+    EXPECT_EQ(ReadBytes(File("prefs.json")), saved) << "nothing is written";
+}
+
+// A save that failed is written by a later attempt; the store then reports no problem.
+TEST_F(PrefStoreTest, FlushWritesWhatAnEarlierSaveCouldNotAndClearsTheProblem) {
+    Engine engine(Config());
+    PrefStore& prefs = engine.System<PrefStore>();
+    const fs::path temp = File("prefs.json.tmp-" + std::to_string(::getpid()));
+    fs::create_directory(temp);  // the write of the temp file fails
+    prefs.SetInt("PlayerCash", 700);
+    engine.Step(1.0f / 60);
+    ASSERT_TRUE(prefs.saveFailed());
+    EXPECT_TRUE(prefs.Flush() == false && prefs.hasUnsavedChanges());
+    fs::remove(temp);
+    EXPECT_TRUE(prefs.Flush());
+    EXPECT_FALSE(prefs.saveFailed());
+    EXPECT_FALSE(prefs.hasUnsavedChanges());
+    EXPECT_EQ(OnDisk(dir.path())["ints"]["PlayerCash"], 700);
 }
 
 TEST_F(PrefStoreTest, TheFolderIsFreeAgainOnceTheStoreIsGone) {
