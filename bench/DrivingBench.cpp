@@ -22,9 +22,8 @@
 #include <string>
 
 #include "audio/SoundManager.h"
+#include "content/LevelSections.h"
 #include "level_ui/LevelsUIManager.h"
-#include "levels/JunctionType.h"
-#include "levels/TurnType.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
@@ -33,9 +32,11 @@
 #include "platform/ui/Ui.h"
 #include "support/AllocationCounter.h"
 #include "train/JunctionController.h"
+#include "train/JunctionType.h"
 #include "train/SimpleTurnController.h"
 #include "train/TrainInputController.h"
 #include "train/TriggerController.h"
+#include "train/TurnType.h"
 
 namespace cl {
 namespace {
@@ -192,6 +193,7 @@ private:
             }
         }
         drive_->m_SplineControllers = followers;
+        content::HandScreens(scene, *ui);
     }
 
     std::filesystem::path dataDir_;

@@ -33,7 +33,7 @@ public:
     void AfterStep(float speedSetting);
 
     [[nodiscard]] const play::ScriptRecorder& script() const { return script_; }
-    // The same script, for the controls the autopilot gives (recorded through play::SetRecorder).
+    // The same script, for the controls the autopilot gives (play::SetRecorder on the engine).
     [[nodiscard]] play::ScriptRecorder& script() { return script_; }
     [[nodiscard]] static double ScriptTime(double now);
 

@@ -15,9 +15,8 @@
 #include "level_ui/FillSlider.h"
 #include "level_ui/LevelsUIManager.h"
 #include "level_ui/StarRowAnimation.h"
-#include "levels/BusStopManager.h"
 #include "levels/DrivingTaskController.h"
-#include "levels/JunctionType.h"
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "levels/ObjectiveManager.h"
 #include "levels/ParkingParentDetection.h"
@@ -25,8 +24,6 @@
 #include "levels/PlayerConfig.h"
 #include "levels/StarController.h"
 #include "levels/Timer.h"
-#include "levels/TurnDirection.h"
-#include "levels/TurnType.h"
 #include "platform/anim/Animator.h"
 #include "platform/camera/VehicleCamera.h"
 #include "platform/physics/Collider.h"
@@ -36,15 +33,18 @@
 #include "platform/spline/SplineConnection.h"
 #include "platform/spline/SplineFollower.h"
 #include "run/ClockText.h"
-#include "run/GameController.h"
 #include "run/PlayerController.h"
+#include "train/BusStopManager.h"
 #include "train/JunctionController.h"
+#include "train/JunctionType.h"
 #include "train/PassengerInsideDetection.h"
 #include "train/PassengersController.h"
 #include "train/RotateObjects.h"
 #include "train/SimpleTurnController.h"
 #include "train/TrainInputController.h"
 #include "train/TriggerController.h"
+#include "train/TurnDirection.h"
+#include "train/TurnType.h"
 #include "train/WaterMovement.h"
 
 namespace cl::content {
@@ -332,9 +332,10 @@ void BuildWater(GameObject& env, const EnvironmentDef& def) {
     }
 }
 
-void BuildAssembly(GameObject& env, const AssemblyDef& a, const EnvBuild& out) {
+void BuildAssembly(GameObject& env, const AssemblyDef& a, const EnvBuild& out, int number) {
     GameObject* root = env.AddChild(a.name);
     auto* rotate = root->AddComponent<RotateObjects>();
+    rotate->environmentNumber = number;
     Spline* route = out.splines.at(a.spline);
     for (size_t k = 0; k < a.followerDistances.size(); ++k) {
         // The first child is the deck the turned parts are attached to.
@@ -754,7 +755,7 @@ EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number, f
     BuildScenery(*env, def, out);
     BuildWater(*env, def);
     if (def.assembly) {
-        BuildAssembly(*env, *def.assembly, out);
+        BuildAssembly(*env, *def.assembly, out, number);
     }
     env->SetActive(false);
     return out;
@@ -931,6 +932,45 @@ void BuildLevel(Scene& scene, const Content& content) {
         }
     }
     BuildHudParts(scene, content);
+    HandScreens(scene, *hud.ui);
+}
+
+void HandScreens(Scene& scene, LevelsUIManager& ui) {
+    for (int i = 0; i < scene.rootCount(); ++i) {
+        GameObject& root = *scene.GetRoot(i);
+        for (auto* drive : root.GetComponentsInChildren<TrainInputController>(true)) {
+            drive->screens = &ui;
+            drive->controls = {ui.speedSlider, ui.turnSlider, ui.YourSpeedUI};
+        }
+        for (auto* junction : root.GetComponentsInChildren<JunctionController>(true)) {
+            junction->screens = &ui;
+            junction->turnSlider = ui.turnSlider;
+        }
+        for (auto* turn : root.GetComponentsInChildren<SimpleTurnController>(true)) {
+            turn->screens = &ui;
+            turn->turnSlider = ui.turnSlider;
+        }
+        for (auto* sensor : root.GetComponentsInChildren<TriggerController>(true)) {
+            sensor->m_levelsUIManager = &ui;
+            sensor->slowDownWarning = ui.SlowDownUI;
+        }
+        for (auto* group : root.GetComponentsInChildren<PassengersController>(true)) {
+            group->screens = &ui;
+        }
+        for (auto* drive : root.GetComponentsInChildren<DrivingTaskController>(true)) {
+            drive->m_LevelsUIManager = &ui;
+        }
+        for (auto* stop : root.GetComponentsInChildren<PickingTaskController>(true)) {
+            stop->m_LevelsUIManager = &ui;
+        }
+        for (auto* levels : root.GetComponentsInChildren<LevelsController>(true)) {
+            levels->screens = &ui;
+            ui.m_levelController = levels;  // the level keeps its end; the screens show it
+        }
+        for (auto* timer : root.GetComponentsInChildren<Timer>(true)) {
+            timer->screens = &ui;
+        }
+    }
 }
 
 }  // namespace cl::content

@@ -10,6 +10,7 @@
 //   BuildSequencer     the levels with their step objects, under the hub
 //   BuildObjectives    the objective card of every level and the loading tips
 //   BuildSound         the sound manager with its sources and clips
+//   HandScreens        the level's rules get the screens and the controls they use
 
 #include <map>
 #include <string>
@@ -58,5 +59,9 @@ void BuildSequencer(GameObject& hub, const Content& content, const std::vector<E
                     Timer* timer);
 void BuildObjectives(Scene& scene, const Content& content);
 SoundManager* BuildSound(Scene& scene, const TrainDef& train);
+// Hands the in-level interface, as the screens the rules ask (LevelScreens), and the controls it
+// holds to every rule in the scene: the train, its followers and stop sensor, the passenger
+// groups, the steps, the sequencer and the timer. Last, once everything is built.
+void HandScreens(Scene& scene, LevelsUIManager& ui);
 
 }  // namespace cl::content

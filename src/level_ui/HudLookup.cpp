@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "level_ui/LevelsUIManager.h"
-#include "levels/BusStopManager.h"
 #include "levels/DrivingTaskController.h"
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "levels/ParkingParentDetection.h"
 #include "levels/PickingTaskController.h"
@@ -15,8 +15,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/spline/Spline.h"
 #include "run/ClockText.h"
-#include "run/GameController.h"
 #include "run/PlayerController.h"
+#include "train/BusStopManager.h"
 #include "train/PassengersController.h"
 #include "train/TrainInputController.h"
 #include "train/TriggerController.h"

@@ -2,12 +2,12 @@
 
 #include "ads/PluginsInitialization.h"
 #include "audio/SoundManager.h"
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "levels/ObjectiveManager.h"
 #include "levels/Timer.h"
 #include "platform/ads/AdService.h"
 #include "run/GameConstants.h"
-#include "run/GameController.h"
 #include "run/SceneController.h"
 
 namespace cl {
@@ -72,7 +72,7 @@ void LevelsUIManager::LockScreens(ScreenName _screenName, bool shouldHideOtherSc
     }
     if (hasLevelEnded() && _screenName != ScreenName::RateUsScreen) {
         // One end per level: a later game over, time's up, offer or pause does not cover it.
-        Log::Info("LevelsUIManager: the level ended on ", ToLogText(endScreen_), "; ",
+        Log::Info("LevelsUIManager: the level ended on ", ToLogText(endScreen()), "; ",
                   ToLogText(_screenName), " is not shown");
         return;
     }
@@ -91,7 +91,7 @@ void LevelsUIManager::LockScreens(ScreenName _screenName, bool shouldHideOtherSc
         screen->SetActive(isThisScreen);
     }
     if (IsEndScreen(_screenName)) {
-        EndLevel(_screenName);
+        MarkEnded(_screenName);
     }
     PlayScreenSounds(_screenName);
 }
@@ -188,8 +188,51 @@ bool LevelsUIManager::IsScreenShowing(ScreenName screen) const {
 
 // --- Level end ----------------------------------------------------------------------------------
 
-void LevelsUIManager::EndLevel(ScreenName screen) {
-    endScreen_ = screen;
+namespace {
+LevelOutcome OutcomeOf(ScreenName screen) {
+    switch (screen) {
+        case ScreenName::LevelCompleteScreen:
+            return LevelOutcome::Completed;
+        case ScreenName::LastLevelCompleteScreen:
+            return LevelOutcome::LastCompleted;
+        case ScreenName::TimesUpScreen:
+            return LevelOutcome::TimesUp;
+        default:
+            return LevelOutcome::GameOver;
+    }
+}
+}  // namespace
+
+LevelEnd& LevelsUIManager::End() {
+    LevelsController* levels = m_levelController.Get();
+    return levels != nullptr ? levels->levelEnd : ownEnd_;
+}
+
+const LevelEnd& LevelsUIManager::End() const {
+    const LevelsController* levels = m_levelController.Get();
+    return levels != nullptr ? levels->levelEnd : ownEnd_;
+}
+
+ScreenName LevelsUIManager::endScreen() const {
+    const LevelEnd& end = End();
+    if (!end.outcome) {
+        return ScreenName::none;
+    }
+    switch (*end.outcome) {
+        case LevelOutcome::Completed:
+            return ScreenName::LevelCompleteScreen;
+        case LevelOutcome::LastCompleted:
+            return ScreenName::LastLevelCompleteScreen;
+        case LevelOutcome::TimesUp:
+            return ScreenName::TimesUpScreen;
+        case LevelOutcome::GameOver:
+            return ScreenName::GameOverScreen;
+    }
+    return ScreenName::none;
+}
+
+void LevelsUIManager::MarkEnded(ScreenName screen) {
+    End().Record(OutcomeOf(screen));
     // The last close of the doors shows OPEN DOORS again just before the level completes.
     if (GameObject* open = OpenDoorButton.Get()) {
         open->SetActive(false);
@@ -205,6 +248,42 @@ void LevelsUIManager::ShowOnly(ScreenName screen) {
             object->SetActive(entry._ScreenName == screen);
         }
     }
+}
+
+// --- What the rules ask -------------------------------------------------------------------------
+
+void LevelsUIManager::EndLevel(LevelOutcome outcome, std::string_view reason) {
+    switch (outcome) {
+        case LevelOutcome::Completed:
+            LockScreens(ScreenName::LevelCompleteScreen, false);
+            return;
+        case LevelOutcome::LastCompleted:
+            LockScreens(ScreenName::LastLevelCompleteScreen, true);
+            return;
+        case LevelOutcome::TimesUp:
+            LockScreens(ScreenName::TimesUpScreen, true);
+            return;
+        case LevelOutcome::GameOver:
+            if (hasLevelEnded()) {
+                return;  // the level already ended; its screen and message stand
+            }
+            LockScreens(ScreenName::GameOverScreen, false);
+            SetGameOverText(std::string(reason));
+            return;
+    }
+}
+
+void LevelsUIManager::ShowDoorButton(DoorButton button, bool shown) {
+    if (GameObject* object =
+            (button == DoorButton::Open ? OpenDoorButton : CloseDoorButton).Get()) {
+        object->SetActive(shown);
+    }
+}
+
+void LevelsUIManager::ShowStepControls(bool drivingStep) {
+    SetActiveIfAlive(OpenDoorButton, !drivingStep);
+    SetActiveIfAlive(CloseDoorButton, false);
+    SetActiveIfAlive(PlayerUI, drivingStep);
 }
 
 bool LevelsUIManager::ScreenIsUp() const {
@@ -306,8 +385,8 @@ void LevelsUIManager::Resume() {
     pausePress = false;
     if (hasLevelEnded()) {
         // The level ended under the pause (a failure screen over an offer): its end stays.
-        engine().SetTimeScale(endScreen_ == ScreenName::GameOverScreen ? 0.0f : 1.0f);
-        ShowOnly(endScreen_);
+        engine().SetTimeScale(endScreen() == ScreenName::GameOverScreen ? 0.0f : 1.0f);
+        ShowOnly(endScreen());
     } else {
         engine().SetTimeScale(1.0f);
         LockScreens(ScreenName::none, true);
@@ -381,7 +460,7 @@ void LevelsUIManager::HideTurnAheadUI() {
 }
 
 void LevelsUIManager::SetGameOverText(const std::string& gameoverText) {
-    gameOverReason_ = gameoverText;
+    End().reason = gameoverText;
     GameObject* holder = GameOverText.Get();
     Text* text = holder != nullptr ? holder->GetComponent<Text>() : nullptr;
     if (text == nullptr) {

@@ -5,13 +5,17 @@
 // the timer runs out, a continue after a video).
 //
 // A level ends once, on the first end screen shown (level complete, last level complete, time's up,
-// game over). From then on that screen stays until one of its buttons leaves the level: no other
-// screen but the rate-us prompt is shown, pause does nothing, the door buttons are gone and no
-// offer or reward changes the outcome. Once a button has asked to leave the level (restart, menu,
+// game over); the end is recorded in the level's LevelEnd, kept by the sequencer. From then on
+// that screen stays until one of its buttons leaves the level: no other screen but the rate-us
+// prompt is shown, pause does nothing, the door buttons are gone and no offer or reward changes
+// the outcome. Once a button has asked to leave the level (restart, menu,
 // next level), the scene is about to be replaced and no further button does anything.
 //
-// Sections: lifecycle, screens, level end, pause, leaving, prompts, train and camera, rating and
-// links, rewarded-video offers, scene data.
+// It is also what the level's rules ask of the screens (LevelScreens): the builder hands it to
+// them, so they never look it up.
+//
+// Sections: lifecycle, screens, level end, what the rules ask, pause, leaving, prompts, train and
+// camera, rating and links, rewarded-video offers, scene data.
 //
 // OpenTrainDoor, CloseTrainDoor and ChangeCamera are the train's door and camera calls; they are
 // defined in LevelsUIManagerTrain.cpp, next to the train they drive.
@@ -21,17 +25,20 @@
 
 #include "ads/RewardedVideoHandler.h"
 #include "level_ui/ScreenName.h"
+#include "levels/LevelEnd.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Event.h"
 #include "platform/ui/Ui.h"
 #include "run/Singleton.h"
+#include "train/LevelScreens.h"
 
 namespace cl {
 
 class ObjectiveManager;
 class Timer;
+class LevelsController;
 
-class LevelsUIManager : public Singleton<LevelsUIManager> {
+class LevelsUIManager : public Singleton<LevelsUIManager, LevelScreens> {
 public:
     std::string_view TypeName() const override { return "LevelsUIManager"; }
 
@@ -61,7 +68,7 @@ public:
     [[nodiscard]] GameObject* getScreenObject(ScreenName _uiName) const;
     // getScreenObject of every screen, indexed by ScreenName, in one pass over Screens: for a
     // caller that looks at every screen each frame.
-    static constexpr int kScreenCount = int(ScreenName::none);
+    static constexpr int kScreenCount = kScreenNameCount;
     void GetScreenObjects(GameObject* (&objects)[kScreenCount]) const;
     // Activates or deactivates every canvas and then the manager's own object (which ends the
     // finished-video subscription until it is active again).
@@ -69,14 +76,15 @@ public:
 
     // --- Level end ------------------------------------------------------------------------------
     // The end screen the level ended on, or none while it is played.
-    [[nodiscard]] ScreenName endScreen() const { return endScreen_; }
-    [[nodiscard]] bool hasLevelEnded() const { return endScreen_ != ScreenName::none; }
+    // Both read the level's end (LevelEnd, kept by the sequencer).
+    [[nodiscard]] ScreenName endScreen() const;
+    [[nodiscard]] bool hasLevelEnded() const override { return End().ended(); }
     // Whether a button has asked to leave the level (restart, main menu, next level).
     [[nodiscard]] bool isLeaving() const { return leaving_; }
     // Whether a screen that takes the whole interface is up (a dialog screen or the level's
     // objective card) or the level has ended or is being left. The driving and camera controls
     // act only when none of these holds, by key or by pointer.
-    [[nodiscard]] bool BlocksDrivingInput() const;
+    [[nodiscard]] bool BlocksDrivingInput() const override;
     // Whether a dialog screen is up or the level has ended or is being left: the pause key
     // acts only when none of these holds (the objective card does not stop it).
     [[nodiscard]] bool ScreenIsUp() const;
@@ -88,6 +96,21 @@ public:
     // The interface's input gate: queued input reaches a driving control only while
     // BlocksDrivingInput() is false when it is delivered.
     static bool AdmitsInput(const Component& widget);
+
+    // --- What the rules ask (LevelScreens) ------------------------------------------------------
+    // Completed: the level-complete screen, the others left as they are (a rate-us prompt stays
+    // beside it); last completed: its screen alone; time's up: its screen alone; game over: its
+    // screen over the others and the reason, unless the level has already ended.
+    void EndLevel(LevelOutcome outcome, std::string_view reason = {}) override;
+    void OfferMoreTime() override { ShowTimeRewardedVideoScreen(); }
+    void AskForRating() override { LockScreens(ScreenName::RateUsScreen, false); }
+    void ShowTurnPrompt(bool left) override { ShowTurnAheadUI(left); }
+    void HideTurnPrompt() override { HideTurnAheadUI(); }
+    // Shows or hides that door button when the scene has it.
+    void ShowDoorButton(DoorButton button, bool shown) override;
+    void ShowStepControls(bool drivingStep) override;
+    void ShowCanvases() override { EnableCanvases(true); }
+    [[nodiscard]] const char* EndedOnText() const override { return ToLogText(endScreen()); }
 
     // --- Pause ----------------------------------------------------------------------------------
     // Mutes effects, sets pausePress, time scale 0, shows the pause screen alone. Once only; does
@@ -115,7 +138,7 @@ public:
     // Shows the reason on the game-over screen without the quote marks it is stored in; the
     // reason itself, quotes and all, is kept for the run's reports.
     void SetGameOverText(const std::string& gameoverText);
-    [[nodiscard]] const std::string& GameOverReason() const { return gameOverReason_; }
+    [[nodiscard]] const std::string& GameOverReason() const { return End().reason; }
 
     // --- Train and camera (LevelsUIManagerTrain.cpp) --------------------------------------------
     // Hides the open-door button, then opens the train's doors.
@@ -174,10 +197,13 @@ public:
     std::vector<Ref<GameObject>> Canvases;
     std::vector<DialogScreen> Screens;  // visited in this order by every screen operation
     bool isRateUsActive = false;        // cleared by the rate-us buttons; nothing reads it
-    Ref<Slider> speedSlider;            // read by the train's drive controller
-    Ref<Slider> turnSlider;             // read by the drive controller, reset by the turn checks
-    Ref<GameObject> YourSpeedUI;        // carries the speed read-out text among its children
-    Ref<GameObject> PlayerUI;           // the driving controls
+    // The builder hands the driving controls on to the train: the sliders to its drive
+    // controller (the turn slider to its turn checks too) and the read-out, whose children carry
+    // the speed text.
+    Ref<Slider> speedSlider;
+    Ref<Slider> turnSlider;
+    Ref<GameObject> YourSpeedUI;
+    Ref<GameObject> PlayerUI;  // the driving controls
     Ref<GameObject> OpenDoorButton;
     Ref<GameObject> CloseDoorButton;
     Ref<GameObject> CameraButton;
@@ -187,6 +213,8 @@ public:
     Ref<GameObject> SlowDownUI;
     Ref<GameObject> GameOverText;  // its Text shows the game-over reason
     Ref<Timer> _timerScript;
+    // The level's sequencer, handed by the builder: it keeps the level's end.
+    Ref<LevelsController> m_levelController;
 
 private:
     // The scene's objective card, or nullptr.
@@ -199,7 +227,7 @@ private:
     void ShowRewardedScreen(ScreenName offer);
     void RequestVideo(RewardedVideoType type);
     // The level ends on `screen`: the door buttons go and the screen stays.
-    void EndLevel(ScreenName screen);
+    void MarkEnded(ScreenName screen);
     // Shows that screen's entries and hides the others, with no sound or other effect.
     void ShowOnly(ScreenName screen);
     // Marks the level as being left; false when a button already did.
@@ -207,8 +235,10 @@ private:
 
     bool pausePress = false;
     SubscriptionId rewardSubscription_ = 0;
-    ScreenName endScreen_ = ScreenName::none;
-    std::string gameOverReason_;
+    // The level's end: the sequencer's, or (in a scene of screens without one) this manager's own.
+    [[nodiscard]] LevelEnd& End();
+    [[nodiscard]] const LevelEnd& End() const;
+    LevelEnd ownEnd_;
     bool leaving_ = false;
     Ref<ObjectiveManager> card_;  // the objective card, found on the first LateUpdate
     bool lookedForCard_ = false;

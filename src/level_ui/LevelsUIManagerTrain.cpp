@@ -2,8 +2,8 @@
 // the train's drive controller and the level camera of GameController.instance.
 
 #include "level_ui/LevelsUIManager.h"
+#include "levels/GameController.h"
 #include "platform/camera/VehicleCamera.h"
-#include "run/GameController.h"
 #include "run/PlayerController.h"
 #include "train/TrainInputController.h"
 

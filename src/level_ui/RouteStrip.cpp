@@ -5,20 +5,20 @@
 
 #include "level_ui/HudLookup.h"
 #include "level_ui/StopDistanceReadout.h"
-#include "levels/BusStopManager.h"
 #include "levels/DrivingTaskController.h"
-#include "levels/JunctionType.h"
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "levels/ObjectiveManager.h"
 #include "levels/PickingTaskController.h"
 #include "levels/PlayerConfig.h"
-#include "levels/TurnType.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Shapes.h"
 #include "platform/spline/SplineFollower.h"
 #include "platform/ui/Ui.h"
-#include "run/GameController.h"
+#include "train/BusStopManager.h"
+#include "train/JunctionType.h"
 #include "train/TrainInputController.h"
+#include "train/TurnType.h"
 
 namespace cl {
 

@@ -29,8 +29,12 @@ const char* ToLogText(ScreenName name) {
 }
 
 bool IsEndScreen(ScreenName name) {
-    return name == ScreenName::LevelCompleteScreen || name == ScreenName::LastLevelCompleteScreen ||
-           name == ScreenName::TimesUpScreen || name == ScreenName::GameOverScreen;
+    for (ScreenName end : kEndScreens) {
+        if (name == end) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace cl

@@ -22,7 +22,13 @@ enum class ScreenName : int32_t {
 
 [[nodiscard]] const char* ToLogText(ScreenName name);
 
+// Every screen a name can give, for a caller that looks at each (the run's reports, its checks).
+inline constexpr int kScreenNameCount = int(ScreenName::none);
+
 // The screens a level ends on: level complete, last level complete, time's up and game over.
+inline constexpr ScreenName kEndScreens[] = {ScreenName::LevelCompleteScreen,
+                                             ScreenName::LastLevelCompleteScreen,
+                                             ScreenName::TimesUpScreen, ScreenName::GameOverScreen};
 [[nodiscard]] bool IsEndScreen(ScreenName name);
 
 // A plain record filled in the scene. Several entries may carry the same name: showing and hiding

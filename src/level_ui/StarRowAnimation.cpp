@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "levels/GameController.h"
 #include "levels/StarController.h"
 #include "platform/anim/Animator.h"
-#include "run/GameController.h"
 
 namespace cl {
 

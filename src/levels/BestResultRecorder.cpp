@@ -1,6 +1,6 @@
 #include "levels/BestResultRecorder.h"
 
-#include "level_ui/HudLookup.h"
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "levels/StarController.h"
 #include "levels/Timer.h"
@@ -24,12 +24,13 @@ void BestResultRecorder::LateUpdate() {
     if (recorded_) {
         return;
     }
-    const LevelsController* levels = hud::Sequencer();
+    GameController* game = GameController::instance.Get();
+    const LevelsController* levels = game != nullptr ? game->m_levelController.Get() : nullptr;
     if (levels == nullptr || !levels->m_level.areAllTasksComplete()) {
         return;
     }
     recorded_ = true;
-    const StarController* stars = hud::Stars();
+    const StarController* stars = game->GetComponentInChildren<StarController>();
     if (stars == nullptr) {
         Log::Error("BestResultRecorder: no StarController below GameController.instance; level ",
                    levels->currentLevel, "'s best result is not stored");

@@ -1,18 +1,17 @@
 #include "levels/DrivingTaskController.h"
 
-#include "level_ui/LevelsUIManager.h"
-#include "levels/BusStopManager.h"
-#include "levels/JunctionType.h"
+#include "levels/GameController.h"
 #include "levels/StepControls.h"
 #include "platform/camera/VehicleCamera.h"
-#include "run/GameController.h"
 #include "run/PlayerController.h"
+#include "train/BusStopManager.h"
+#include "train/JunctionType.h"
+#include "train/LevelScreens.h"
 
 namespace cl {
 
 void DrivingTaskController::OnEnable() {
     _gameController = GameController::instance;
-    m_LevelsUIManager = LevelsUIManager::instance;
     GameController* game = _gameController.Get();
     if (game == nullptr) {
         return;

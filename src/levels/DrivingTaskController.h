@@ -10,7 +10,7 @@
 namespace cl {
 
 class GameController;
-class LevelsUIManager;
+class LevelScreens;
 class VehicleCamera;
 
 class DrivingTaskController : public Component {
@@ -21,7 +21,7 @@ public:
 
     std::vector<int> turnsActive;  // scene data: 0-based indices into the environment's Turns
     Ref<GameController> _gameController;
-    Ref<LevelsUIManager> m_LevelsUIManager;
+    Ref<LevelScreens> m_LevelsUIManager;  // handed by the level's builder
     Ref<VehicleCamera> m_VehicleCameraController;
 };
 

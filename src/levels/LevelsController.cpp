@@ -3,13 +3,13 @@
 #include <string_view>
 
 #include "audio/SoundManager.h"
-#include "level_ui/LevelsUIManager.h"
+#include "levels/GameController.h"
 #include "levels/StarController.h"
 #include "levels/Timer.h"
 #include "platform/prefs/PrefStore.h"
-#include "run/GameController.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
+#include "train/LevelScreens.h"
 
 namespace cl {
 
@@ -90,11 +90,11 @@ void LevelsController::SetTasks(GameObject* currentLevelObject) {
 }
 
 void LevelsController::ChangeTask() {
-    LevelsUIManager* endedUi = LevelsUIManager::instance.Get();
+    LevelScreens* endedUi = screens.Get();
     if (endedUi != nullptr && endedUi->hasLevelEnded() && !m_level.areAllTasksComplete()) {
         // Lost (game over, time's up): no stop or door reached afterwards completes the level.
         Log::Info("LevelsController: level ", currentLevel, " has ended on ",
-                  ToLogText(endedUi->endScreen()), "; the step change is ignored");
+                  endedUi->EndedOnText(), "; the step change is ignored");
         return;
     }
     if (m_level.areAllTasksComplete()) {
@@ -106,10 +106,10 @@ void LevelsController::ChangeTask() {
         Log::Error("LevelsController: ChangeTask before the level's steps were set up; ignored");
         return;
     }
-    if (LevelsUIManager* ui = LevelsUIManager::instance.Get()) {
-        ui->EnableCanvases(true);
+    if (LevelScreens* ui = screens.Get()) {
+        ui->ShowCanvases();
     } else {
-        Log::Error("LevelsController: no LevelsUIManager.instance to show the canvases");
+        Log::Error("LevelsController: no level screens to show the canvases");
     }
     Log::Debug("yo: ", m_level.currentTaskNo);
 
@@ -151,17 +151,11 @@ void LevelsController::CompleteLevel() {
     RateUs();
     Log::Debug("lo");
 
-    LevelsUIManager* ui = LevelsUIManager::instance.Get();
-    if (ui != nullptr) {
-        if (isLastLevel) {
-            ui->LockScreens(ScreenName::LastLevelCompleteScreen, true);
-        } else {
-            // The other screens keep their state, so a rate-us prompt stays up beside it.
-            ui->LockScreens(ScreenName::LevelCompleteScreen, false);
-        }
+    if (LevelScreens* ui = screens.Get()) {
+        // A rate-us prompt asked for just now stays up beside the level-complete screen.
+        ui->EndLevel(isLastLevel ? LevelOutcome::LastCompleted : LevelOutcome::Completed);
     } else {
-        Log::Error(
-            "LevelsController: no LevelsUIManager.instance to show the level-complete screen");
+        Log::Error("LevelsController: no level screens to show the level-complete screen");
     }
     shouldShowLevelCompleteStars = !isLastLevel;
 
@@ -193,8 +187,8 @@ void LevelsController::RateUs() {
     if (!asks) {
         return;
     }
-    if (LevelsUIManager* ui = LevelsUIManager::instance.Get()) {
-        ui->LockScreens(ScreenName::RateUsScreen, false);
+    if (LevelScreens* ui = screens.Get()) {
+        ui->AskForRating();
     }
 }
 

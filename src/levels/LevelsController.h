@@ -6,12 +6,14 @@
 
 #include <vector>
 
+#include "levels/LevelEnd.h"
 #include "levels/Task.h"
 #include "platform/core/Engine.h"
 
 namespace cl {
 
 class Timer;
+class LevelScreens;
 
 class LevelsController : public Component {
 public:
@@ -21,7 +23,8 @@ public:
     // Builds m_level from the children of the level object; every child is deactivated.
     void SetTasks(GameObject* currentLevelObject);
     // Ends the running step and starts the next one, skipping character slots, or completes the
-    // level. Called by the stop trigger, by the train's door closing and once at start-up.
+    // level. Called by the running step when the train tells it the stop was made or the doors
+    // closed, and once at start-up.
     // A call after the level is complete is ignored (logged).
     void ChangeTask();
     // Shows the rate-us prompt at the levels that ask for it (3 always, 7 until rated).
@@ -35,6 +38,9 @@ public:
     std::vector<float> levelTime;        // per level: the time allowed, seconds
     bool shouldShowLevelCompleteStars = false;
     Ref<Timer> _timerScript;
+    Ref<LevelScreens> screens;  // handed by the level's builder
+    // How the level ended, once it has; the screens record it as they show an end screen.
+    LevelEnd levelEnd;
 
 private:
     void ActivateLevel();

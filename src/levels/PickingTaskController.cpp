@@ -1,10 +1,10 @@
 #include "levels/PickingTaskController.h"
 
-#include "level_ui/LevelsUIManager.h"
+#include "levels/GameController.h"
 #include "levels/StepControls.h"
 #include "platform/camera/VehicleCamera.h"
-#include "run/GameController.h"
 #include "run/PlayerController.h"
+#include "train/LevelScreens.h"
 #include "train/PassengersController.h"
 #include "train/TrainInputController.h"
 
@@ -12,7 +12,6 @@ namespace cl {
 
 void PickingTaskController::OnEnable() {
     _gameController = GameController::instance;
-    m_LevelsUIManager = LevelsUIManager::instance;
     GameController* game = _gameController.Get();
     if (game == nullptr) {
         return;

@@ -8,7 +8,7 @@
 namespace cl {
 
 class GameController;
-class LevelsUIManager;
+class LevelScreens;
 
 class PickingTaskController : public Component {
 public:
@@ -22,7 +22,7 @@ public:
     void LockPassengers(bool shouldEnable);
 
     Ref<GameController> _gameController;
-    Ref<LevelsUIManager> m_LevelsUIManager;
+    Ref<LevelScreens> m_LevelsUIManager;  // handed by the level's builder
 };
 
 }  // namespace cl

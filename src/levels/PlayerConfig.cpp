@@ -2,15 +2,17 @@
 
 #include <cmath>
 
-#include "levels/BusStopManager.h"
 #include "levels/DrivingTaskController.h"
+#include "levels/GameController.h"
+#include "levels/LevelsController.h"
 #include "levels/ParkingParentDetection.h"
 #include "platform/camera/VehicleCamera.h"
 #include "platform/spline/SplineFollower.h"
-#include "run/GameController.h"
 #include "run/PlayerController.h"
+#include "train/BusStopManager.h"
 #include "train/PassengersController.h"
 #include "train/TrainInputController.h"
+#include "train/TriggerController.h"
 
 namespace cl {
 
@@ -51,6 +53,7 @@ void PlayerConfig::OnEnable() {
                    "the step is not set up");
         return;
     }
+    ListenToTrain(*train, *drive);
 
     if (newSpline) {
         drive->newSpline = newSpline;
@@ -68,6 +71,7 @@ void PlayerConfig::OnEnable() {
                    "': the current environment has no BusStopManager; no stop or turn check set");
         return;
     }
+    drive->busStops = manager;
     manager->LockBusStops(destBusTopNumber, shouldHideOtherBusStops);
     GameObject* stop = nullptr;
     if (manager->busStopnumber == destBusTopNumber) {
@@ -96,6 +100,41 @@ void PlayerConfig::OnEnable() {
         manager->LockSimpleTurnsReverse(false);
     }
     FaceTravelDirection(*train, stop);
+}
+
+void PlayerConfig::OnDisable() {
+    if (TrainInputController* drive = listenedDrive_.Get()) {
+        drive->onDoorsClosed.Unsubscribe(doorsClosed_);
+    }
+    if (TriggerController* sensor = listenedSensor_.Get()) {
+        sensor->onStoppedInZone.Unsubscribe(stoppedInZone_);
+    }
+    listenedDrive_ = nullptr;
+    listenedSensor_ = nullptr;
+    doorsClosed_ = stoppedInZone_ = 0;
+}
+
+void PlayerConfig::ListenToTrain(GameObject& train, TrainInputController& drive) {
+    // Handlers subscribed while the train is telling wait for its next word, so the step this
+    // ends is the one that was running, and the next step listens from then on.
+    listenedDrive_ = &drive;
+    doorsClosed_ = drive.onDoorsClosed.Subscribe([this] { EndStep("the doors closed"); });
+    TriggerController* sensor = train.GetComponentInChildren<TriggerController>(true);
+    listenedSensor_ = sensor;
+    if (sensor != nullptr) {
+        stoppedInZone_ = sensor->onStoppedInZone.Subscribe([this] { EndStep("the stop made"); });
+    }
+}
+
+void PlayerConfig::EndStep(const char* cause) {
+    GameController* game = GameController::instance.Get();
+    LevelsController* levels = game != nullptr ? game->m_levelController.Get() : nullptr;
+    if (levels == nullptr) {
+        Log::Error("PlayerConfig '", name(), "': no GameController.instance.m_levelController to ",
+                   "end the step on ", cause);
+        return;
+    }
+    levels->ChangeTask();
 }
 
 void PlayerConfig::FaceTravelDirection(GameObject& train, GameObject* stop) {

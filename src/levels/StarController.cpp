@@ -1,9 +1,9 @@
 #include "levels/StarController.h"
 
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "levels/Timer.h"
 #include "platform/anim/Animator.h"
-#include "run/GameController.h"
 #include "run/SceneController.h"
 
 namespace cl {

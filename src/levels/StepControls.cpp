@@ -1,20 +1,19 @@
 #include "levels/StepControls.h"
 
-#include "level_ui/LevelsUIManager.h"
+#include "train/LevelScreens.h"
 
 namespace cl {
 
-void ShowStepControls(LevelsUIManager* ui, bool drivingStep, std::string_view stepName) {
+void ShowStepControls(LevelScreens* ui, bool drivingStep, std::string_view stepName) {
     if (ui == nullptr) {
         Log::Error(drivingStep ? "DrivingTaskController '" : "PickingTaskController '", stepName,
                    drivingStep
-                       ? "': no LevelsUIManager.instance; the driving controls are not shown"
-                       : "': no LevelsUIManager.instance; the door button is not shown");
+                       ? "': no level screens were handed to it; the driving controls are not "
+                         "shown"
+                       : "': no level screens were handed to it; the door button is not shown");
         return;
     }
-    SetActiveIfAlive(ui->OpenDoorButton, !drivingStep);
-    SetActiveIfAlive(ui->CloseDoorButton, false);
-    SetActiveIfAlive(ui->PlayerUI, drivingStep);
+    ui->ShowStepControls(drivingStep);
 }
 
 }  // namespace cl

@@ -8,10 +8,10 @@
 
 namespace cl {
 
-class LevelsUIManager;
+class LevelScreens;
 
 // Sets the door buttons and the driving controls for a driving step or a stop step. Without a
-// manager it logs an error naming the step and changes nothing.
-void ShowStepControls(LevelsUIManager* ui, bool drivingStep, std::string_view stepName);
+// screens it logs an error naming the step and changes nothing.
+void ShowStepControls(LevelScreens* ui, bool drivingStep, std::string_view stepName);
 
 }  // namespace cl

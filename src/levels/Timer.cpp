@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "level_ui/LevelsUIManager.h"
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "levels/ObjectiveManager.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Ui.h"
 #include "run/ClockText.h"
-#include "run/GameController.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
+#include "train/LevelScreens.h"
 
 namespace cl {
 
@@ -104,10 +104,10 @@ void Timer::OnGUI() {
     }
     if (remaining <= 0 && !TimesUp) {
         TimesUp = true;  // once per running out; the time reward clears it
-        if (LevelsUIManager* ui = LevelsUIManager::instance.Get()) {
-            ui->ShowTimeRewardedVideoScreen();
+        if (LevelScreens* ui = screens.Get()) {
+            ui->OfferMoreTime();
         } else {
-            Log::Error("Timer: no LevelsUIManager.instance to offer more time");
+            Log::Error("Timer: no level screens to offer more time");
         }
     }
 }

@@ -17,6 +17,7 @@ namespace cl {
 
 class ObjectiveManager;
 class Text;
+class LevelScreens;
 
 class Timer : public Component {
 public:
@@ -48,8 +49,9 @@ public:
     std::vector<Ref<GameObject>> LevelCompletelevelTime;  // end-screen objects with a time text
     int _timeMinutes = 0;
     int _timeSeconds = 0;
-    float LevelTime = 100.0f;  // seconds on the level clock at which the time runs out
-    bool TimesUp = false;      // the running out has been handled
+    float LevelTime = 100.0f;   // seconds on the level clock at which the time runs out
+    bool TimesUp = false;       // the running out has been handled
+    Ref<LevelScreens> screens;  // handed by the level's builder: where more time is offered
 
 private:
     // The objective card the clock waits for, found once; the clock's start in seconds since

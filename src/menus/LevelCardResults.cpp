@@ -1,15 +1,15 @@
 #include "menus/LevelCardResults.h"
 
-#include "level_ui/HudLookup.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Ui.h"
 #include "run/BestResultKeys.h"
+#include "run/ClockText.h"
 
 namespace cl {
 
 std::string LevelCardResults::BestText(int stars, int seconds) {
     return "Best: " + std::to_string(stars) + (stars == 1 ? " star, " : " stars, ") +
-           hud::ClockText(float(seconds));
+           ClockText(seconds);
 }
 
 void LevelCardResults::Start() {

@@ -5,15 +5,15 @@
 
 #include "content/SceneBuilders.h"
 #include "level_ui/LevelsUIManager.h"
-#include "levels/BusStopManager.h"
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "levels/ParkingParentDetection.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/spline/SplineFollower.h"
 #include "play/Controls.h"
-#include "run/GameController.h"
 #include "run/PlayerController.h"
 #include "run/PrefKeys.h"
+#include "train/BusStopManager.h"
 #include "train/TrainInputController.h"
 
 namespace cl::play {

@@ -15,11 +15,17 @@ namespace cl::play {
 
 namespace {
 
-ScriptRecorder* g_recorder = nullptr;
+// The engine's recorder of the controls it was given.
+struct ControlsRecording : EngineSystem {
+    explicit ControlsRecording(Engine&) {}
+    ScriptRecorder* recorder = nullptr;
+};
 
 void Record(Engine& engine, std::string verb, std::string argument = {}) {
-    if (g_recorder != nullptr) {
-        g_recorder->Record(engine.time().unscaledTime, std::move(verb), std::move(argument));
+    const ControlsRecording* recording = engine.FindSystem<ControlsRecording>();
+    if (recording != nullptr && recording->recorder != nullptr) {
+        recording->recorder->Record(engine.time().unscaledTime, std::move(verb),
+                                    std::move(argument));
     }
 }
 
@@ -83,8 +89,16 @@ Slider* ActiveSlider(const Ref<Slider>& s) {
 
 }  // namespace
 
-void SetRecorder(ScriptRecorder* recorder) {
-    g_recorder = recorder;
+bool IsRecording(Engine& engine) {
+    const ControlsRecording* recording = engine.FindSystem<ControlsRecording>();
+    return recording != nullptr && recording->recorder != nullptr;
+}
+
+void SetRecorder(Engine& engine, ScriptRecorder* recorder) {
+    if (recorder == nullptr && engine.FindSystem<ControlsRecording>() == nullptr) {
+        return;  // nothing recorded: no system made for it
+    }
+    engine.System<ControlsRecording>().recorder = recorder;
 }
 
 bool SetSpeed(Engine& engine, float value) {

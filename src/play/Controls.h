@@ -19,9 +19,12 @@ namespace cl::play {
 
 class ScriptRecorder;
 
-// While set, every control given through the functions below is also written to the recorder,
-// stamped with the engine's unscaled time, so a run can be replayed exactly.
-void SetRecorder(ScriptRecorder* recorder);
+// While set, every control given to this engine through the functions below is also written to
+// the recorder, stamped with the engine's unscaled time, so a run can be replayed exactly. The
+// recorder is the session's: Session::SetRecorder sets it on every engine the session boots.
+void SetRecorder(Engine& engine, ScriptRecorder* recorder);
+// Whether the controls given to this engine are being recorded.
+[[nodiscard]] bool IsRecording(Engine& engine);
 
 // Sets the speed slider (clamped to its range). False when there is no active speed slider.
 bool SetSpeed(Engine& engine, float value);

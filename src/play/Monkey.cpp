@@ -16,8 +16,8 @@
 #include "platform/prefs/PrefStore.h"
 #include "play/Autopilot.h"
 #include "play/Controls.h"
-#include "play/GameRun.h"
 #include "play/MonkeyWidgets.h"
+#include "play/Session.h"
 #include "run/PrefKeys.h"
 
 namespace cl::play {
@@ -117,7 +117,7 @@ const char* const kDamage[] = {"LevelsUnlocked 40",
 
 class Monkey {
 public:
-    Monkey(uint64_t seed, GameRun& run) : rng_(seed), run_(run) {}
+    Monkey(uint64_t seed, Session& run) : rng_(seed), run_(run) {}
     // This frame's input, given before the frame is stepped.
     void Act();
 
@@ -131,7 +131,7 @@ private:
     void Restart();
 
     std::mt19937_64 rng_;
-    GameRun& run_;
+    Session& run_;
     int idle_ = 0;
     int autopilotFrames_ = 0;
     std::optional<Autopilot> autopilot_;
@@ -183,8 +183,7 @@ bool Monkey::EndScreenShowing() {
     if (ui == nullptr) {
         return false;
     }
-    for (ScreenName s : {ScreenName::LevelCompleteScreen, ScreenName::LastLevelCompleteScreen,
-                         ScreenName::TimesUpScreen, ScreenName::GameOverScreen}) {
+    for (ScreenName s : kEndScreens) {
         GameObject* go = ui->getScreenObject(s);
         if (go != nullptr && go->activeInHierarchy()) {
             return true;
@@ -305,7 +304,7 @@ Setup Prepare(const MonkeyOptions& options) {
 
 class MonkeyRun {
 public:
-    MonkeyRun(const Setup& setup, GameRun& run, bool keepGoing, std::ostream& out, std::string who)
+    MonkeyRun(const Setup& setup, Session& run, bool keepGoing, std::ostream& out, std::string who)
         : setup_(setup), run_(run), keepGoing_(keepGoing), out_(out), who_(std::move(who)) {}
     // Steps until a rule breaks or `give` returns false; `give` gives each frame's input.
     template <class Give>
@@ -316,7 +315,7 @@ private:
     static std::string Kind(const std::string& rule);
 
     const Setup& setup_;
-    GameRun& run_;
+    Session& run_;
     bool keepGoing_;
     std::ostream& out_;
     std::string who_;
@@ -404,7 +403,7 @@ int WithGame(const MonkeyOptions& options, const std::string& who, std::ostream&
     SessionOptions session;
     session.dataDir = setup.dataDir;
     session.contentDir = options.contentDir;
-    GameRun run(session);
+    Session run(session);
     std::optional<MonkeyChecks> checks;
     Log::Sink previous = Log::SetSink([&checks](LogLevel level, std::string_view text) {
         if (level == LogLevel::Error && checks) {
@@ -435,7 +434,7 @@ int WithGame(const MonkeyOptions& options, const std::string& who, std::ostream&
 
 // The monkey's own run: its input written to the script as it is given.
 MonkeyResult PlayMonkey(const MonkeyOptions& options, std::ostream& out, const Setup& setup,
-                        GameRun& run, MonkeyChecks& checks) {
+                        Session& run, MonkeyChecks& checks) {
     std::ofstream script(setup.scriptPath, std::ios::trunc);
     script << "# Commuter Line monkey, seed " << options.seed << "\n";
     ScriptRecorder recorder;
@@ -443,7 +442,6 @@ MonkeyResult PlayMonkey(const MonkeyOptions& options, std::ostream& out, const S
         script << FormatCommand(c) << '\n';
         checks.NoteCommand(c);
     };
-    SetRecorder(&recorder);
     run.SetRecorder(&recorder);
     CrashReport crash(options.seed, setup.scriptPath);
     Monkey monkey(options.seed, run);
@@ -456,7 +454,6 @@ MonkeyResult PlayMonkey(const MonkeyOptions& options, std::ostream& out, const S
         monkey.Act();
         return true;
     });
-    SetRecorder(nullptr);
     run.SetRecorder(nullptr);
     if (r.broken) {
         // The replay must reach the frame of the break, however long the player was idle.
@@ -467,7 +464,7 @@ MonkeyResult PlayMonkey(const MonkeyOptions& options, std::ostream& out, const S
 
 // A script played to its last command and 5 s more.
 MonkeyResult PlayScript(const std::vector<ScriptCommand>& commands, const MonkeyOptions& options,
-                        std::ostream& out, const Setup& setup, GameRun& run, MonkeyChecks& checks) {
+                        std::ostream& out, const Setup& setup, Session& run, MonkeyChecks& checks) {
     ScriptPlayer player(commands);
     const double end = (commands.empty() ? 0.0 : commands.back().time) + 5.0;
     MonkeyRun playing(setup, run, options.keepGoing, out, "replay");
@@ -487,7 +484,7 @@ MonkeyResult PlayScript(const std::vector<ScriptCommand>& commands, const Monkey
 
 int RunMonkey(const MonkeyOptions& options, std::ostream& out, MonkeyResult* result) {
     return WithGame(options, "seed " + std::to_string(options.seed), out, result,
-                    [&](const Setup& setup, GameRun& run, MonkeyChecks& checks) {
+                    [&](const Setup& setup, Session& run, MonkeyChecks& checks) {
                         return PlayMonkey(options, out, setup, run, checks);
                     });
 }
@@ -495,7 +492,7 @@ int RunMonkey(const MonkeyOptions& options, std::ostream& out, MonkeyResult* res
 int ReplayWithChecks(const std::vector<ScriptCommand>& commands, const MonkeyOptions& options,
                      std::ostream& out, MonkeyResult* result) {
     return WithGame(options, "replay", out, result,
-                    [&](const Setup& setup, GameRun& run, MonkeyChecks& checks) {
+                    [&](const Setup& setup, Session& run, MonkeyChecks& checks) {
                         return PlayScript(commands, options, out, setup, run, checks);
                     });
 }

@@ -6,6 +6,7 @@
 
 #include "content/SceneBuilders.h"
 #include "level_ui/LevelsUIManager.h"
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "levels/ObjectiveManager.h"
 #include "platform/ads/AdService.h"
@@ -14,7 +15,6 @@
 #include "platform/spline/SplineFollower.h"
 #include "platform/ui/Ui.h"
 #include "play/MonkeyWidgets.h"
-#include "run/GameController.h"
 #include "run/PlayerController.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
@@ -24,10 +24,6 @@ namespace cl::play {
 
 namespace {
 
-constexpr ScreenName kEndScreens[] = {ScreenName::LevelCompleteScreen,
-                                      ScreenName::LastLevelCompleteScreen,
-                                      ScreenName::TimesUpScreen, ScreenName::GameOverScreen};
-constexpr int kScreenCount = 9;
 constexpr double kAdGrace = 10.0;  // seconds after a finished video in which a reward may land
 
 bool Showing(const LevelsUIManager& ui, ScreenName s) {
@@ -68,7 +64,7 @@ bool IsDrivingControl(std::string_view name) {
 // The screen over the level's driving controls, or empty: a dialog screen or the objective card.
 std::string BlockingScreen(Engine& engine) {
     if (LevelsUIManager* ui = LevelsUIManager::instance.Get()) {
-        for (int s = 0; s < kScreenCount; ++s) {
+        for (int s = 0; s < kScreenNameCount; ++s) {
             if (Showing(*ui, ScreenName(s))) {
                 return ScreenText(s);
             }

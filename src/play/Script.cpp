@@ -203,7 +203,14 @@ void ScriptPlayer::Tick(double now, const std::function<void(const ScriptCommand
 }
 
 void ScriptRecorder::Record(double time, std::string verb, std::string argument) {
-    commands_.push_back({time + timeOffset, std::move(verb), std::move(argument)});
+    double at = time + timeOffset;
+    // Callers stamp with different roundings of one clock (the window rounds its player's input
+    // down to the millisecond, the controls do not): a command is never put before the one
+    // recorded before it, or the script would not read back.
+    if (!commands_.empty() && at < commands_.back().time) {
+        at = commands_.back().time;
+    }
+    commands_.push_back({at, std::move(verb), std::move(argument)});
     if (onRecord) {
         onRecord(commands_.back());
     }

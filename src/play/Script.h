@@ -16,7 +16,8 @@
 //   33.0 restart                               the game started again on the same data folder
 //   34.0 slide <object name> <number>          any slider (the settings' volumes)
 //   35.0 wait                                  nothing: the script lasts at least until here
-// Blank lines and lines starting with # are ignored. Only the simulator can restart the game.
+// Blank lines and lines starting with # are ignored. A restart needs the host: Session::Apply
+// carries it out (the simulator plays its scripts that way); ApplyCommand alone cannot.
 // Times run from 0 to kMaxScriptSeconds (a week): a later one would make a run last for ever.
 
 #include <functional>
@@ -75,7 +76,8 @@ bool ApplyCommand(Engine& engine, const ScriptCommand& c);
 // Collects commands as the player gives them, for --record.
 class ScriptRecorder {
 public:
-    // `time` is the engine's clock; timeOffset is added (the run's clock across restarts).
+    // `time` is the engine's clock; timeOffset is added (the run's clock across restarts). A time
+    // before the last command's is recorded at the last command's.
     void Record(double time, std::string verb, std::string argument = {});
     double timeOffset = 0.0;
     // Called with every command as it is recorded (a tool writing the script as it goes).

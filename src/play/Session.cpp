@@ -6,25 +6,85 @@
 #include "ads/PluginsInitialization.h"
 #include "content/SceneBuilders.h"
 #include "platform/prefs/PrefStore.h"
+#include "play/Controls.h"
 #include "run/GameLinks.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
 
 namespace cl::play {
 
+namespace {
+std::unique_ptr<Engine> MakeEngine(const SessionOptions& options) {
+    EngineConfig config;
+    config.dataDir = options.dataDir;
+    config.randomSeed = options.seed;
+    return std::make_unique<Engine>(config);
+}
+}  // namespace
+
 Session::Session(SessionOptions options) : options_(std::move(options)) {
     // Under a file-size limit a write that reaches it would end the process (SIGXFSZ) with a
     // temp file left behind; ignored, the write fails with EFBIG and the store reports it.
     std::signal(SIGXFSZ, SIG_IGN);
-    EngineConfig config;
-    config.dataDir = options_.dataDir;
-    config.randomSeed = options_.seed;
-    engine_ = std::make_unique<Engine>(config);
+    engine_ = MakeEngine(options_);
 }
 
 Session::~Session() = default;
 
 bool Session::Boot(std::string& error) {
+    if (!BootEngine(error)) {
+        return false;
+    }
+    if (recorder_ != nullptr) {
+        play::SetRecorder(*engine_, recorder_);  // the controls given to the new engine too
+    }
+    if (onBoot) {
+        onBoot(*engine_);
+    }
+    return true;
+}
+
+bool Session::Restart(std::string& error) {
+    const double at = clock();
+    frameOffset_ = frames();
+    if (recorder_ != nullptr) {
+        recorder_->Record(at - recorder_->timeOffset, "restart");
+    }
+    // The old engine goes first: its store writes what is pending before the new one reads.
+    engine_.reset();
+    offset_ = at;
+    if (recorder_ != nullptr) {
+        recorder_->timeOffset = offset_;
+    }
+    ++restarts_;
+    // A restart is the game started again: it always begins at build index 0.
+    options_.startScene.clear();
+    options_.level = 0;
+    engine_ = MakeEngine(options_);
+    return Boot(error);
+}
+
+bool Session::Apply(const ScriptCommand& c) {
+    if (c.verb != "restart") {
+        return ApplyCommand(*engine_, c);
+    }
+    std::string error;
+    if (!Restart(error)) {
+        Log::Error("Restart failed: ", error);
+        return false;
+    }
+    return true;
+}
+
+void Session::SetRecorder(ScriptRecorder* recorder) {
+    recorder_ = recorder;
+    if (recorder_ != nullptr) {
+        recorder_->timeOffset = offset_;
+    }
+    play::SetRecorder(*engine_, recorder);
+}
+
+bool Session::BootEngine(std::string& error) {
     // Every run starts from a fresh process's advertising state.
     PluginsInitialization::ResetFlags();
     if (options_.loaded) {

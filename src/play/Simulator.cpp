@@ -8,14 +8,14 @@
 
 #include "content/SceneBuilders.h"
 #include "level_ui/LevelsUIManager.h"
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "levels/StarController.h"
 #include "levels/Timer.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Ui.h"
 #include "play/Controls.h"
-#include "play/GameRun.h"
-#include "run/GameController.h"
+#include "play/Session.h"
 #include "run/PrefKeys.h"
 
 namespace cl::play {
@@ -43,7 +43,7 @@ public:
         return !file_.fail();
     }
     [[nodiscard]] const std::string& path() const { return path_; }
-    void Write(GameRun& run, const std::string& event, nlohmann::json fields = {}) {
+    void Write(Session& run, const std::string& event, nlohmann::json fields = {}) {
         if (!file_) {
             return;
         }
@@ -59,21 +59,7 @@ private:
     std::ofstream file_;
 };
 
-const char* kScreenEvents[] = {"PauseScreen",
-                               "LevelCompleteScreen",
-                               "LastLevelCompleteScreen",
-                               "RateUsScreen",
-                               "TimesUpScreen",
-                               "GameOverScreen",
-                               "TimeRewardedVideoScreen",
-                               "BulletRewardedVideoScreen",
-                               "VideoNotAvailableScreen"};
 constexpr int kScreens = LevelsUIManager::kScreenCount;
-
-bool EndsTheLevel(ScreenName s) {
-    return s == ScreenName::LevelCompleteScreen || s == ScreenName::LastLevelCompleteScreen ||
-           s == ScreenName::GameOverScreen || s == ScreenName::TimesUpScreen;
-}
 
 // The state of one simulator run, its sections in the order a frame visits them.
 class SimRun {
@@ -99,7 +85,7 @@ private:
 
     const SimOptions& options_;
     std::ostream& out_;
-    GameRun run_;
+    Session run_;
     EventLog events_;
     Autopilot autopilot_;
     ScriptRecorder recorder_;
@@ -165,7 +151,7 @@ void SimRun::NoteScene() {
         // The screens of the scene left are gone with it.
         for (int s = 0; s < kScreens; ++s) {
             if (shown_[s]) {
-                events_.Write(run_, "screen-hidden", {{"screen", kScreenEvents[s]}});
+                events_.Write(run_, "screen-hidden", {{"screen", ToLogText(ScreenName(s))}});
             }
         }
         lastScene_ = &engine.ActiveScene();
@@ -197,7 +183,7 @@ void SimRun::NoteScreens(LevelsUIManager& ui, LevelsController& seq) {
             continue;
         }
         shown_[s] = on;
-        nlohmann::json fields = {{"screen", kScreenEvents[s]}, {"level", seq.currentLevel}};
+        nlohmann::json fields = {{"screen", ToLogText(ScreenName(s))}, {"level", seq.currentLevel}};
         if (!on) {
             events_.Write(run_, "screen-hidden", fields);
             continue;
@@ -210,7 +196,7 @@ void SimRun::NoteScreens(LevelsUIManager& ui, LevelsController& seq) {
             }
         }
         events_.Write(run_, "screen", fields);
-        if (EndsTheLevel(ScreenName(s))) {
+        if (IsEndScreen(ScreenName(s))) {
             NoteEnd(ScreenName(s), text, seq);
         }
     }
@@ -261,7 +247,6 @@ int SimRun::Run(SimSummary* summaryOut) {
         return 2;  // another game may have the folder: change nothing
     }
     if (!options_.recordPath.empty()) {
-        play::SetRecorder(&recorder_);
         run_.SetRecorder(&recorder_);
     }
     if (options_.script) {
@@ -300,7 +285,7 @@ int SimRun::Run(SimSummary* summaryOut) {
 int SimRun::Report(SimSummary* summaryOut, double wall) {
     bool outputLost = false;
     if (!options_.recordPath.empty()) {
-        play::SetRecorder(nullptr);
+        run_.SetRecorder(nullptr);
         if (!recorder_.Save(options_.recordPath)) {
             out_ << "could not write the recording to " << options_.recordPath << '\n';
             outputLost = true;

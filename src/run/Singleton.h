@@ -7,13 +7,16 @@
 // scene's managers use it, so each scene load brings fresh managers. First-wins registration
 // (MakeSingletonFirstWins) destroys the newcomer's own object instead: the run state uses it, so
 // the state carried from the menus survives a second start-up scene.
+//
+// Base is the component type the singleton derives from: Component, or an interface component
+// the singleton implements for code below it.
 
 #include "platform/core/Engine.h"
 
 namespace cl {
 
-template <class T>
-class Singleton : public Component {
+template <class T, class Base = Component>
+class Singleton : public Base {
 public:
     // The registered live instance (empty when none).
     static inline Ref<T> instance;
@@ -25,7 +28,7 @@ public:
         if (current == nullptr) {
             instance = self;
         } else if (current != self) {
-            engine().Destroy(&current->gameObject());
+            this->engine().Destroy(&current->gameObject());
             instance = self;
         }
     }
@@ -40,7 +43,7 @@ public:
     void SetShouldDestroyOnLoad(bool value) {
         shouldDestroyOnLoad = value;
         if (!value) {
-            engine().DontDestroyOnLoad(gameObject());
+            this->engine().DontDestroyOnLoad(this->gameObject());
         }
     }
 
@@ -53,7 +56,7 @@ protected:
         if (current == nullptr) {
             instance = self;
         } else if (current != self) {
-            engine().Destroy(&gameObject());
+            this->engine().Destroy(&this->gameObject());
         }
         SetShouldDestroyOnLoad(_shouldDestroyOnLoad);
     }

@@ -1,10 +1,11 @@
 #include "train/JunctionController.h"
 
-#include "level_ui/LevelsUIManager.h"
-#include "levels/JunctionType.h"
 #include "platform/physics/Collider.h"
 #include "platform/spline/SplineFollower.h"
+#include "platform/ui/Ui.h"
 #include "run/SceneController.h"
+#include "train/JunctionType.h"
+#include "train/LevelScreens.h"
 #include "train/TrainMessages.h"
 
 namespace cl {
@@ -42,17 +43,17 @@ void JunctionController::OnDestroy() {
 
 void JunctionController::Reset(bool resetSlider) {
     isJunction = false;
-    LevelsUIManager* ui = LevelsUIManager::instance.Get();
+    LevelScreens* ui = screens.Get();
     if (resetSlider) {
-        if (ui != nullptr && ui->turnSlider) {
-            ui->turnSlider->SetValue(0.0f);
+        if (Slider* slider = turnSlider.Get()) {
+            slider->SetValue(0.0f);
         }
         m_junctionType.m_turnDirection = TurnDirection::none;
         m_junctionType.turn_index = -1;
         shouldTurn = false;
     }
     if (ui != nullptr) {
-        ui->HideTurnAheadUI();
+        ui->HideTurnPrompt();
     }
 }
 
@@ -62,9 +63,9 @@ void JunctionController::OnTriggerEnter(Collider& other) {
         if (junction == nullptr) {
             Log::Error("JunctionController: the \"TurnIndicator\" marker '", other.name(),
                        "' has no JunctionType on it or its parents; no prompt shown");
-        } else if (LevelsUIManager* ui = LevelsUIManager::instance.Get()) {
-            ui->ShowTurnAheadUI(junction->m_junctionProperties.m_turnDirection ==
-                                TurnDirection::Left);
+        } else if (LevelScreens* ui = screens.Get()) {
+            ui->ShowTurnPrompt(junction->m_junctionProperties.m_turnDirection ==
+                               TurnDirection::Left);
         }
     }
     if (const JunctionType* junction = other.gameObject().GetComponent<JunctionType>()) {
@@ -103,7 +104,7 @@ void JunctionController::OnControlPointReached(ControlPointReachedArgs& e) {
         const std::optional<int> turn = ChooseJunctionTurn();
         if (!turn) {
             Log::Debug("CPindex:");
-            ShowGameOver(kForgotToTurnText, TypeName());
+            ShowGameOver(screens.Get(), kForgotToTurnText, TypeName());
             return;
         }
         const int index = *turn;

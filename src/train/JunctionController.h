@@ -17,13 +17,15 @@
 #include <optional>
 #include <vector>
 
-#include "levels/TurnDirection.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Event.h"
+#include "train/TurnDirection.h"
 
 namespace cl {
 
 class SplineFollower;
+class Slider;
+class LevelScreens;
 class ControlPointReachedArgs;
 class ControlPoint;
 
@@ -56,6 +58,10 @@ public:
     bool followDirection = false;  // the running step's route switch
     // Scene data: entering a junction zone arms the junction mode (see the header comment).
     bool junctionMode = false;
+    // Handed by the level's builder: the screens the prompt and a game over go to, and the
+    // player's turn slider.
+    Ref<LevelScreens> screens;
+    Ref<Slider> turnSlider;
 
 private:
     // Index of the other control point to follow.

@@ -5,9 +5,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "level_ui/LevelsUIManager.h"
-#include "levels/BusStopManager.h"
-#include "run/GameController.h"
+#include "train/BusStopManager.h"
+#include "train/LevelScreens.h"
 
 namespace cl {
 
@@ -172,11 +171,9 @@ Routine PassengersController::MoveIn(int index) {
         Move(index);
         if (passengersInCount >= count) {
             isInside = true;
-            LevelsUIManager* ui = LevelsUIManager::instance.Get();
+            LevelScreens* ui = screens.Get();
             if (ui != nullptr && !ui->hasLevelEnded()) {
-                if (GameObject* button = ui->CloseDoorButton.Get()) {
-                    button->SetActive(true);
-                }
+                ui->ShowDoorButton(DoorButton::Close, true);
             }
             gameObject().SetActive(false);  // ends this group's routines
         }
@@ -185,10 +182,7 @@ Routine PassengersController::MoveIn(int index) {
 }
 
 PassengersController* PassengersController::WaitingGroup() const {
-    GameController* game = GameController::instance.Get();
-    GameObject* environment = game != nullptr ? game->currentEnvironment() : nullptr;
-    BusStopManager* stops =
-        environment != nullptr ? environment->GetComponent<BusStopManager>() : nullptr;
+    const BusStopManager* stops = busStops.Get();
     GameObject* stop = stops != nullptr ? stops->currentBusStop() : nullptr;
     PassengersController* waiting =
         stop != nullptr ? stop->GetComponentInChildren<PassengersController>(true) : nullptr;

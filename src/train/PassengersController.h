@@ -21,6 +21,9 @@
 
 namespace cl {
 
+class BusStopManager;
+class LevelScreens;
+
 class PassengersController : public Component {
 public:
     std::string_view TypeName() const override { return "PassengersController"; }
@@ -56,6 +59,12 @@ public:
     int passengersOutCount = 0;
     bool shouldStartMoving = false;
     bool isBoarding = false;  // MoveToBus has begun: only now does the inside count anyone
+    // The environment's stops, handed by the train as the doors open: a riding group's waiting
+    // group is the one at the current stop.
+    Ref<BusStopManager> busStops;
+    // Handed by the level's builder: a waiting group that has boarded shows the close-door
+    // button there.
+    Ref<LevelScreens> screens;
 
 private:
     [[nodiscard]] int passengerCount() const;

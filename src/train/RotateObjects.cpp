@@ -1,7 +1,6 @@
 #include "train/RotateObjects.h"
 
 #include "platform/spline/SplineFollower.h"
-#include "run/GameController.h"
 
 namespace cl {
 
@@ -19,12 +18,7 @@ Routine RotateObjects::TurnForEnvironment() {
             co_await NextFrame{};
         }
     }
-    const GameController* game = GameController::instance.Get();
-    if (game == nullptr) {
-        Log::Error("RotateObjects '", name(), "': no GameController.instance; nothing turned");
-        co_return;
-    }
-    if (game->envNumber != kTurnedEnvironment) {
+    if (environmentNumber != kTurnedEnvironment) {
         co_return;
     }
     if (gameObject().childCount() == 0) {

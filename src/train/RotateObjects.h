@@ -22,6 +22,9 @@ public:
     Routine TurnForEnvironment();
 
     std::vector<Ref<GameObject>> ObjectsToRotate;  // scene data
+    // Scene data: the 1-based environment the assembly stands in. It runs only while that
+    // environment is the one shown.
+    int environmentNumber = 0;
     // Every follower on the object and its descendants, inactive ones included; collected on the
     // first frame.
     std::vector<Ref<SplineFollower>> m_SplineControllers;

@@ -1,9 +1,10 @@
 #include "train/SimpleTurnController.h"
 
-#include "level_ui/LevelsUIManager.h"
-#include "levels/TurnType.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/Ui.h"
+#include "train/LevelScreens.h"
 #include "train/TrainMessages.h"
+#include "train/TurnType.h"
 
 namespace cl {
 
@@ -12,15 +13,15 @@ void SimpleTurnController::Start() {
 }
 
 void SimpleTurnController::Reset(bool resetSlider) {
-    LevelsUIManager* ui = LevelsUIManager::instance.Get();
+    LevelScreens* ui = screens.Get();
     if (resetSlider) {
-        if (ui != nullptr && ui->turnSlider) {
-            ui->turnSlider->SetValue(0.0f);
+        if (Slider* slider = turnSlider.Get()) {
+            slider->SetValue(0.0f);
         }
         m_turnDirection = TurnDirection::none;
     }
     if (ui != nullptr) {
-        ui->HideTurnAheadUI();
+        ui->HideTurnPrompt();
     }
 }
 
@@ -30,7 +31,7 @@ void SimpleTurnController::OnTriggerEnter(Collider& other) {
         if (m_turnDirection == pressedTurnDirection) {
             Reset(false);
         } else {
-            ShowGameOver(kForgotToTurnText, TypeName());
+            ShowGameOver(screens.Get(), kForgotToTurnText, TypeName());
         }
     }
     if (other.CompareTag("SimpleTurn")) {
@@ -40,8 +41,8 @@ void SimpleTurnController::OnTriggerEnter(Collider& other) {
                        "' has no TurnType on it or its parents; no prompt shown");
             return;
         }
-        if (LevelsUIManager* ui = LevelsUIManager::instance.Get()) {
-            ui->ShowTurnAheadUI(prompt->m_turnDirection == TurnDirection::Left);
+        if (LevelScreens* ui = screens.Get()) {
+            ui->ShowTurnPrompt(prompt->m_turnDirection == TurnDirection::Left);
         }
     }
 }

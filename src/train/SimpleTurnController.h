@@ -7,10 +7,13 @@
 // "SimpleTurn" with a TurnType on it or a parent. The held direction is written every frame by the
 // drive controller.
 
-#include "levels/TurnDirection.h"
 #include "platform/core/Engine.h"
+#include "train/TurnDirection.h"
 
 namespace cl {
+
+class Slider;
+class LevelScreens;
 
 class SimpleTurnController : public Component {
 public:
@@ -31,6 +34,10 @@ public:
 
     TurnDirection pressedTurnDirection = TurnDirection::none;  // written every frame
     TurnDirection m_turnDirection = TurnDirection::none;       // the last check's expectation
+    // Handed by the level's builder: the screens the prompt and a game over go to, and the
+    // player's turn slider.
+    Ref<LevelScreens> screens;
+    Ref<Slider> turnSlider;
 };
 
 }  // namespace cl

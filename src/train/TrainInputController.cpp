@@ -7,13 +7,11 @@
 #include <string_view>
 
 #include "audio/SoundManager.h"
-#include "level_ui/LevelsUIManager.h"
-#include "levels/LevelsController.h"
 #include "platform/anim/Animator.h"
 #include "platform/spline/SplineFollower.h"
 #include "platform/ui/Ui.h"
-#include "run/GameController.h"
 #include "train/JunctionController.h"
+#include "train/LevelScreens.h"
 #include "train/PassengersController.h"
 #include "train/SimpleTurnController.h"
 
@@ -63,7 +61,6 @@ void TrainInputController::Start() {
 }
 
 Routine TrainInputController::StartRoutine() {
-    m_gameController = GameController::instance;
     m_soundManager = SoundManager::instance;
     if (!newSpline) {
         // The first step's set-up may name the track during this same frame.
@@ -98,15 +95,14 @@ Routine TrainInputController::StartRoutine() {
 
     m_Animator = GetComponent<Animator>();
     TakeFollowerParts();
-    LevelsUIManager* ui = LevelsUIManager::instance.Get();
-    if (ui == nullptr) {
+    if (!screens) {
         Log::Error("TrainInputController '", name(),
-                   "': no LevelsUIManager.instance; the train takes no input");
+                   "': no level screens were handed to it; the train takes no input");
         co_return;
     }
-    speedSlider = ui->speedSlider;
-    turnSlider = ui->turnSlider;
-    GameObject* readOut = ui->YourSpeedUI.Get();
+    speedSlider = controls.speed;
+    turnSlider = controls.turn;
+    GameObject* readOut = controls.speedReadOut.Get();
     YourSpeedText = readOut != nullptr ? readOut->GetComponentInChildren<Text>() : nullptr;
     started_ = true;
 }
@@ -133,7 +129,7 @@ void TrainInputController::TakeFollowerParts() {
 }
 
 void TrainInputController::Update() {
-    const LevelsUIManager* ui = LevelsUIManager::instance.Get();
+    const LevelScreens* ui = screens.Get();
     if (ui != nullptr && ui->hasLevelEnded()) {
         StandStill();
         return;
@@ -223,6 +219,7 @@ void TrainInputController::OpenTrainDoors() {
     }
     for (const Ref<PassengersController>& group : groups) {
         if (PassengersController* g = group.Get()) {
+            g->busStops = busStops;  // where the group finds who boards after it
             g->MoveOutOfBus();
         }
     }
@@ -230,22 +227,14 @@ void TrainInputController::OpenTrainDoors() {
 
 void TrainInputController::CloseTrainDoors() {
     isBrakePressed = false;
-    LevelsUIManager* ui = LevelsUIManager::instance.Get();
-    if (ui != nullptr && ui->OpenDoorButton) {
-        ui->OpenDoorButton->SetActive(true);
+    if (LevelScreens* ui = screens.Get()) {
+        ui->ShowDoorButton(DoorButton::Open, true);
     }
     Animator* anim = m_Animator ? m_Animator.Get() : GetComponent<Animator>();
     if (anim != nullptr) {
         anim->SetBool("ShouldOpen", false);
     }
-    GameController* game = GameController::instance.Get();
-    LevelsController* levels = game != nullptr ? game->m_levelController.Get() : nullptr;
-    if (levels == nullptr) {
-        Log::Error("TrainInputController '", name(),
-                   "': no GameController.instance.m_levelController to end the stop step");
-        return;
-    }
-    levels->ChangeTask();
+    onDoorsClosed.Invoke();
 }
 
 // --- Speed model --------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Event.h"
 
 namespace cl {
 
@@ -30,7 +31,8 @@ class Animator;
 class SplineFollower;
 class Spline;
 class SoundManager;
-class GameController;
+class BusStopManager;
+class LevelScreens;
 class JunctionController;
 class SimpleTurnController;
 
@@ -47,7 +49,8 @@ public:
 
     // --- Lifecycle ------------------------------------------------------------------------------
     // Starts the start routine: the followers are put on newSpline and waited for, then the
-    // sliders, read-out, animator and sound manager are taken. Until then Update does nothing.
+    // handed controls (sliders and read-out), the animator and the sound manager are taken. Until
+    // then Update does nothing.
     void Start() override;
     Routine StartRoutine();
     // The per-frame step; does nothing while the speed slider is missing or hidden, and keeps the
@@ -61,9 +64,11 @@ public:
     // put at _newPos + 25 and the trailing one at _newPos, and both are applied at once.
     [[nodiscard]] Routine SetPosition(float _newPos);
     void ApplyBrake(bool isPressed) { isBrakePressed = isPressed; }
-    // Doors open, then every active passenger group on the train starts alighting.
+    // Doors open, then every active passenger group on the train starts alighting, handed
+    // busStops to find the group that boards.
     void OpenTrainDoors();
-    // Brake released, open-door button shown, doors closed, then the step ends (ChangeTask).
+    // Brake released, open-door button shown, doors closed, then onDoorsClosed (the running step
+    // ends on it).
     void CloseTrainDoors();
     void UpdateForwardSpeed();
     void UpdateReverseSpeed();
@@ -73,6 +78,16 @@ public:
     [[nodiscard]] static size_t DampingIndex(float speed);
 
     // --- Scene data and state -------------------------------------------------------------------
+    // The player's controls, handed by the level's builder; taken into speedSlider, turnSlider
+    // and YourSpeedText once the start routine has the followers ready.
+    struct DrivingControls {
+        Ref<Slider> speed;
+        Ref<Slider> turn;
+        Ref<GameObject> speedReadOut;  // carries the read-out text among its children
+    };
+    DrivingControls controls;
+    // Handed by the level's builder: whether the level has ended, and the open-door button.
+    Ref<LevelScreens> screens;
     Ref<Slider> speedSlider;
     Ref<Slider> turnSlider;
     float PrevSpeed = 0.0f;
@@ -90,6 +105,10 @@ public:
     Ref<SoundManager> m_soundManager;
     Ref<Spline> newSpline;
     bool isBrakePressed = false;
+    // The environment's stops, handed by each step as it starts.
+    Ref<BusStopManager> busStops;
+    // Raised, synchronously, once the doors have been told to close.
+    Event<> onDoorsClosed;
 
     // Whether the start routine has finished (the train reacts to input from then on).
     [[nodiscard]] bool isStarted() const { return started_; }
@@ -108,7 +127,6 @@ private:
     void UpdateReadOut();
     [[nodiscard]] SplineFollower* Leader() const;
 
-    Ref<GameController> m_gameController;
     std::vector<FollowerParts> parts_;  // rebuilt when m_SplineControllers changes
     bool started_ = false;
     bool missingFollowerLogged_ = false;

@@ -1,22 +1,15 @@
 #include "train/TrainMessages.h"
 
-#include <string>
-
-#include "level_ui/LevelsUIManager.h"
+#include "train/LevelScreens.h"
 
 namespace cl {
 
-void ShowGameOver(std::string_view reason, std::string_view reporter) {
-    LevelsUIManager* ui = LevelsUIManager::instance.Get();
-    if (ui == nullptr) {
-        Log::Error(reporter, ": no LevelsUIManager.instance to show the game over ", reason);
+void ShowGameOver(LevelScreens* screens, std::string_view reason, std::string_view reporter) {
+    if (screens == nullptr) {
+        Log::Error(reporter, ": no level screens to show the game over ", reason);
         return;
     }
-    if (ui->hasLevelEnded()) {
-        return;  // the level already ended; its screen and message stand
-    }
-    ui->LockScreens(ScreenName::GameOverScreen, false);
-    ui->SetGameOverText(std::string(reason));
+    screens->EndLevel(LevelOutcome::GameOver, reason);
 }
 
 }  // namespace cl

@@ -1,9 +1,7 @@
 #include "train/TriggerController.h"
 
-#include "level_ui/LevelsUIManager.h"
-#include "levels/LevelsController.h"
 #include "platform/physics/Collider.h"
-#include "run/GameController.h"
+#include "train/LevelScreens.h"
 #include "train/TrainInputController.h"
 #include "train/TrainMessages.h"
 
@@ -15,15 +13,10 @@ void TriggerController::Start() {
         Log::Error("TriggerController '", name(),
                    "': no TrainInputController on its object or parents; stops never complete");
     }
-    m_levelsUIManager = LevelsUIManager::instance;
 }
 
 void TriggerController::SetSlowDownShown(bool shown) {
-    LevelsUIManager* ui = m_levelsUIManager.Get();
-    if (ui == nullptr) {
-        return;
-    }
-    if (GameObject* warning = ui->SlowDownUI.Get()) {
+    if (GameObject* warning = slowDownWarning.Get()) {
         warning->SetActive(shown);
     }
 }
@@ -51,15 +44,7 @@ void TriggerController::OnTriggerStay(Collider& other) {
         Log::Error("TriggerController: the \"Parking\" zone '", other.name(),
                    "' has no parent; the zone itself was hidden");
     }
-    GameController* game = GameController::instance.Get();
-    LevelsController* levels = game != nullptr ? game->m_levelController.Get() : nullptr;
-    if (levels == nullptr) {
-        Log::Error(
-            "TriggerController: no GameController.instance.m_levelController to end the "
-            "stop step");
-        return;
-    }
-    levels->ChangeTask();
+    onStoppedInZone.Invoke();
 }
 
 void TriggerController::OnTriggerExit(Collider& other) {
@@ -67,7 +52,7 @@ void TriggerController::OnTriggerExit(Collider& other) {
         return;
     }
     SetSlowDownShown(false);
-    ShowGameOver(kDidNotStopText, TypeName());
+    ShowGameOver(m_levelsUIManager.Get(), kDidNotStopText, TypeName());
 }
 
 }  // namespace cl

@@ -5,12 +5,22 @@
 
 #include <glm/geometric.hpp>
 
+#include "level_ui/LevelsUIManager.h"
 #include "level_ui/ShippedLevel.h"
+#include "levels/DrivingTaskController.h"
+#include "levels/GameController.h"
+#include "levels/LevelsController.h"
+#include "levels/PickingTaskController.h"
+#include "levels/Timer.h"
 #include "platform/camera/VehicleCamera.h"
 #include "platform/ui/Ui.h"
 #include "play/Controls.h"
-#include "run/GameController.h"
 #include "support/GameScenes.h"
+#include "train/JunctionController.h"
+#include "train/PassengersController.h"
+#include "train/SimpleTurnController.h"
+#include "train/TrainInputController.h"
+#include "train/TriggerController.h"
 
 namespace cl {
 namespace {
@@ -18,6 +28,58 @@ namespace {
 using testing::LevelScene;
 using testing::LevelSceneSpec;
 using LevelBuild = testing::LevelSceneTest;
+
+// The rules never look the screens up: a rule the builder forgot would silently show no prompt,
+// no door button and no game over.
+TEST_F(LevelBuild, EveryRuleIsHandedTheScreensAndTheControlsItUses) {
+    LevelScene& s = LoadLevel();
+    const LevelScreens* ui = s.ui.Get();
+    ASSERT_NE(ui, nullptr);
+    int rules = 0;
+    const auto handed = [&](const auto& screens, const char* what) {
+        ++rules;
+        EXPECT_EQ(screens.Get(), ui) << what;
+    };
+    for (int i = 0; i < s.scene->rootCount(); ++i) {
+        GameObject& root = *s.scene->GetRoot(i);
+        for (auto* drive : root.GetComponentsInChildren<TrainInputController>(true)) {
+            handed(drive->screens, "TrainInputController");
+            EXPECT_EQ(drive->controls.speed.Get(), s.ui->speedSlider.Get());
+            EXPECT_EQ(drive->controls.turn.Get(), s.ui->turnSlider.Get());
+            EXPECT_EQ(drive->controls.speedReadOut.Get(), s.ui->YourSpeedUI.Get());
+        }
+        for (auto* junction : root.GetComponentsInChildren<JunctionController>(true)) {
+            handed(junction->screens, "JunctionController");
+            EXPECT_EQ(junction->turnSlider.Get(), s.ui->turnSlider.Get());
+        }
+        for (auto* turn : root.GetComponentsInChildren<SimpleTurnController>(true)) {
+            handed(turn->screens, "SimpleTurnController");
+            EXPECT_EQ(turn->turnSlider.Get(), s.ui->turnSlider.Get());
+        }
+        for (auto* sensor : root.GetComponentsInChildren<TriggerController>(true)) {
+            handed(sensor->m_levelsUIManager, "TriggerController");
+            EXPECT_EQ(sensor->slowDownWarning.Get(), s.ui->SlowDownUI.Get());
+        }
+        for (auto* group : root.GetComponentsInChildren<PassengersController>(true)) {
+            handed(group->screens, "PassengersController");
+        }
+        for (auto* step : root.GetComponentsInChildren<DrivingTaskController>(true)) {
+            handed(step->m_LevelsUIManager, "DrivingTaskController");
+        }
+        for (auto* step : root.GetComponentsInChildren<PickingTaskController>(true)) {
+            handed(step->m_LevelsUIManager, "PickingTaskController");
+        }
+        for (auto* levels : root.GetComponentsInChildren<LevelsController>(true)) {
+            handed(levels->screens, "LevelsController");
+        }
+        for (auto* timer : root.GetComponentsInChildren<Timer>(true)) {
+            handed(timer->screens, "Timer");
+        }
+    }
+    // One train with two followers, its sensor, riders and waiting groups, steps, the sequencer
+    // and the timer: far more than a handful.
+    EXPECT_GT(rules, 10);
+}
 
 TEST_F(LevelBuild, AnEnvironmentWithoutTrafficKeepsTheAmbienceMuted) {
     // Environment 2 is given no traffic; environment 1 keeps its traffic. Environment 3 is quiet

@@ -9,12 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "content/SceneBuilders.h"
+#include "levels/GameController.h"
 #include "platform/prefs/PrefStore.h"
 #include "play/Autopilot.h"
 #include "play/Controls.h"
 #include "play/Session.h"
 #include "play/Simulator.h"
-#include "run/GameController.h"
 #include "run/PlayerController.h"
 #include "run/PrefKeys.h"
 #include "support/EngineFixture.h"

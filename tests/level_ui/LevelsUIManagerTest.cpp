@@ -33,6 +33,42 @@ TEST_F(Screens, LockScreensLaysAScreenOverOthersOrShowsItAlone) {
     EXPECT_FALSE(s.Showing(ScreenName::LastLevelCompleteScreen));
 }
 
+TEST_F(Screens, EachOutcomeEndsTheLevelOnItsScreenOnce) {
+    const struct {
+        LevelOutcome outcome;
+        ScreenName screen;
+        bool rateUsStays;  // the others are left as they are rather than hidden
+    } cases[] = {
+        {LevelOutcome::Completed, ScreenName::LevelCompleteScreen, true},
+        {LevelOutcome::LastCompleted, ScreenName::LastLevelCompleteScreen, false},
+        {LevelOutcome::TimesUp, ScreenName::TimesUpScreen, false},
+        {LevelOutcome::GameOver, ScreenName::GameOverScreen, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToLogText(c.screen));
+        LevelScene& s = LoadLevel();
+        LevelScreens& screens = *s.ui.Get();
+        screens.AskForRating();
+        ASSERT_FALSE(screens.hasLevelEnded());
+        EXPECT_STREQ(screens.EndedOnText(), "none");
+        screens.EndLevel(c.outcome, "\"WHY\"");
+        EXPECT_TRUE(screens.hasLevelEnded());
+        EXPECT_STREQ(screens.EndedOnText(), ToLogText(c.screen));
+        // The level keeps its end; the screens show it.
+        EXPECT_EQ(s.levels->levelEnd.outcome, c.outcome);
+        EXPECT_EQ(s.levels->levelEnd.reason, s.ui->GameOverReason());
+        EXPECT_TRUE(s.Showing(c.screen));
+        EXPECT_EQ(s.Showing(ScreenName::RateUsScreen), c.rateUsStays);
+        EXPECT_EQ(s.ui->GameOverReason(), c.outcome == LevelOutcome::GameOver ? "\"WHY\"" : "");
+        // A later game over, with another reason, changes nothing.
+        screens.EndLevel(LevelOutcome::GameOver, "\"LATER\"");
+        EXPECT_STREQ(screens.EndedOnText(), ToLogText(c.screen));
+        EXPECT_EQ(s.levels->levelEnd.outcome, c.outcome);
+        EXPECT_NE(s.ui->GameOverReason(), "\"LATER\"");
+        EXPECT_EQ(s.Showing(ScreenName::GameOverScreen), c.outcome == LevelOutcome::GameOver);
+    }
+}
+
 TEST_F(Screens, LockScreensNoneHidesEverythingAndPlaysNothing) {
     LevelScene& s = LoadLevel();
     s.ui->LockScreens(ScreenName::PauseScreen, false);

@@ -8,10 +8,10 @@
 #include <functional>
 
 #include "level_ui/ShippedLevel.h"
+#include "levels/GameController.h"
 #include "platform/camera/VehicleCamera.h"
 #include "platform/ui/Ui.h"
 #include "play/Controls.h"
-#include "run/GameController.h"
 #include "run/PlayerController.h"
 #include "train/TrainInputController.h"
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "levels/GameController.h"
 #include "levels/LevelsController.h"
 #include "levels/Timer.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/spline/SplineFollower.h"
 #include "play/Controls.h"
-#include "run/GameController.h"
 #include "run/PlayerController.h"
 #include "run/PrefKeys.h"
 #include "train/TrainInputController.h"

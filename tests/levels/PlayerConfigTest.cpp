@@ -3,6 +3,7 @@
 // way of travel.
 
 #include "support/TrainScenes.h"
+#include "train/TriggerController.h"
 
 namespace cl {
 namespace {
@@ -167,6 +168,36 @@ TEST_F(StepSetUp, AMissingDestinationIsReportedAndTheRestIsStillSetUp) {
         << "stop 1 is not this step's stop, so its marker is not turned";
     EXPECT_EQ(w.drive->direction, -1.0f);
     EXPECT_EQ(w.view->rotationPoints[0]->parent(), &w.rear->gameObject());
+}
+
+TEST_F(StepSetUp, TheRunningStepAloneListensToTheTrainAndEachWordEndsOneStep) {
+    TrainSceneSpec layout;
+    layout.steps = {DrivingStep(1, 50.0f), PickingStep(1), DrivingStep(1), PickingStep(1)};
+    TrainWorld& w = LoadTrainLevel(layout);
+    auto* sensor = w.sensor->GetComponent<TriggerController>();
+    ASSERT_NE(sensor, nullptr);
+    const Level& steps = level().levels->m_level;
+    ASSERT_EQ(steps.currentTaskNo, 0);
+    // Either word ends whichever step runs, as the sequencer's one entry point always did.
+    const struct {
+        bool doors;
+        int stepAfter;
+    } words[] = {{false, 1}, {true, 2}, {true, 3}};
+    for (const auto& word : words) {
+        EXPECT_EQ(w.drive->onDoorsClosed.Count(), 1u) << "one listener: the running step";
+        EXPECT_EQ(sensor->onStoppedInZone.Count(), 1u);
+        if (word.doors) {
+            w.drive->onDoorsClosed.Invoke();
+        } else {
+            sensor->onStoppedInZone.Invoke();
+        }
+        EXPECT_EQ(steps.currentTaskNo, word.stepAfter);
+    }
+    sensor->onStoppedInZone.Invoke();  // ends the last step: the level is complete
+    EXPECT_TRUE(steps.areAllTasksComplete());
+    EXPECT_EQ(w.drive->onDoorsClosed.Count(), 0u) << "no step runs, so nobody listens";
+    EXPECT_EQ(sensor->onStoppedInZone.Count(), 0u);
+    EXPECT_EQ(w.drive->busStops.Get(), w.manager.Get()) << "each step hands the train its stops";
 }
 
 TEST_F(StepSetUp, WithoutAGameControllerTheStepDoesNothing) {

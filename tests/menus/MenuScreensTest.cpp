@@ -561,12 +561,12 @@ TEST_F(MenuScreens, KeysKeepTheOnePressRulesAndAreRecordedAsClicks) {
     Store({{PrefKeys::UserConsent, 1}});
     Open("VehicleSelection");
     play::ScriptRecorder recorder;
-    play::SetRecorder(&recorder);
+    play::SetRecorder(engine(), &recorder);
     // Enter and Esc in one frame: play asked for its scene first, so back does nothing.
     EXPECT_TRUE(play::Confirm(engine()));
     EXPECT_TRUE(play::Back(engine()));
     EXPECT_TRUE(play::Confirm(engine()));
-    play::SetRecorder(nullptr);
+    play::SetRecorder(engine(), nullptr);
     ASSERT_TRUE(StepUntil("LevelSelection"));
     Step(30);
     EXPECT_EQ(engine().ActiveScene().name(), "LevelSelection");

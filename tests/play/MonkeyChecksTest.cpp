@@ -8,6 +8,7 @@
 
 #include "content/SceneBuilders.h"
 #include "level_ui/LevelsUIManager.h"
+#include "levels/GameController.h"
 #include "platform/ads/AdService.h"
 #include "platform/audio/Audio.h"
 #include "platform/prefs/PrefStore.h"
@@ -15,9 +16,8 @@
 #include "platform/ui/Ui.h"
 #include "play/Autopilot.h"
 #include "play/Controls.h"
-#include "play/GameRun.h"
 #include "play/MonkeyChecks.h"
-#include "run/GameController.h"
+#include "play/Session.h"
 #include "run/PlayerController.h"
 #include "run/PrefKeys.h"
 #include "run/SceneController.h"
@@ -82,7 +82,7 @@ private:
         return o;
     }
     testing::TempDir dir_;
-    GameRun run_;
+    Session run_;
     std::optional<MonkeyChecks> checks_;
     Log::Sink previous_;
     bool booted_ = false;

@@ -19,6 +19,23 @@ namespace {
 
 using testing::TempDir;
 
+// The window stamps its player's input rounded down to the millisecond and the controls stamp
+// theirs unrounded: a recording that holds both still reads back, each command no earlier than
+// the one before it.
+TEST(ScriptRecord, ACommandStampedBeforeTheLastOneIsRecordedAtTheLastOnesTime) {
+    ScriptRecorder recorder;
+    recorder.Record(1.0166667, "speed", "2.000");
+    recorder.Record(1.016, "click", "PauseButton");  // the same step, rounded down
+    recorder.Record(1.05, "camera");
+    ScriptParseError error{};
+    const auto commands = ParseScript(recorder.Text(), error);
+    ASSERT_TRUE(commands) << error.message;
+    ASSERT_EQ(commands->size(), 3u);
+    EXPECT_EQ((*commands)[1].verb, "click");
+    EXPECT_EQ((*commands)[1].time, (*commands)[0].time);
+    EXPECT_DOUBLE_EQ((*commands)[2].time, 1.05);
+}
+
 TEST(ScriptParse, SpeedNumbersAreCheckedWholeAndFinite) {
     struct Case {
         const char* text;

@@ -19,23 +19,23 @@
 #include <string>
 #include <vector>
 
-#include "levels/BusStopManager.h"
 #include "levels/DrivingTaskController.h"
-#include "levels/JunctionType.h"
 #include "levels/ParkingParentDetection.h"
 #include "levels/PickingTaskController.h"
 #include "levels/PlayerConfig.h"
-#include "levels/TurnType.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/spline/SplineFollower.h"
 #include "support/GameScenes.h"
+#include "train/BusStopManager.h"
 #include "train/JunctionController.h"
+#include "train/JunctionType.h"
 #include "train/PassengerInsideDetection.h"
 #include "train/PassengersController.h"
 #include "train/SimpleTurnController.h"
 #include "train/TrainInputController.h"
 #include "train/TriggerController.h"
+#include "train/TurnType.h"
 
 namespace cl::testing {
 

@@ -2,7 +2,6 @@
 
 #include "platform/render/Renderer.h"
 #include "platform/spline/SplineFollower.h"
-#include "run/GameController.h"
 #include "support/EngineFixture.h"
 #include "train/RotateObjects.h"
 #include "train/WaterMovement.h"
@@ -41,8 +40,6 @@ class EnvironmentTurn : public testing::EngineTest {
 protected:
     void Build(int environment, bool followerReady) {
         engine.LoadSceneNow("Assembly", [&](Scene& scene) {
-            scene.CreateRoot("GameController")->AddComponent<GameController>()->envNumber =
-                environment;
             auto* spline = scene.CreateRoot("Track")->AddComponent<Spline>();
             spline->SetControlPoints({{0, 0, 0}, {0, 0, 100}});
             track = spline;
@@ -58,6 +55,7 @@ protected:
             turned->transform().SetLocalPosition({2.0f, 0.0f, 0.0f});
             rotate = assembly->AddComponent<RotateObjects>();
             rotate->ObjectsToRotate = {turned};
+            rotate->environmentNumber = environment;
         });
     }
     Ref<Spline> track;

@@ -278,7 +278,7 @@ bool Window::StartGame(std::string& error) {
         autopilot_ = std::make_unique<play::Autopilot>(ao);
         if (recording()) {
             // The autopilot's controls are the session's input: record them like a player's.
-            play::SetRecorder(&recorder_.script());
+            play::SetRecorder(*engine_, &recorder_.script());
         }
     }
     return true;
@@ -735,7 +735,7 @@ int Window::Finish() {
     if (o_.checkWidgets && overlays_.mismatch() == nullptr) {
         Log::Info("Widget check: ", overlays_.checkedFrames(), " frames compared, none differ");
     }
-    play::SetRecorder(nullptr);
+    play::SetRecorder(*engine_, nullptr);
     if (recording() && !std::as_const(recorder_).script().Save(o_.record)) {
         exitStatus_ = 1;
     }

@@ -22,7 +22,8 @@ constexpr const char* kScrollRight = "ScrollRight";
 }  // namespace
 
 void InputMapper::NudgeSpeed(int direction) {
-    if (play::NudgeSpeed(engine_, float(direction)) && recorder_ != nullptr) {
+    if (play::NudgeSpeed(engine_, float(direction)) && recorder_ != nullptr &&
+        !play::IsRecording(engine_)) {
         recorder_->SpeedChanged(Now());
     }
 }

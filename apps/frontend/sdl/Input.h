@@ -22,6 +22,7 @@
 
 #include "InputRecorder.h"
 #include "platform/core/Engine.h"
+#include "play/Controls.h"
 #include "sdl/Gamepad.h"
 #include "sdl/KeyBindings.h"
 #include "widgets/AdOverlay.h"
@@ -83,8 +84,10 @@ private:
         return CanvasMapping::ForWindow(windowSize_.x, windowSize_.y).ToReference(windowPoint);
     }
     [[nodiscard]] double Now() const { return double(engine_.time().unscaledTime); }
+    // The controls record themselves while the engine records them (the autopilot's sessions):
+    // then the mapper leaves it to them, so a key is written once.
     void Record(std::string verb, std::string argument = {}) {
-        if (recorder_ != nullptr) {
+        if (recorder_ != nullptr && !play::IsRecording(engine_)) {
             recorder_->Key(Now(), std::move(verb), std::move(argument));
         }
     }

@@ -48,15 +48,25 @@ struct PhaseList {
     std::vector<uint64_t> live;
     [[nodiscard]] bool IsLive(size_t i) const { return (live[i / 64] >> (i % 64)) & 1; }
 };
+// The per-frame hooks a component can take part in, in the order a frame runs them. Each names
+// one of the engine's phase lists, a component's place in it and its bit in the phase mask.
+enum class Phase : uint8_t {
+    FixedUpdate = 0,
+    Update = 1,
+    LateUpdate = 2,
+    OnGUI = 3,
+};
+inline constexpr int kPhaseCount = 4;
+
 struct PhaseHooks {
-    PhaseRun run[4];  // FixedUpdate, Update, LateUpdate, OnGUI
+    PhaseRun run[kPhaseCount];  // by Phase
 };
 
 enum PhaseBits : uint8_t {
-    kPhaseFixedUpdate = 1 << 0,
-    kPhaseUpdate = 1 << 1,
-    kPhaseLateUpdate = 1 << 2,
-    kPhaseOnGUI = 1 << 3,
+    kPhaseFixedUpdate = 1 << int(Phase::FixedUpdate),
+    kPhaseUpdate = 1 << int(Phase::Update),
+    kPhaseLateUpdate = 1 << int(Phase::LateUpdate),
+    kPhaseOnGUI = 1 << int(Phase::OnGUI),
 };
 
 class Component : public Object {
@@ -146,7 +156,7 @@ private:
     // destruction) does not search the engine's list for a component that has none.
     uint32_t routineCount_ = 0;
     uint64_t creationOrder_ = 0;  // set by the engine; orders Start like every other phase
-    uint32_t phaseIndex_[4] = {0, 0, 0, 0};  // position in each phase list it belongs to
+    uint32_t phaseIndex_[kPhaseCount] = {};  // position in each phase list it belongs to
     // Held apart: few components take messages, and every frame's walk streams through the
     // component blocks, so what most never use should not widen them.
     std::unique_ptr<std::vector<std::pair<std::string, std::function<void()>>>> messages_;

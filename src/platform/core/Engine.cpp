@@ -85,7 +85,7 @@ void Engine::Step(float dt) {
         // Inside a physics step the step is the frame's time, as code written there expects.
         const float frameDelta = time_.deltaTime;
         time_.deltaTime = float(fixedDt);
-        RunPhase(0);
+        RunPhase(Phase::FixedUpdate);
         for (size_t i = 0; i < systems_.size(); ++i) {
             systems_[i].second->OnFixedStep();
         }
@@ -104,11 +104,11 @@ void Engine::Step(float dt) {
     }
     messageBatch_.clear();
 
-    RunPhase(1);
+    RunPhase(Phase::Update);
     RunTimedCalls();
     RunRoutines();
-    RunPhase(2);
-    RunPhase(3);
+    RunPhase(Phase::LateUpdate);
+    RunPhase(Phase::OnGUI);
     DestroyPending();
     CompactRoutines();
     if (phasesDirty_) {
@@ -145,11 +145,11 @@ void Engine::RunStarts() {
     startBatch_.clear();
 }
 
-void Engine::RunPhase(int phase) {
+void Engine::RunPhase(Phase phase) {
     // Components listed during the phase wait for the next frame, so the length is taken once; the
     // list only grows meanwhile (removal leaves a null until the frame ends), so every index below
     // it stays valid even when the storage moves.
-    PhaseList& list = phases_[phase];
+    PhaseList& list = phases_[int(phase)];
     const size_t n = list.entries.size();
     for (size_t i = 0; i < n;) {
         // Read again at every entry: a hook may have enabled or disabled any component.
@@ -165,7 +165,7 @@ void Engine::RunPhase(int phase) {
 
 void Engine::RegisterComponent(Component& c, const PhaseHooks& hooks) {
     c.creationOrder_ = ++nextCreationOrder_;
-    for (int p = 0; p < 4; ++p) {
+    for (int p = 0; p < kPhaseCount; ++p) {
         if (c.phases_ & (1 << p)) {
             PhaseList& list = phases_[p];
             const size_t index = list.entries.size();
@@ -181,7 +181,7 @@ void Engine::RegisterComponent(Component& c, const PhaseHooks& hooks) {
 
 void Engine::SyncLive(Component& c) {
     const bool on = c.onEnableCalled_ && c.started_;
-    for (int p = 0; p < 4; ++p) {
+    for (int p = 0; p < kPhaseCount; ++p) {
         if (c.phases_ & (1 << p)) {
             const uint32_t i = c.phaseIndex_[p];
             const uint64_t bit = uint64_t(1) << (i % 64);
@@ -192,7 +192,7 @@ void Engine::SyncLive(Component& c) {
 }
 
 void Engine::UnlistComponent(Component& c) {
-    for (int p = 0; p < 4; ++p) {
+    for (int p = 0; p < kPhaseCount; ++p) {
         PhaseList& list = phases_[p];
         const uint32_t i = c.phaseIndex_[p];
         if ((c.phases_ & (1 << p)) && i < list.entries.size() && list.entries[i].component == &c) {
@@ -205,7 +205,7 @@ void Engine::UnlistComponent(Component& c) {
 }
 
 void Engine::CompactPhases() {
-    for (int p = 0; p < 4; ++p) {
+    for (int p = 0; p < kPhaseCount; ++p) {
         PhaseList& list = phases_[p];
         std::erase_if(list.entries, [](const PhaseEntry& e) { return e.component == nullptr; });
         list.live.assign((list.entries.size() + 63) / 64, 0);

@@ -153,7 +153,9 @@ public:
     void CancelInvoke(const Component& owner, std::string_view name);  // empty name: all
     void UnlistComponent(Component& c);
     [[nodiscard]] int runningRoutineCount() const;
-    [[nodiscard]] size_t phaseListSize(int phase) const { return phases_[phase].entries.size(); }
+    [[nodiscard]] size_t phaseListSize(Phase phase) const {
+        return phases_[int(phase)].entries.size();
+    }
 
 private:
     struct BuildEntry {
@@ -184,7 +186,7 @@ private:
     void RefreshRoots(Scene& scene);
     void UnloadScene(Scene& scene);
     void RunStarts();
-    void RunPhase(int phase);
+    void RunPhase(Phase phase);
     void RunTimedCalls();
     void RunRoutines();
     void ResumeRoutine(size_t index);
@@ -219,7 +221,7 @@ private:
     // One list per phase, in creation order (see PhaseList). The walk reads the live bits instead
     // of each component's flags, so a component that does not run costs next to nothing and one
     // that runs costs only what its hook touches.
-    PhaseList phases_[4];
+    PhaseList phases_[kPhaseCount];  // by Phase
     bool phasesDirty_ = false;
     uint64_t nextCreationOrder_ = 0;
     // Components waiting for Start, with their creation order.

@@ -160,6 +160,36 @@ TEST_F(InputTest, HeldSpeedKeysActAtTheirOwnRateAndReplayExactly) {
     }
 }
 
+// With the autopilot the window records the controls at the engine (play::SetRecorder), and the
+// player's keys go through those same controls: each press is written once, or a replay would
+// pause and resume again at once.
+TEST_F(InputTest, KeysAreRecordedOnceWhileTheControlsAreRecordedAtTheEngine) {
+    LevelInput live(dir.path() / "live");
+    ASSERT_TRUE(live.booted);
+    play::SetRecorder(live.engine(), &live.recorder.script());
+    for (SDL_Keycode key : {SDLK_v, SDLK_UP, SDLK_SPACE, SDLK_ESCAPE}) {
+        live.Send(Key(key, true));
+        live.Step();
+        live.Send(Key(key, false));
+        live.Step();
+    }
+    play::SetRecorder(live.engine(), nullptr);
+    play::ScriptParseError error{};
+    const auto commands = play::ParseScript(live.recorder.script().Text(), error);
+    ASSERT_TRUE(commands) << error.message;
+    const struct {
+        const char* verb;
+        int times;
+    } expected[] = {{"camera", 1}, {"speed", 1}, {"brake", 2}, {"pause", 1}};
+    for (const auto& e : expected) {
+        int times = 0;
+        for (const play::ScriptCommand& c : *commands) {
+            times += c.verb == e.verb ? 1 : 0;
+        }
+        EXPECT_EQ(times, e.times) << e.verb << " in\n" << live.recorder.script().Text();
+    }
+}
+
 // The brake held by Space or by a controller is the game's brake and looks pressed; let go, it is
 // neither.
 TEST_F(InputTest, BrakeHeldByAKeyOrAControllerLooksPressed) {

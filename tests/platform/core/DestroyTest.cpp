@@ -61,7 +61,7 @@ TEST_F(DestroyTest, DisablesTopDownThenDestroysChildrenBeforeParents) {
         (Entries{"Root.OnDisable", "A.OnDisable", "A1.OnDisable", "B.OnDisable", "A1.OnDestroy",
                  "A.OnDestroy", "B.OnDestroy", "Off.OnDestroy", "Root.OnDestroy"}));
     EXPECT_EQ(engine.ActiveScene().rootCount(), 0);
-    EXPECT_EQ(engine.phaseListSize(1), 0u);
+    EXPECT_EQ(engine.phaseListSize(Phase::Update), 0u);
 }
 
 TEST_F(DestroyTest, DestroyingAComponentLeavesItsObjectAndNeighbours) {
@@ -145,10 +145,11 @@ TEST_F(DestroyTest, AComponentAddedWhileItsObjectIsDestroyedNeverRunsAgain) {
         RecordedChild(&self.gameObject(), "Late");
     });
     StepFrames(1);
-    const size_t listed = engine.phaseListSize(1);
+    const size_t listed = engine.phaseListSize(Phase::Update);
     engine.Destroy(&r->gameObject());
     StepFrames(1);
-    EXPECT_EQ(engine.phaseListSize(1), listed - 1) << "nothing dead stays in the update list";
+    EXPECT_EQ(engine.phaseListSize(Phase::Update), listed - 1)
+        << "nothing dead stays in the update list";
     journal->Take();
     StepFrames(2);
     EXPECT_TRUE(journal->entries().empty());

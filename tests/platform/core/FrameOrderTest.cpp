@@ -193,10 +193,10 @@ TEST_F(FrameOrderTest, ComponentsAreListedOnlyInThePhasesTheyOverride) {
     go->AddComponent<Component>();
     go->AddComponent<OnlyUpdate>();
     go->AddComponent<UpdateFromBase>();
-    EXPECT_EQ(engine.phaseListSize(0), 0u);
-    EXPECT_EQ(engine.phaseListSize(1), 2u);
-    EXPECT_EQ(engine.phaseListSize(2), 0u);
-    EXPECT_EQ(engine.phaseListSize(3), 1u);
+    EXPECT_EQ(engine.phaseListSize(Phase::FixedUpdate), 0u);
+    EXPECT_EQ(engine.phaseListSize(Phase::Update), 2u);
+    EXPECT_EQ(engine.phaseListSize(Phase::LateUpdate), 0u);
+    EXPECT_EQ(engine.phaseListSize(Phase::OnGUI), 1u);
 }
 
 TEST_F(FrameOrderTest, MessagesRunInPostingOrderAndThoseTheyPostWaitAFrame) {

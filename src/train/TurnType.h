@@ -2,8 +2,8 @@
 // A simple turn check zone or turn prompt zone: the direction the player must hold when the
 // train reaches it.
 
-#include "levels/TurnDirection.h"
 #include "platform/core/Engine.h"
+#include "train/TurnDirection.h"
 
 namespace cl {
 

@@ -1,4 +1,4 @@
-#include "run/GameController.h"
+#include "levels/GameController.h"
 
 #include "audio/SoundManager.h"
 #include "levels/LevelsController.h"

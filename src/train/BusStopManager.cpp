@@ -1,4 +1,4 @@
-#include "levels/BusStopManager.h"
+#include "train/BusStopManager.h"
 
 namespace cl {
 

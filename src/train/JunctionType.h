@@ -3,8 +3,8 @@
 // parents. A driving step marks the junctions at which it requires a turn; the junction component
 // on each follower copies the mark and the properties when it enters the zone.
 
-#include "levels/TurnDirection.h"
 #include "platform/core/Engine.h"
+#include "train/TurnDirection.h"
 
 namespace cl {
 

@@ -1,7 +1,7 @@
 // The environment's stops, junction markers and turn checks: which are shown, and the current stop.
 
-#include "levels/BusStopManager.h"
 #include "support/EngineFixture.h"
+#include "train/BusStopManager.h"
 
 namespace cl {
 namespace {

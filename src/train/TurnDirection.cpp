@@ -1,4 +1,4 @@
-#include "levels/TurnDirection.h"
+#include "train/TurnDirection.h"
 
 namespace cl {
 
