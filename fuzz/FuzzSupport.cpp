@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -13,8 +14,10 @@ namespace cl::fuzz {
 namespace {
 struct Scratch {
     Scratch() {
+        // Every process under node has the same id: a random part keeps parallel replays apart.
         path = std::filesystem::temp_directory_path() /
-               ("commuter-fuzz-" + std::to_string(::getpid()));
+               ("commuter-fuzz-" + std::to_string(::getpid()) + "-" +
+                std::to_string(std::random_device{}()));
         std::filesystem::create_directories(path);
         // Most inputs are refused with an error line; they would drown the fuzzer's own output.
         Log::SetSink([](LogLevel, std::string_view) {});

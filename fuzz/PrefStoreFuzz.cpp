@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "FuzzSupport.h"
+#include "platform/core/BitCast.h"
 #include "platform/core/Engine.h"
 #include "platform/prefs/PrefStore.h"
 
@@ -30,8 +31,7 @@ bool Same(const std::map<std::string, PrefValue>& a, const std::map<std::string,
             return false;
         }
         if (const auto* f = std::get_if<float>(&i->second)) {
-            if (std::bit_cast<uint32_t>(*f) !=
-                std::bit_cast<uint32_t>(std::get<float>(j->second))) {
+            if (cl::BitCast<uint32_t>(*f) != cl::BitCast<uint32_t>(std::get<float>(j->second))) {
                 return false;
             }
         } else if (std::get<int32_t>(i->second) != std::get<int32_t>(j->second)) {

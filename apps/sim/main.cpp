@@ -14,6 +14,7 @@
 
 #include "MonkeyCommand.h"
 #include "content/Content.h"
+#include "platform/core/CharConv.h"
 #include "play/Simulator.h"
 
 namespace {
@@ -37,7 +38,7 @@ int Usage(std::ostream& os, int code) {
 template <class T>
 std::optional<T> Number(const std::string& text) {
     T v{};
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    const auto r = cl::FromChars(text.data(), text.data() + text.size(), v);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
         return std::nullopt;
     }

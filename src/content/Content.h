@@ -74,6 +74,7 @@ struct SceneryRowDef {
     glm::vec3 size{10.0f};
     std::vector<glm::vec4> colors;
     float sizeJitter = 0.0f;  // fraction of height varied per item, deterministic
+    std::string facade;       // empty, or a style of content/Facades.h for a row of boxes
 };
 
 struct WaterDef {

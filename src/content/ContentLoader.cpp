@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/Content.h"
+#include "content/Facades.h"
 #include "platform/core/InputFile.h"
 
 #ifndef COMMUTER_SOURCE_CONTENT_DIR
@@ -422,6 +423,19 @@ void ReadRows(Reader& r, const json& j, EnvironmentDef& e) {
             row.shape = r.String(v, p, "shape", false, "box");
             row.size = r.Vec3(v, p, "size", true, row.size);
             row.sizeJitter = r.Number(v, p, "jitter", false, 0.0f);
+            row.facade = r.String(v, p, "facade", false, "");
+            if (!row.facade.empty() && FindFacade(row.facade) == nullptr) {
+                std::string names;
+                for (const FacadeStyle& style : kFacadeStyles) {
+                    names += (names.empty() ? "\"" : ", \"") + std::string(style.name) + "\"";
+                }
+                r.Fail(p + "/facade", "must be one of " + names);
+                row.facade.clear();
+            } else if (!row.facade.empty() && row.shape != "box") {
+                r.Fail(p + "/facade",
+                       "needs a row of boxes (this row's shape is \"" + row.shape + "\")");
+                row.facade.clear();
+            }
             if (const json* c = r.Array(v, p, "colors", true)) {
                 for (size_t k = 0; k < c->size(); ++k) {
                     row.colors.push_back(r.Color((*c)[k], p + "/colors/" + std::to_string(k)));

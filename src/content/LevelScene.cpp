@@ -7,6 +7,7 @@
 
 #include "ads/PlacedAds.h"
 #include "audio/SoundManager.h"
+#include "content/Facades.h"
 #include "content/HudParts.h"
 #include "content/LevelSections.h"
 #include "content/SceneBuilders.h"
@@ -312,12 +313,22 @@ void BuildScenery(GameObject& env, const EnvironmentDef& def, const EnvBuild& ou
             // Deterministic variety: a fixed pattern of heights per row.
             const float vary =
                 1.0f + row.sizeJitter * (float((k * 37 + int(r) * 11) % 10) / 10.0f - 0.5f);
-            const glm::vec3 size = row.size * glm::vec3(1, vary, 1);
+            glm::vec3 size = row.size * glm::vec3(1, vary, 1);
+            const FacadeStyle* facade = FindFacade(row.facade);
+            if (facade != nullptr) {
+                size.y = float(WholeStoreys(size.y, *facade)) * facade->storey;
+            }
             const glm::vec3 at =
                 sp.EvaluatePosition(d) - RightOf(tan) * row.offset + glm::vec3(0, size.y * 0.5f, 0);
-            AddShape(*scenery, "Row" + std::to_string(r) + "_" + std::to_string(k),
-                     ShapeOf(row.shape), at, size, row.colors[size_t(k) % row.colors.size()],
-                     YawOf(tan));
+            const glm::vec4 color = row.colors[size_t(k) % row.colors.size()];
+            Renderer* building =
+                AddShape(*scenery, "Row" + std::to_string(r) + "_" + std::to_string(k),
+                         ShapeOf(row.shape), at, size, color, YawOf(tan));
+            if (facade != nullptr) {
+                building->SetSharedMaterial(MakeMaterial(
+                    building->gameObject().name(),
+                    std::string(kFacadeTexturePrefix) + std::string(facade->name), color));
+            }
         }
     }
 }
@@ -894,9 +905,21 @@ SoundManager* BuildSound(Scene& scene, const TrainDef& train) {
     return sound;
 }
 
+namespace {
+
+// The sky's colour is what it shows from above; the ground's, kept with it, is the light the
+// ground throws back up.
+MaterialPtr SkyOf(std::string name, const EnvironmentDef& e) {
+    MaterialPtr sky = MakeMaterial(std::move(name), "", e.skyTop);
+    sky->SetColor("_GroundColor", e.groundColor);
+    return sky;
+}
+
+}  // namespace
+
 void BuildLevel(Scene& scene, const Content& content) {
     const EnvironmentDef& firstEnv = content.environments.front();
-    scene.skybox = MakeMaterial("Sky", "", firstEnv.skyTop);
+    scene.skybox = SkyOf("Sky", firstEnv);
     scene.fogColor = firstEnv.fogColor;
 
     GameObject* hub = scene.CreateRoot("GameController");
@@ -906,7 +929,7 @@ void BuildLevel(Scene& scene, const Content& content) {
         const auto& e = content.environments[i];
         envs.push_back(BuildEnvironment(scene, e, int(i + 1), content.train.walkSpeed));
         game->GameEnvironments.push_back(envs.back().root);
-        game->GameSkyboxes.push_back(MakeMaterial("Sky" + e.name, "", e.skyTop));
+        game->GameSkyboxes.push_back(SkyOf("Sky" + e.name, e));
     }
 
     const TrainBuild train = BuildTrain(scene, content);

@@ -12,6 +12,7 @@
 #include "levels/ParkingParentDetection.h"
 #include "levels/PickingTaskController.h"
 #include "levels/StarController.h"
+#include "platform/core/BitCast.h"
 #include "platform/physics/Collider.h"
 #include "platform/spline/Spline.h"
 #include "run/ClockText.h"
@@ -270,9 +271,9 @@ struct CoarseSamples {
 };
 
 bool SameBits(glm::vec3 a, glm::vec3 b) {
-    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
-           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+    return BitCast<uint32_t>(a.x) == BitCast<uint32_t>(b.x) &&
+           BitCast<uint32_t>(a.y) == BitCast<uint32_t>(b.y) &&
+           BitCast<uint32_t>(a.z) == BitCast<uint32_t>(b.z);
 }
 
 const std::vector<glm::vec3>& CoarseSamplesOf(const Spline& spline) {
@@ -282,7 +283,7 @@ const std::vector<glm::vec3>& CoarseSamplesOf(const Spline& spline) {
     const glm::vec3 first = spline.EvaluatePosition(0.0f);
     const glm::vec3 last = spline.EvaluatePosition(length);
     for (CoarseSamples& k : kept) {
-        if (k.spline.Get() == &spline && k.length == std::bit_cast<uint32_t>(length) &&
+        if (k.spline.Get() == &spline && k.length == BitCast<uint32_t>(length) &&
             SameBits(k.first, first) && SameBits(k.last, last)) {
             return k.points;
         }
@@ -290,7 +291,7 @@ const std::vector<glm::vec3>& CoarseSamplesOf(const Spline& spline) {
     CoarseSamples& k = kept[next];
     next = (next + 1) % kSampledTracks;
     k.spline = &spline;
-    k.length = std::bit_cast<uint32_t>(length);
+    k.length = BitCast<uint32_t>(length);
     k.first = first;
     k.last = last;
     k.points.clear();

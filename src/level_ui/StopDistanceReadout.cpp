@@ -12,6 +12,8 @@
 #include "level_ui/HudLookup.h"
 #include "level_ui/LevelsUIManager.h"
 #include "levels/DrivingTaskController.h"
+#include "platform/core/BitCast.h"
+#include "platform/core/CharConv.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Shapes.h"
 #include "platform/spline/SplineFollower.h"
@@ -59,7 +61,7 @@ size_t StopDistanceReadout::WriteDistanceText(const Measure& m, char (&buf)[kTex
     // The same digits as "%.1f" and "%ld": both round the exact value to the nearest.
     char* at = std::copy_n(prefix, m.alongTrack ? 0 : 1, buf);
     char* const end = buf + sizeof buf - kToTheStop.size();
-    at = tenths ? std::to_chars(at, end, double(m.toZone), std::chars_format::fixed, 1).ptr
+    at = tenths ? ToChars(at, end, double(m.toZone), std::chars_format::fixed, 1).ptr
                 : std::to_chars(at, end, std::lround(m.toZone)).ptr;
     return size_t(std::copy(kToTheStop.begin(), kToTheStop.end(), at) - buf);
 }
@@ -78,7 +80,7 @@ StopDistanceReadout::TextKey StopDistanceReadout::KeyOf(const Measure& m) {
     key.alongTrack = m.alongTrack;
     key.tenths = m.toZone < kTenthsBelow;
     // Whole metres show as rounded; tenths by the value itself (equal values, equal text).
-    key.value = key.tenths ? std::bit_cast<int32_t>(m.toZone) : std::lround(m.toZone);
+    key.value = key.tenths ? BitCast<int32_t>(m.toZone) : std::lround(m.toZone);
     return key;
 }
 

@@ -8,6 +8,7 @@
 #include "level_ui/DrivingHints.h"
 #include "level_ui/LevelsUIManager.h"
 #include "platform/ads/AdService.h"
+#include "platform/core/CharConv.h"
 #include "platform/ui/Ui.h"
 #include "play/Script.h"
 
@@ -247,7 +248,7 @@ std::optional<StoredValue> ParseStored(std::string_view text) {
         return StoredValue{std::string(key), i};
     }
     float f = 0.0f;
-    const auto r = std::from_chars(first, last, f);
+    const auto r = FromChars(first, last, f);
     if (r.ec != std::errc() || r.ptr != last || !std::isfinite(f)) {
         return std::nullopt;
     }

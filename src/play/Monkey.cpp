@@ -282,8 +282,10 @@ Setup Prepare(const MonkeyOptions& options) {
     Setup s;
     std::error_code ec;
     fs::path base = fs::temp_directory_path(ec);
-    const std::string tag =
-        "commuter-monkey-" + std::to_string(options.seed) + "-" + std::to_string(::getpid());
+    // Every process under node has the same id: a random part keeps parallel runs apart.
+    const std::string tag = "commuter-monkey-" + std::to_string(options.seed) + "-" +
+                            std::to_string(::getpid()) + "-" +
+                            std::to_string(std::random_device{}());
     if (options.dataDir.empty()) {
         s.dataDir = (base / tag / "data").string();
     } else {

@@ -130,7 +130,6 @@ private:
     bool videoRewardAllowed_ = false;  // a video finished moments ago
     double lastAdCompleted_ = -1e9;
     double lastPressable_ = 0.0;
-    size_t adInitCalls_ = 0;
     LevelState level_;
 };
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/core/CharConv.h"
 #include "platform/core/InputFile.h"
 #include "play/Controls.h"
 
@@ -26,7 +27,7 @@ std::optional<std::pair<std::string, float>> ParseSlide(const std::string& argum
     float v = 0.0f;
     const char* first = argument.data() + space + 1;
     const char* last = argument.data() + argument.size();
-    const auto r = std::from_chars(first, last, v);
+    const auto r = FromChars(first, last, v);
     if (r.ec != std::errc() || r.ptr != last || !std::isfinite(v)) {
         return std::nullopt;
     }
@@ -37,7 +38,7 @@ std::optional<std::pair<std::string, float>> ParseSlide(const std::string& argum
 // check accepts (a subnormal such as 1e-40) cannot fail later.
 std::optional<float> ParseSpeed(const std::string& text) {
     float v = 0.0f;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    const auto r = FromChars(text.data(), text.data() + text.size(), v);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) {
         return std::nullopt;
     }
@@ -71,7 +72,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text,
         std::getline(words, argument);
         argument = Trim(argument);
         ScriptCommand c;
-        const auto r = std::from_chars(timeText.data(), timeText.data() + timeText.size(), c.time);
+        const auto r = FromChars(timeText.data(), timeText.data() + timeText.size(), c.time);
         if (r.ec != std::errc() || r.ptr != timeText.data() + timeText.size() ||
             !std::isfinite(c.time) || c.time < 0.0) {
             error = {number, "expected a time in seconds, found '" + timeText + "'"};

@@ -11,6 +11,7 @@
 
 #include "content/Content.h"
 #include "support/EngineFixture.h"
+#include "support/NativeOnly.h"
 
 namespace cl::content {
 namespace {
@@ -112,6 +113,14 @@ TEST_F(BrokenContent, EachFaultIsNamedWithFileAndPath) {
              j["rows"] = json::array({row, row, row, row, row, row, row});
          },
          "environments/city.json", "/rows"},
+        {"facade of no known style", "environments/city.json",
+         [](json& j) { j["rows"][2]["facade"] = "castle"; }, "environments/city.json",
+         "/rows/2/facade"},
+        {"facade on a row of cones", "environments/coast.json",
+         [](json& j) { j["rows"][0]["facade"] = "house"; }, "environments/coast.json",
+         "/rows/0/facade"},
+        {"facade not a string", "environments/city.json",
+         [](json& j) { j["rows"][0]["facade"] = 3; }, "environments/city.json", "/rows/0/facade"},
         {"camera shot from in front of the train", "environments/coast.json",
          [](json& j) { j["camera"]["distance"] = -10; }, "environments/coast.json",
          "/camera/distance"},
@@ -143,12 +152,15 @@ TEST_F(BrokenContent, EachFaultIsNamedWithFileAndPath) {
          "train.json", "/riders/0"},
         {"scenery parts nested past the bound", "environments/city.json",
          [](json& j) {
+             // json::array: a braced list of one json is a copy of it under clang, an array
+             // under GCC.
              json part = {{"at", {0, 0, 0}}, {"size", {1, 1, 1}}};
              for (int i = 0; i < 12; ++i) {
-                 json outer = {{"at", {0, 0, 0}}, {"size", {1, 1, 1}}, {"parts", {part}}};
+                 json outer = {
+                     {"at", {0, 0, 0}}, {"size", {1, 1, 1}}, {"parts", json::array({part})}};
                  part = outer;
              }
-             j["scenery"][0]["parts"] = {part};
+             j["scenery"][0]["parts"] = json::array({part});
          },
          "environments/city.json",
          "/scenery/0/parts/0/parts/0/parts/0/parts/0/parts/0/parts/0/parts/0/parts/0/parts"},
@@ -181,6 +193,21 @@ TEST_F(BrokenContent, EachFaultIsNamedWithFileAndPath) {
         }
         EXPECT_TRUE(found) << "first error: " << FormatError(r.errors.front());
     }
+}
+
+TEST_F(BrokenContent, AFacadeFaultSaysWhatWouldDo) {
+    Edit("environments/city.json", [](json& j) {
+        j["rows"][0]["facade"] = "Office";
+        j["rows"][1]["shape"] = "cylinder";
+    });
+    const LoadResult r = LoadContent(dir.path().string());
+    std::map<std::string, std::string> messages;
+    for (const auto& e : r.errors) {
+        messages[e.path] = e.message;
+    }
+    EXPECT_EQ(messages["/rows/0/facade"], "must be one of \"office\", \"shops\", \"house\"");
+    EXPECT_EQ(messages["/rows/1/facade"],
+              "needs a row of boxes (this row's shape is \"cylinder\")");
 }
 
 TEST_F(BrokenContent, UnreadableFilesAreFaultsNotCrashes) {
@@ -227,6 +254,7 @@ TEST_F(BrokenContent, SyntaxErrorsNameTheLineAndColumn) {
 // Content files that are not regular files are refused without reading them: a FIFO or a device
 // used to block for ever, a directory read as "not valid JSON".
 TEST_F(BrokenContent, NamesThatAreNotRegularFilesAreRefusedWithoutReading) {
+    COMMUTER_NATIVE_ONLY("node's file system has no FIFOs");
     fs::remove(dir.path() / "levels.json");
     ASSERT_EQ(::mkfifo((dir.path() / "levels.json").c_str(), 0644), 0);
     fs::remove(dir.path() / "environments" / "coast.json");

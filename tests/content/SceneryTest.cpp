@@ -8,6 +8,7 @@
 #include <glm/geometric.hpp>
 
 #include "content/Content.h"
+#include "content/Facades.h"
 #include "content/LevelSections.h"
 #include "content/SceneParts.h"
 #include "platform/physics/Collider.h"
@@ -117,6 +118,44 @@ TEST_F(ShippedScenery, CarriagesSitOnTheRailsAndMeetAtTheGangway) {
         EXPECT_LT(glm::length(glm::vec2(g.x - joint.x, g.z - joint.z)), 0.05f);
         EXPECT_GT(gangway->size.z, gap);
     }
+}
+
+TEST_F(ShippedScenery, FacadeRowsStandOnTheGroundInWholeStoreysOfTheirStyle) {
+    // Every environment's facade rows, as built: the style's texture on each building, its
+    // height a whole number of storeys, its foot on the line's level.
+    int facades = 0;
+    for (int number = 1; number <= 3; ++number) {
+        SCOPED_TRACE(number);
+        Build(number);
+        const auto& def = data.environments[size_t(number - 1)];
+        GameObject* scenery = env.root->FindChild("Scenery");
+        ASSERT_NE(scenery, nullptr);
+        for (size_t r = 0; r < def.rows.size(); ++r) {
+            const content::FacadeStyle* style = content::FindFacade(def.rows[r].facade);
+            for (int k = 0;; ++k) {
+                GameObject* go =
+                    scenery->FindChild("Row" + std::to_string(r) + "_" + std::to_string(k));
+                if (go == nullptr) {
+                    break;
+                }
+                const auto* building = go->GetComponent<Renderer>();
+                const std::string& texture = building->drawnMaterial()->mainTexture;
+                if (style == nullptr) {
+                    EXPECT_EQ(texture, "") << go->name();
+                    continue;
+                }
+                ++facades;
+                EXPECT_EQ(texture, "facade_" + std::string(style->name));
+                const float storeys = building->size.y / style->storey;
+                EXPECT_NEAR(storeys, std::round(storeys), 1e-4f) << go->name();
+                EXPECT_GE(storeys, 1.0f - 1e-4f);
+                const float foot = go->transform().position().y - building->size.y * 0.5f;
+                const Spline& line = *env.splines.at(def.rows[r].spline);
+                EXPECT_NEAR(foot, line.EvaluatePosition(def.rows[r].from).y, 0.5f) << go->name();
+            }
+        }
+    }
+    EXPECT_GT(facades, 30);
 }
 
 TEST_F(ShippedScenery, CarriagesFollowTheTrainAfterStanding) {

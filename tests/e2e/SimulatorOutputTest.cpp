@@ -8,6 +8,7 @@
 
 #include "play/Simulator.h"
 #include "support/EngineFixture.h"
+#include "support/NativeOnly.h"
 
 namespace cl::play {
 namespace {
@@ -40,6 +41,8 @@ Printed PlayLevelOne(bool verbose) {
 }
 
 TEST(SimulatorOutput, MarkerLinesAreShownOnlyWithVerbose) {
+    COMMUTER_NATIVE_ONLY(
+        "gtest captures stderr by swapping file descriptor 2, which emscripten's stderr bypasses");
     const char* markers[] = {"HAAAAAAAAWWWWWWWWWWWWWW", "WHY YOU DOING THIS",
                              "Plugins Initialized Successfully.....!!!", "[debug] right\n"};
 

@@ -19,7 +19,10 @@ protected:
     static constexpr int kItems = 14;
 
     LevelMenuTest() {
-        content.levels.assign(kItems, content.levels.front());
+        // A copy first: assign must not be given an element of the vector it refills (libc++
+        // frees the old elements before copying from it).
+        const auto first = content.levels.front();
+        content.levels.assign(kItems, first);
         onSceneBuilt = [this](int buildIndex, Scene& s) {
             if (buildIndex != kLevelSelection) {
                 return;

@@ -13,6 +13,7 @@
 #include "play/Script.h"
 #include "play/Simulator.h"
 #include "support/EngineFixture.h"
+#include "support/NativeOnly.h"
 
 namespace cl::play {
 namespace {
@@ -75,6 +76,7 @@ TEST(ScriptParse, SpeedNumbersAreCheckedWholeAndFinite) {
 // Script files are read only when regular and bounded: a FIFO blocked for ever, /dev/zero read
 // until memory ran out, a directory played as an empty script.
 TEST(ScriptLoad, OnlyARegularFileIsRead) {
+    COMMUTER_NATIVE_ONLY("node's file system has no FIFOs");
     TempDir dir;
     const std::filesystem::path fifo = dir.path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);

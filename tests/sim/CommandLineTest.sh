@@ -15,6 +15,16 @@ mkdir -p "$scratch/fifo-content" && cp -r "$(dirname "$0")/../../content/." "$sc
 rm "$scratch/fifo-content/levels.json" && mkfifo "$scratch/fifo-content/levels.json"
 failed=0
 
+# native_only REASON: under node (the web preset's simulator) says the case is skipped, and why.
+native_only() {
+    if [[ -n "${COMMUTER_SIM_UNDER_NODE:-}" ]]; then
+        echo "skipped, native only: $1"
+        return 0
+    fi
+    return 1
+}
+fifo="opening a FIFO blocks node's whole process, before the simulator can look at it"
+
 # expect STATUS TEXT -- ARGS...
 expect() {
     local status="$1" text="$2"
@@ -44,12 +54,14 @@ expect 2 "--seed takes a whole number" -- play $d --seed 12x
 expect 2 "it is a directory" -- play $d --script "$scratch/script-dir"
 expect 2 "cannot read the script" -- play $d --script "$scratch/no-such-file"
 # Inputs that would block for ever or never end are refused without reading them.
-expect 2 "it is a FIFO, not a regular file" -- play $d --script "$scratch/fifo"
+native_only "$fifo" || expect 2 "it is a FIFO, not a regular file" -- play $d --script "$scratch/fifo"
 expect 2 "it is a character device, not a regular file" -- play $d --script /dev/zero
-expect 2 "it is a FIFO, not a regular file" -- monkey --replay "$scratch/fifo"
+native_only "$fifo" || expect 2 "it is a FIFO, not a regular file" -- monkey --replay "$scratch/fifo"
 expect 2 "it is a directory, not a regular file" -- monkey --replay "$scratch/script-dir"
-expect 1 "levels.json: /: cannot be read: it is a FIFO, not a regular file" -- validate "$scratch/fifo-content"
-expect 2 "it is a FIFO, not a regular file" -- play $d --content "$scratch/fifo-content" --level 1
+native_only "$fifo" ||
+    expect 1 "levels.json: /: cannot be read: it is a FIFO, not a regular file" -- validate "$scratch/fifo-content"
+native_only "$fifo" ||
+    expect 2 "it is a FIFO, not a regular file" -- play $d --content "$scratch/fifo-content" --level 1
 # A time that would make the run last practically for ever.
 expect 2 "script line 2: the time 1e15 lies beyond 604800 s" -- play $d --script "$scratch/far.txt"
 expect 2 "script line 1: the time 1e308 lies beyond" -- play $d --script "$scratch/farther.txt"
@@ -82,6 +94,9 @@ if compgen -G "$scratch/limited/prefs.json.tmp*" >/dev/null; then
     failed=1
 fi
 # Another game holds the folder: nothing is played and nothing changes.
+if native_only "a folder in use (flock does nothing under emscripten)"; then
+    exit $failed
+fi
 "$sim" play --data-dir "$scratch/held" --level 1 --max-seconds 3 >/dev/null 2>&1
 before=$(cat "$scratch/held/prefs.json")
 out=$(flock "$scratch/held/prefs.lock" "$sim" play --data-dir "$scratch/held" --level 1 2>&1)

@@ -30,6 +30,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "run/PrefKeys.h"
 #include "support/EngineFixture.h"
+#include "support/NativeOnly.h"
 
 extern char** environ;
 
@@ -120,6 +121,7 @@ void Check(Slot& s, Totals& totals) {
 }
 
 TEST(CrashLoop, KilledAtRandomMomentsNothingIsDamagedOrLost) {
+    COMMUTER_NATIVE_ONLY("it starts the simulator as other processes and kills them");
     const std::string sim = SimPath();
     ASSERT_TRUE(fs::exists(sim)) << sim << " is built with the suite; set COMMUTER_SIM otherwise";
     const long kills = EnvNumber("COMMUTER_CRASH_KILLS", 100);

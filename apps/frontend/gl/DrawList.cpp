@@ -8,6 +8,7 @@
 #include <glm/mat3x3.hpp>
 #include <glm/matrix.hpp>
 
+#include "content/Facades.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Renderer.h"
@@ -17,6 +18,16 @@
 namespace cl::frontend {
 
 namespace {
+
+// The facade style an object's texture names, or none.
+const content::FacadeStyle* FacadeOf(const ObjectDraw& o) {
+    if (o.textureInfo.use != TextureUse::Facade || o.texture == nullptr) {
+        return nullptr;
+    }
+    const content::FacadeStyle* style = content::FindFacade(
+        std::string_view(*o.texture).substr(content::kFacadeTexturePrefix.size()));
+    return style != nullptr ? style : &content::kFacadeStyles[0];
+}
 
 const glm::vec4 kMissingMaterial{0.75f, 0.75f, 0.75f, 1.0f};
 const std::string kNoTexture;
@@ -137,6 +148,21 @@ int NearestAnchor(glm::vec3 centre, const std::vector<glm::vec3>& anchors) {
     return best;
 }
 
+glm::vec2 FacadeUv(glm::vec3 unitPosition, glm::vec3 unitNormal, glm::vec3 size,
+                   const content::FacadeStyle& style) {
+    const glm::vec3 p = unitPosition + 0.5f;  // 0 to 1 across the box
+    const glm::vec3 n = glm::abs(unitNormal);
+    if (n.y >= n.x && n.y >= n.z) {
+        return {p.x, p.z};
+    }
+    // A wall along z (facing x) or along x (facing z).
+    const bool facingX = n.x >= n.z;
+    const float across = facingX ? p.z : p.x;
+    const float width = std::abs(facingX ? size.z : size.x);
+    const float bays = std::max(1.0f, std::round(width / style.bay));
+    return {across * bays, p.y * float(content::WholeStoreys(size.y, style))};
+}
+
 MergedMesh MergeObjects(const std::vector<const ObjectDraw*>& objects,
                         const std::vector<int>& chunkOf, const UnitMeshOf& unitMesh) {
     MergedMesh out;
@@ -160,11 +186,15 @@ MergedMesh MergeObjects(const std::vector<const ObjectDraw*>& objects,
         const auto base = uint32_t(m.vertices.size());
         const glm::mat3 linear(o.model);
         const glm::mat3 normalMat = glm::transpose(glm::inverse(linear));
+        const content::FacadeStyle* facade = FacadeOf(o);
+        const glm::vec3 size(glm::length(linear[0]), glm::length(linear[1]),
+                             glm::length(linear[2]));
         for (const Vertex& v : unit.vertices) {
             Vertex w;
             w.position = glm::vec3(o.model * glm::vec4(v.position, 1.0f));
             w.normal = normalMat * v.normal;
-            w.uv = v.uv * glm::vec2(o.uv.x, o.uv.y) + glm::vec2(o.uv.z, o.uv.w);
+            w.uv = facade != nullptr ? FacadeUv(v.position, v.normal, size, *facade)
+                                     : v.uv * glm::vec2(o.uv.x, o.uv.y) + glm::vec2(o.uv.z, o.uv.w);
             w.color = v.color * o.color;
             m.vertices.push_back(w);
             lo = glm::min(lo, w.position);

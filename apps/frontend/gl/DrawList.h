@@ -26,6 +26,10 @@ class Renderer;
 class GameObject;
 }  // namespace cl
 
+namespace cl::content {
+struct FacadeStyle;
+}  // namespace cl::content
+
 namespace cl::frontend {
 
 // Which unit mesh a Renderer uses: shape, capsule proportions in tenths, livery uv layout.
@@ -93,12 +97,19 @@ struct MeshChunk {
     int key = 0;  // the objects' `chunkOf`
 };
 
+// The uv of a unit box's vertex on a building `size` large in a facade style: on the walls it
+// counts the style's bays across (a whole number, each the nearest to the style's bay width the
+// wall's own width allows) and its storeys up, so no window is cut at a corner; on the roof and
+// the floor it runs from 0 to 1 across the face.
+[[nodiscard]] glm::vec2 FacadeUv(glm::vec3 unitPosition, glm::vec3 unitNormal, glm::vec3 size,
+                                 const content::FacadeStyle& style);
+
 // Objects of one texture merged into one world-space mesh: vertex colours carry the material
-// colour, uvs the tiling and offset, normals are turned into world space. Triangles wind as the
-// unit meshes do (see OrientTriangles) also for mirrored objects, and planes have theirs both
-// ways round, so the mesh can be drawn with back faces culled. Objects come in chunks
-// by `chunkOf` (objects with the same value together, chunks in ascending order), one MeshChunk
-// each. `unitMesh(key)` gives a unit shape's MeshData.
+// colour, uvs the tiling and offset (a facade's, per face: FacadeUv), normals are turned into world
+// space. Triangles wind as the unit meshes do (see OrientTriangles) also for mirrored objects, and
+// planes have theirs both ways round, so the mesh can be drawn with back faces culled. Objects come
+// in chunks by `chunkOf` (objects with the same value together, chunks in ascending order), one
+// MeshChunk each. `unitMesh(key)` gives a unit shape's MeshData.
 struct MergedMesh {
     MeshData mesh;
     std::vector<MeshChunk> chunks;

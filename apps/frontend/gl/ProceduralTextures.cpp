@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "content/Facades.h"
+
 namespace cl::frontend {
 
 namespace {
@@ -197,9 +199,71 @@ TextureImage Brick() {
     return t;
 }
 
+// A rectangle of the tile, in texels: [x0, x1) x [y0, y1).
+struct Box {
+    int x0, y0, x1, y1;
+    [[nodiscard]] bool Holds(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+struct FacadeLayout {
+    Box groundGlass, groundFrame, fascia;  // the ground floor's window, its frame, a sign band
+    Box glass, frame, sill;                // each upper storey's
+};
+
+FacadeLayout LayoutOf(std::string_view style) {
+    if (style == "shops") {
+        return {{4, 4, 60, 42},   {2, 2, 62, 44},   {0, 46, 64, 58},
+                {20, 16, 44, 50}, {18, 14, 46, 52}, {16, 11, 48, 14}};
+    }
+    if (style == "house") {
+        return {{22, 14, 42, 46}, {20, 12, 44, 48}, {0, 0, 0, 0},
+                {22, 18, 42, 48}, {20, 16, 44, 50}, {18, 13, 46, 16}};
+    }
+    // Offices: tall glass between piers, the ground floor a taller lobby.
+    return {{6, 4, 58, 58},   {4, 2, 60, 60},  {0, 0, 0, 0},
+            {10, 12, 54, 56}, {8, 10, 56, 58}, {0, 0, 0, 0}};
+}
+
+// One bay of one storey over another: the ground floor in the lower half, every storey above it
+// in the upper. The alpha marks glass (0) against wall (1); a wall's colour is the texture's
+// times the material's. Both edges of a tile are wall, and a storey's top and bottom rows are
+// alike, so bays and storeys repeat without seams.
+TextureImage Facade(std::string_view name) {
+    const std::string_view style = name.substr(content::kFacadeTexturePrefix.size());
+    const FacadeLayout l = LayoutOf(style);
+    TextureImage t = Blank(64, 128);
+    for (int y = 0; y < t.height; ++y) {
+        const bool ground = y < 64;
+        const int ty = y % 64;
+        const Box& glass = ground ? l.groundGlass : l.glass;
+        const Box& frame = ground ? l.groundFrame : l.frame;
+        for (int x = 0; x < t.width; ++x) {
+            if (glass.Holds(x, ty)) {
+                // Glass, lighter towards the top as if it caught the sky; the shader colours it.
+                const float k = 0.75f + 0.25f * float(ty - glass.y0) / float(glass.y1 - glass.y0);
+                Put(t, x, y, k, k, k, 0.0f);
+            } else if (frame.Holds(x, ty)) {
+                Put(t, x, y, 0.62f, 0.62f, 0.64f);
+            } else if (ground && l.fascia.Holds(x, ty)) {
+                Put(t, x, y, 0.45f, 0.28f, 0.22f);
+            } else if (!ground && l.sill.Holds(x, ty)) {
+                Put(t, x, y, 1.0f, 1.0f, 1.0f);
+            } else if (ty < 2 || ty >= 62) {
+                Put(t, x, y, 0.80f, 0.80f, 0.80f);  // the floor slab between storeys
+            } else {
+                Put(t, x, y, 0.92f, 0.92f, 0.92f);
+            }
+        }
+    }
+    return t;
+}
+
 }  // namespace
 
 TextureInfo DescribeTexture(std::string_view name) {
+    if (StartsWith(name, content::kFacadeTexturePrefix)) {
+        return {TextureUse::Facade, 0.0f};
+    }
     if (StartsWith(name, "livery")) {
         return {TextureUse::Livery, 0.0f};
     }
@@ -215,6 +279,9 @@ TextureInfo DescribeTexture(std::string_view name) {
 TextureImage GenerateTexture(std::string_view name) {
     if (name.empty()) {
         return Blank(1, 1);
+    }
+    if (StartsWith(name, content::kFacadeTexturePrefix)) {
+        return Facade(name);
     }
     if (StartsWith(name, "livery")) {
         return Livery(name);

@@ -4,6 +4,8 @@
 //   "livery_..."  a carriage side: windows and stripes painted over the material colour (the
 //                 texture's alpha marks where the material colour shows)
 //   "brick..."    brick courses
+//   "facade_..."  one bay of a building's wall (content/Facades.h names the styles): its ground
+//                 floor below, the storeys above; the alpha marks the glass
 //   anything else a soft tileable grain, so large surfaces are not flat
 // Rows run bottom to top (v = 0 is the first row), as OpenGL reads them.
 
@@ -24,6 +26,7 @@ struct TextureImage {
 enum class TextureUse {
     Tinted,  // colour = texture x material colour
     Livery,  // colour = material colour where alpha is 1, the texture's own colour where it is 0
+    Facade,  // drawn by the facade shader, with uvs per face counting bays and storeys
 };
 
 struct TextureInfo {

@@ -13,6 +13,7 @@
 #include <glm/mat3x3.hpp>
 #include <glm/matrix.hpp>
 
+#include "content/Facades.h"
 #include "gl/SceneWalk.h"
 #include "platform/render/Renderer.h"
 #include "platform/spline/Spline.h"
@@ -29,17 +30,19 @@ layout(std140) uniform Frame {
     vec4 uEye;
     vec4 uLightDir;
     vec4 uLightColor;
-    vec4 uAmbient;
+    vec4 uAmbient;  // the floor's flat ambient
     vec4 uFogColor;
     vec4 uFog;  // start, end
     vec4 uSkyTop;
+    vec4 uSkyLight;     // ambient from straight above
+    vec4 uGroundLight;  // ambient thrown up from the ground
 };
 )";
 
 struct FrameData {
     glm::mat4 viewProj;
     glm::mat4 invViewProj;
-    glm::vec4 eye, lightDir, lightColor, ambient, fogColor, fog, skyTop;
+    glm::vec4 eye, lightDir, lightColor, ambient, fogColor, fog, skyTop, skyLight, groundLight;
 };
 
 // Instanced unit shapes: the model matrix, material colour and uv tiling come per instance.
@@ -92,6 +95,19 @@ void main() {
 }
 )";
 
+// The scene's light, shared by its shaders (not the floor's).
+const char* kLight = R"(
+vec3 Light(vec3 base, vec3 n, vec3 world) {
+    float diffuse = max(dot(n, -uLightDir.xyz), 0.0);
+    // The sky lights what faces up, the ground what faces down, walls a blend of both; walls
+    // darken towards their feet, where the ground and their neighbours hide much of the sky.
+    vec3 ambient = mix(uGroundLight.rgb, uSkyLight.rgb, n.y * 0.5 + 0.5);
+    float wall = 1.0 - abs(n.y);
+    ambient *= 1.0 - 0.5 * wall * (1.0 - clamp(world.y * 0.125, 0.0, 1.0));
+    return base * (ambient + uLightColor.rgb * diffuse);
+}
+)";
+
 const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -117,12 +133,96 @@ void main() {
         base = t.rgb * vTint.rgb;
         alpha = t.a * vTint.a;
     }
+    vec3 lit = Light(base, n, vWorld);
+    float f = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    fragColor = vec4(mix(lit, uFogColor.rgb, f), alpha);
+}
+)";
+
+// Buildings with facades, merged in world space: uvs count bays across a wall and storeys up it
+// (FacadeUv), so each cell is one window of the style's texture, its ground floor from the lower
+// half; the roof's run 0 to 1 across it, its edge a parapet. A program of its own, so the other
+// surfaces pay nothing for it.
+const char* kFacadeFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vTint;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec3 toEye = uEye.xyz - vWorld;
+    vec3 n = normalize(vNormal);
+    float roof = step(0.5, n.y);
+    // The cell's place in the texture, with the gradients of the unwrapped uv so the mipmap
+    // level does not jump at every window's edge.
+    vec2 cell = fract(vUv);
+    vec2 at = vec2(cell.x, (cell.y + step(1.0, vUv.y)) * 0.5);
+    vec2 unwrapped = vUv * vec2(1.0, 0.5);
+    vec4 t = textureGrad(uTex, at, dFdx(unwrapped), dFdy(unwrapped));
+    vec2 edge = min(vUv, 1.0 - vUv);
+    float parapet = step(min(edge.x, edge.y), 0.025);
+    vec3 roofColor = mix(vec3(0.40, 0.39, 0.38), vTint.rgb * 0.85, parapet);
+    vec3 wall = mix(t.rgb * vTint.rgb, roofColor, roof);
+    vec3 lit = Light(wall, n, vWorld);
+    // Glass shows the sky, window by window a little lighter or darker (an arithmetic hash:
+    // a sine costs a software rasteriser dearly per pixel).
+    vec2 win = floor(vUv) + vTint.rg * 97.0;
+    float shade = fract(dot(win, vec2(0.6180339, 0.4142136)) * 7.31);
+    vec3 glass = mix(vec3(0.12, 0.14, 0.17), uSkyTop.rgb, 0.12 + 0.16 * shade) * t.rgb;
+    lit = mix(lit, glass, (1.0 - t.a) * (1.0 - roof));
+    float f = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    fragColor = vec4(mix(lit, uFogColor.rgb, f), vTint.a);
+}
+)";
+
+// The benchmark's floor: the lit shader as the scene had it before the scene's look grew, kept
+// apart and unchanged, so the floor stays one fixed cost however the scene's shaders change and
+// a ratio against it shows what they cost. The unit plane's model matrix comes as constants.
+const char* kFloorVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform vec4 uUvTransform;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    mat3 m = mat3(uModel);
+    vNormal = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * aNormal;
+    vWorld = world.xyz;
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kFloorFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform sampler2D uTex;
+uniform vec4 uTint;
+out vec4 fragColor;
+void main() {
+    vec3 toEye = uEye.xyz - vWorld;
+    vec3 n = normalize(vNormal);
+    if (dot(n, toEye) < 0.0) {
+        n = -n;
+    }
+    vec4 t = texture(uTex, vUv);
+    vec3 base = t.rgb * uTint.rgb;
+    float alpha = t.a * uTint.a;
     float diffuse = max(dot(n, -uLightDir.xyz), 0.0);
     vec3 lit = base * (uAmbient.rgb + uLightColor.rgb * diffuse);
     float f = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
     fragColor = vec4(mix(lit, uFogColor.rgb, f), alpha);
 }
 )";
+
+// A tiling grain like the scene's surfaces, sampled through its mipmaps as theirs are.
+constexpr const char* kFloorTexture = "floor_grain";
 
 const char* kSkyVertex = R"(
 out vec4 vFar;
@@ -151,7 +251,11 @@ void main() {
 )";
 
 const glm::vec3 kLightDir = glm::normalize(glm::vec3(-0.45f, -1.0f, 0.35f));
-const glm::vec3 kLightColor{0.72f, 0.70f, 0.64f};
+// A warm sun; the floor keeps the light the scene had, so it stays one fixed cost and look.
+const glm::vec3 kSunColor{0.86f, 0.74f, 0.56f};
+const glm::vec3 kFloorLightColor{0.72f, 0.70f, 0.64f};
+// The ground's light when the sky names no ground (the menus' scenes).
+const glm::vec4 kNeutralGround{0.45f, 0.45f, 0.42f, 1.0f};
 constexpr GLuint kFrameBinding = 0;
 constexpr int kTrackChunksPerScenery = 3;  // scenery chunks span this many track chunks
 constexpr GLuint kInstanceFirstAttribute = 4;
@@ -159,8 +263,14 @@ constexpr GLuint kInstanceFirstAttribute = 4;
 // one; they make a chunk of their own, drawn after all other opaque work.
 constexpr float kBackdropRadius = 40.0f * kTrackChunksPerScenery;
 constexpr int kBackdropChunk = 1 << 30;
-// A thread of its own, or the work done on the caller's thread when no thread can be started.
+// A thread of its own, or the work done on the caller's thread when no thread can be started. A
+// build without threads (the browser's) asks for the caller's thread outright: there libc++ tries
+// to start one, fails, and its unwinding waits for ever on a result no thread will give.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr auto kWorker = std::launch::deferred;
+#else
 constexpr auto kWorker = std::launch::async | std::launch::deferred;
+#endif
 
 enum OpKind { kScenery = 0, kTrack = 1, kGroup = 2 };
 
@@ -191,12 +301,15 @@ SceneRenderer::~SceneRenderer() {
     gl::DeleteVertexArrays(1, &emptyVao_);
     gl::DeleteProgram(instanced_.id);
     gl::DeleteProgram(world_.id);
+    gl::DeleteProgram(facade_.id);
     gl::DeleteProgram(skyProgram_);
+    gl::DeleteProgram(floorProgram_);
 }
 
-bool SceneRenderer::BuildMeshProgram(MeshProgram& p, const char* vertex, std::string& error) {
-    p.id = gl::BuildProgram(ShaderWithFrame(vertex).c_str(), ShaderWithFrame(kMeshFragment).c_str(),
-                            error);
+bool SceneRenderer::BuildMeshProgram(MeshProgram& p, const char* vertex, const char* fragment,
+                                     std::string& error) {
+    p.id = gl::BuildProgram(ShaderWithFrame(vertex).c_str(),
+                            (ShaderWithFrame(kLight) + fragment).c_str(), error);
     if (p.id == 0) {
         return false;
     }
@@ -209,8 +322,9 @@ bool SceneRenderer::BuildMeshProgram(MeshProgram& p, const char* vertex, std::st
 }
 
 bool SceneRenderer::Init(std::string& error) {
-    if (!BuildMeshProgram(instanced_, kMeshVertex, error) ||
-        !BuildMeshProgram(world_, kWorldVertex, error)) {
+    if (!BuildMeshProgram(instanced_, kMeshVertex, kMeshFragment, error) ||
+        !BuildMeshProgram(world_, kWorldVertex, kMeshFragment, error) ||
+        !BuildMeshProgram(facade_, kWorldVertex, kFacadeFragment, error)) {
         return false;
     }
     skyProgram_ = gl::BuildProgram(ShaderWithFrame(kSkyVertex).c_str(),
@@ -220,6 +334,19 @@ bool SceneRenderer::Init(std::string& error) {
     }
     gl::UniformBlockBinding(skyProgram_, gl::GetUniformBlockIndex(skyProgram_, "Frame"),
                             kFrameBinding);
+    floorProgram_ = gl::BuildProgram(ShaderWithFrame(kFloorVertex).c_str(),
+                                     ShaderWithFrame(kFloorFragment).c_str(), error);
+    if (floorProgram_ == 0) {
+        return false;
+    }
+    gl::UniformBlockBinding(floorProgram_, gl::GetUniformBlockIndex(floorProgram_, "Frame"),
+                            kFrameBinding);
+    gl::UseProgram(floorProgram_);
+    gl::Uniform1i(gl::GetUniformLocation(floorProgram_, "uTex"), 0);
+    floorModelLoc_ = gl::GetUniformLocation(floorProgram_, "uModel");
+    floorUvLoc_ = gl::GetUniformLocation(floorProgram_, "uUvTransform");
+    floorTintLoc_ = gl::GetUniformLocation(floorProgram_, "uTint");
+    gl::UseProgram(0);
     gl::GenBuffers(1, &frameUbo_);
     gl::BindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
     gl::BufferData(GL_UNIFORM_BUFFER, sizeof(FrameData), nullptr, GL_DYNAMIC_DRAW);
@@ -241,6 +368,7 @@ void SceneRenderer::ForgetProgramState() {
     current_ = nullptr;
     instanced_.texMode = -1;
     world_.texMode = -1;
+    facade_.texMode = -1;
 }
 
 void SceneRenderer::WarmUp() {
@@ -289,6 +417,11 @@ void SceneRenderer::WarmUp() {
         gl::BindVertexArray(merged.vao);
         gl::DrawElements(GL_TRIANGLES, merged.count, GL_UNSIGNED_INT, nullptr);
     }
+    Use(facade_);
+    BindTexture(Texture(std::string(content::kFacadeTexturePrefix) +
+                        std::string(content::kFacadeStyles[0].name)));
+    gl::BindVertexArray(merged.vao);
+    gl::DrawElements(GL_TRIANGLES, merged.count, GL_UNSIGNED_INT, nullptr);
     gl::UseProgram(skyProgram_);
     ForgetProgramState();
     gl::BindVertexArray(emptyVao_);
@@ -611,6 +744,8 @@ bool SceneRenderer::Update(Engine& engine, const SceneWalk& walk) {
     }
     fogColor_ = glm::vec3(scene.fogColor);
     skyTop_ = scene.skybox ? glm::vec3(scene.skybox->color) : glm::vec3(0.32f, 0.52f, 0.82f);
+    groundColor_ = glm::vec3(scene.skybox ? scene.skybox->GetColor("_GroundColor", kNeutralGround)
+                                          : kNeutralGround);
     moving_.clear();
     stats_.merged = 0;
     for (auto& [id, s] : statics_) {
@@ -650,17 +785,21 @@ bool SceneRenderer::Update(Engine& engine, const SceneWalk& walk) {
 }
 
 void SceneRenderer::WriteFrame(const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 fogColor,
-                               glm::vec3 skyTop, glm::vec2 fog) {
+                               glm::vec3 skyTop, glm::vec2 fog, bool floor) {
     FrameData f{};
     f.viewProj = viewProj;
     f.invViewProj = glm::inverse(viewProj);
     f.eye = glm::vec4(eye, 1.0f);
     f.lightDir = glm::vec4(kLightDir, 0.0f);
-    f.lightColor = glm::vec4(kLightColor, 1.0f);
+    f.lightColor = glm::vec4(floor ? kFloorLightColor : kSunColor, 1.0f);
     f.ambient = glm::vec4(glm::vec3(0.42f) + fogColor * 0.12f, 1.0f);
     f.fogColor = glm::vec4(fogColor, 1.0f);
     f.fog = glm::vec4(fog, 0.0f, 0.0f);
     f.skyTop = glm::vec4(skyTop, 1.0f);
+    // Cool light from the sky above, a little of the ground's own colour from below: together
+    // about as bright as the flat ambient was, so the picture keeps its exposure.
+    f.skyLight = glm::vec4(glm::vec3(0.26f) + skyTop * 0.30f, 1.0f);
+    f.groundLight = glm::vec4(glm::vec3(0.12f) + groundColor_ * 0.40f, 1.0f);
     gl::BindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
     gl::BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof f, &f);
     gl::BindBuffer(GL_UNIFORM_BUFFER, 0);
@@ -900,7 +1039,8 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
     for (const Op& op : ops_) {
         SetCulling(true);  // a group sets its own
         if (op.kind == kScenery) {
-            Use(world_);
+            const auto& scenery = *static_cast<const Scenery*>(op.what);
+            Use(scenery.texture->info.use == TextureUse::Facade ? facade_ : world_);
             DrawScenery(*static_cast<const Scenery*>(op.what), op.first, op.count);
         } else if (op.kind == kTrack) {
             Use(world_);
@@ -952,33 +1092,27 @@ void SceneRenderer::DrawFloor(int width, int height) {
     gl::ClearColor(0, 0, 0, 1);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Clip space is the world here: the unit plane turned to face the eye fills the screen.
-    WriteFrame(glm::mat4(1.0f), {0, 0, -5}, {0.7f, 0.8f, 0.9f}, {0.3f, 0.5f, 0.8f}, {1, 10});
+    WriteFrame(glm::mat4(1.0f), {0, 0, -5}, {0.7f, 0.8f, 0.9f}, {0.3f, 0.5f, 0.8f}, {1, 10}, true);
     const glm::mat4 model =
         glm::scale(glm::rotate(glm::mat4(1), glm::radians(90.0f), {1, 0, 0}), glm::vec3(2.0f));
     ObjectDraw plane;
     plane.shape = Shape::Plane;
     plane.meshKey = ShapeMeshKey(Shape::Plane, 1.0f, false);
     const GpuMesh& mesh = ShapeMesh(plane);
+    const GpuTexture& texture = Texture(kFloorTexture);
     ForgetProgramState();
-    Use(instanced_);
+    gl::UseProgram(floorProgram_);
+    gl::UniformMatrix4fv(floorModelLoc_, 1, GL_FALSE, glm::value_ptr(model));
+    // About the repeats a level's ground shows across the screen, so the mipmap level sampled is
+    // a surface's.
+    gl::Uniform4f(floorUvLoc_, 8.0f, 4.5f, 0.0f, 0.0f);
+    gl::Uniform4f(floorTintLoc_, 0.8f, 0.8f, 0.8f, 1.0f);
     gl::ActiveTexture(GL_TEXTURE0);
-    boundTexture_ = 0;
-    BindTexture(Texture(""));
+    gl::BindTexture(GL_TEXTURE_2D, texture.id);
+    boundTexture_ = texture.id;
     gl::BindVertexArray(mesh.vao);
-    for (GLuint i = 0; i < 6; ++i) {
-        gl::DisableVertexAttribArray(kInstanceFirstAttribute + i);
-    }
-    for (GLuint c = 0; c < 4; ++c) {
-        gl::VertexAttrib4f(kInstanceFirstAttribute + c, model[c].x, model[c].y, model[c].z,
-                           model[c].w);
-    }
-    gl::VertexAttrib4f(8, 0.8f, 0.8f, 0.8f, 1.0f);
-    gl::VertexAttrib4f(9, 8.0f, 4.5f, 0.0f, 0.0f);
     gl::DrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
-    for (GLuint i = 0; i < 6; ++i) {
-        gl::EnableVertexAttribArray(kInstanceFirstAttribute + i);
-    }
     gl::BindVertexArray(0);
     gl::UseProgram(0);
 }

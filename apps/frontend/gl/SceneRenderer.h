@@ -2,7 +2,9 @@
 // Draws the 3D scene with OpenGL: every active Renderer as its primitive shape with its
 // material's colour and generated texture, the tracks along every active Spline, and a sky
 // gradient (the skybox material's colour at the top, the scene's fog colour at the horizon) where
-// nothing else is. One directional light, distance fog towards the horizon colour.
+// nothing else is. Light: a warm sun, ambient from the sky above and from the ground below (the
+// sky material's "_GroundColor"), darker towards the feet of walls; distance fog towards the
+// horizon colour.
 //
 // Preparing and drawing are apart. Update() builds and uploads GPU data when the scene changes
 // (meshes, textures, track meshes, the static scenery merged per texture into chunks along the
@@ -10,8 +12,10 @@
 //
 //   per frame   camera, light and fog in one uniform buffer
 //   scenery     static objects (see DrawList.h) merged per texture; visible chunks of one texture
-//               that follow on in the buffer are one draw. An object that moves, changes its
-//               look or goes away leaves the merged mesh for good and is drawn as a moving one.
+//               that follow on in the buffer are one draw. Buildings with a facade texture are
+//               drawn by a program of their own, which draws their windows and roofs. An object
+//               that moves, changes its look or goes away leaves the merged mesh for good and is
+//               drawn as a moving one.
 //   tracks      rails and sleepers of the near chunks, then the ballast: fine segments near,
 //               coarse ones where those stray from the curve by under a quarter pixel
 //   moving      instanced: one draw per mesh and texture, the model matrix and colour per
@@ -63,7 +67,8 @@ public:
     void Draw(const View& view, int width, int height);
 
     // The cheapest frame a 3D scene can have, for the benchmark's floor: one quad over the whole
-    // framebuffer with the scene's lit shader and a texture, so every pixel is shaded once.
+    // framebuffer, every pixel shaded once by a lit shader sampling a tiling, mipmapped texture.
+    // Its shader is its own and fixed, so the floor does not move when the scene's shaders do.
     void DrawFloor(int width, int height);
 
     struct Stats {
@@ -150,7 +155,7 @@ private:
     void AddMoving(const ObjectDraw& o);
 
     void WriteFrame(const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 fogColor, glm::vec3 skyTop,
-                    glm::vec2 fog);
+                    glm::vec2 fog, bool floor = false);
     [[nodiscard]] bool Visible(glm::vec3 centre, float radius) const;
     void DrawRanges(const GpuMesh& mesh, std::vector<IndexRange>& ranges);
     void DrawScenery(const Scenery& s, uint32_t firstChunk, uint32_t chunkCount);
@@ -165,14 +170,18 @@ private:
         GLint texModeLoc = -1;
         int texMode = -1;  // the value set, -1 when not known
     };
-    [[nodiscard]] bool BuildMeshProgram(MeshProgram& p, const char* vertex, std::string& error);
+    [[nodiscard]] bool BuildMeshProgram(MeshProgram& p, const char* vertex, const char* fragment,
+                                        std::string& error);
     void Use(MeshProgram& p);
     void ForgetProgramState();  // after another program was used or at the start of a frame
 
     MeshProgram instanced_;
     MeshProgram world_;
+    MeshProgram facade_;  // merged buildings with facades
     MeshProgram* current_ = nullptr;
     GLuint skyProgram_ = 0;
+    GLuint floorProgram_ = 0;
+    GLint floorModelLoc_ = -1, floorUvLoc_ = -1, floorTintLoc_ = -1;
     GLuint emptyVao_ = 0;
     GLuint frameUbo_ = 0;
     GLuint instanceVbo_ = 0;
@@ -184,6 +193,7 @@ private:
     uint64_t preparedRoot_ = 0;
     glm::vec3 fogColor_{0.7f, 0.8f, 0.9f};
     glm::vec3 skyTop_{0.32f, 0.52f, 0.82f};
+    glm::vec3 groundColor_{0.45f, 0.45f, 0.42f};
 
     std::map<uint64_t, MeshData> unitMeshes_;
     std::map<uint64_t, GpuMesh> shapes_;

@@ -1,4 +1,5 @@
 #include "platform/core/Log.h"
+#include "platform/core/CharConv.h"
 
 #include <charconv>
 #include <cstdio>
@@ -51,12 +52,12 @@ void AppendLogPart(std::string& out, bool v) {
 }
 void AppendLogPart(std::string& out, float v) {
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = ToChars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
 }
 void AppendLogPart(std::string& out, double v) {
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = ToChars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
 }
 void AppendLogPart(std::string& out, long long v) {

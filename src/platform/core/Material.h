@@ -18,6 +18,8 @@ struct Material {
     TextureName mainTexture;
     glm::vec4 color{1.0f};
     std::map<std::string, glm::vec2> textureOffsets;  // by texture property, e.g. "_MainTex"
+    // Further colours by property, e.g. a sky's "_GroundColor", the light thrown up from below.
+    std::map<std::string, glm::vec4> colors;
 
     [[nodiscard]] glm::vec2 GetTextureOffset(const std::string& property) const {
         auto it = textureOffsets.find(property);
@@ -26,6 +28,11 @@ struct Material {
     void SetTextureOffset(const std::string& property, glm::vec2 offset) {
         textureOffsets[property] = offset;
     }
+    [[nodiscard]] glm::vec4 GetColor(const std::string& property, glm::vec4 fallback) const {
+        auto it = colors.find(property);
+        return it == colors.end() ? fallback : it->second;
+    }
+    void SetColor(const std::string& property, glm::vec4 value) { colors[property] = value; }
 };
 
 using MaterialPtr = std::shared_ptr<Material>;

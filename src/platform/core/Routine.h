@@ -13,13 +13,13 @@
 // then on the engine owns it. The awaitables below record what the routine waits for; the engine
 // tests that condition once per frame in the routine phase.
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
 
 #include "platform/core/BlockPool.h"
+#include "platform/core/Coroutine.h"
 
 namespace cl {
 
@@ -39,14 +39,14 @@ public:
         static void operator delete(void* p, std::size_t size) noexcept { blocks::Free(p, size); }
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }  // the game reports no exceptions
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}

@@ -1,4 +1,5 @@
 #include "platform/prefs/PrefStore.h"
+#include "platform/core/BitCast.h"
 
 // The file. prefs.json holds one JSON object with two members, each an object from key to value,
 // and a checksum:
@@ -350,7 +351,7 @@ bool SameValue(const PrefValue& a, const PrefValue& b) {
     }
     if (const auto* f = std::get_if<float>(&a)) {
         // Bitwise, so that -0.0 replaces 0.0.
-        return std::bit_cast<uint32_t>(*f) == std::bit_cast<uint32_t>(std::get<float>(b));
+        return BitCast<uint32_t>(*f) == BitCast<uint32_t>(std::get<float>(b));
     }
     return std::get<int32_t>(a) == std::get<int32_t>(b);
 }

@@ -9,6 +9,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/core/BitCast.h"
 #include "platform/spline/SplineConnection.h"
 
 namespace cl {
@@ -225,7 +226,7 @@ glm::vec3 Spline::SegmentDerivative(int segment, float u) const {
 }
 
 Spline::Located& Spline::Locate(float distance) const {
-    const uint32_t bits = std::bit_cast<uint32_t>(distance);
+    const uint32_t bits = BitCast<uint32_t>(distance);
     for (int i = 0; i < locatedCount_; ++i) {
         if (located_[i].bits == bits) {
             return located_[i];

@@ -1,4 +1,5 @@
 #include "platform/spline/SplineFollower.h"
+#include "platform/core/BitCast.h"
 
 #include <bit>
 #include <cmath>
@@ -230,11 +231,11 @@ void SplineFollower::Place(bool instant) {
     // Exponential approach: the same turn per second whatever the frame rate. Frames are mostly of
     // one length, so the last blend is kept for its damping and frame length.
     const float dt = engine().time().deltaTime;
-    if (!blendKept_ || std::bit_cast<uint32_t>(dt) != blendDtBits_ ||
-        std::bit_cast<uint32_t>(directionDamping) != blendDampingBits_) {
+    if (!blendKept_ || BitCast<uint32_t>(dt) != blendDtBits_ ||
+        BitCast<uint32_t>(directionDamping) != blendDampingBits_) {
         blend_ = 1.0f - std::exp(-std::max(0.0f, directionDamping) * dt);
-        blendDtBits_ = std::bit_cast<uint32_t>(dt);
-        blendDampingBits_ = std::bit_cast<uint32_t>(directionDamping);
+        blendDtBits_ = BitCast<uint32_t>(dt);
+        blendDampingBits_ = BitCast<uint32_t>(directionDamping);
         blendKept_ = true;
     }
     const float blend = blend_;

@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "content/Facades.h"
 #include "gl/CameraRig.h"
 #include "gl/SceneWalk.h"
 #include "platform/anim/Animator.h"
@@ -497,6 +498,74 @@ TEST_F(TrackLayoutTest, OnlyTheDetailsFacesTurnedToTheEyeAreDrawn) {
         EXPECT_GT(front, 100u);
         EXPECT_LT(kept.size() / 3, all * 3 / 4);
     }
+}
+
+TEST_F(LevelDrawListTest, FacadesHaveWholeWindowsOnEveryWallAndWholeStoreysUpIt) {
+    // Level 1's buildings as the renderer merges them: every wall's uvs run from 0 to a whole
+    // number of bays across and of storeys up, the bay nearest the style's width the wall's own
+    // width allows; the roof runs 0 to 1.
+    int buildings = 0;
+    for (const Renderer* r : walk.renderers) {
+        ObjectDraw d;
+        if (!DescribeObject(*r, Info, d) || d.textureInfo.use != TextureUse::Facade) {
+            continue;
+        }
+        ++buildings;
+        SCOPED_TRACE(r->gameObject().name());
+        ASSERT_TRUE(IsStaticScenery(r->gameObject()));
+        const content::FacadeStyle* style =
+            content::FindFacade(d.texture->substr(content::kFacadeTexturePrefix.size()));
+        ASSERT_NE(style, nullptr) << *d.texture;
+        const float storeys = r->size.y / style->storey;
+        EXPECT_NEAR(storeys, std::round(storeys), 1e-3f) << "heights are whole storeys";
+        const MeshData unit = MakeShapeMesh(d.shape, d.capsuleAspect);
+        const MergedMesh merged =
+            MergeObjects({&d}, {0}, [&](const ObjectDraw&) -> const MeshData& { return unit; });
+        // Per face (the unit box has four vertices to a face): the uv's extent.
+        for (size_t f = 0; f + 3 < merged.mesh.vertices.size(); f += 4) {
+            glm::vec2 lo(INFINITY), hi(-INFINITY);
+            for (size_t k = f; k < f + 4; ++k) {
+                lo = glm::min(lo, merged.mesh.vertices[k].uv);
+                hi = glm::max(hi, merged.mesh.vertices[k].uv);
+            }
+            const glm::vec3 n = unit.vertices[f].normal;  // in the building's own frame
+            EXPECT_EQ(lo, glm::vec2(0.0f));
+            if (std::abs(n.y) > 0.5f) {
+                EXPECT_EQ(hi, glm::vec2(1.0f));
+                continue;
+            }
+            const float width = std::abs(n.x) > std::abs(n.z) ? r->size.z : r->size.x;
+            EXPECT_EQ(hi.x, std::round(hi.x));
+            EXPECT_LE(std::abs(width / hi.x - style->bay), style->bay * 0.5f / hi.x + 1e-4f)
+                << "wall " << width << " wide in " << hi.x << " bays";
+            EXPECT_NEAR(hi.y, std::round(storeys), 1e-4f);
+        }
+    }
+    EXPECT_GT(buildings, 20) << "the city's rows have facades";
+}
+
+TEST(FacadeUv, WallsCountTheirOwnBaysAndTheBuildingsStoreys) {
+    const content::FacadeStyle& office = *content::FindFacade("office");  // 3.6 high, 3 wide
+    const glm::vec3 size{26.0f, 36.0f, 30.0f};
+    const struct {
+        const char* face;
+        glm::vec3 corner, normal;
+        glm::vec2 uv;
+    } cases[] = {
+        // Across x: 26 / 3 is nearest 9 bays; across z: 30 / 3 is 10; 36 / 3.6 is 10 storeys.
+        {"front, top right", {0.5f, 0.5f, 0.5f}, {0, 0, 1}, {9.0f, 10.0f}},
+        {"back, bottom left", {-0.5f, -0.5f, -0.5f}, {0, 0, -1}, {0.0f, 0.0f}},
+        {"side, top far", {0.5f, 0.5f, 0.5f}, {1, 0, 0}, {10.0f, 10.0f}},
+        {"side, half way", {-0.5f, 0.0f, 0.0f}, {-1, 0, 0}, {5.0f, 5.0f}},
+        {"roof, far corner", {0.5f, 0.5f, 0.5f}, {0, 1, 0}, {1.0f, 1.0f}},
+        {"roof, near corner", {-0.5f, 0.5f, -0.5f}, {0, 1, 0}, {0.0f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FacadeUv(c.corner, c.normal, size, office), c.uv) << c.face;
+    }
+    // A wall narrower than a bay still has one window; a storey's worth of height at least one.
+    EXPECT_EQ(FacadeUv({0.5f, 0.5f, 0.5f}, {0, 0, 1}, {1.0f, 1.0f, 1.0f}, office),
+              glm::vec2(1.0f, 1.0f));
 }
 
 }  // namespace

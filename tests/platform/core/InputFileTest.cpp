@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "support/EngineFixture.h"
+#include "support/NativeOnly.h"
 
 namespace cl {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(InputFile, ReadsRegularFilesWithinTheLimitAndRefusesEverythingElse) {
+    COMMUTER_NATIVE_ONLY("node's file system has no FIFOs or sockets");
     testing::TempDir dir;
     std::ofstream(dir.path() / "small") << "12345";
     std::ofstream(dir.path() / "large") << std::string(1001, 'x');

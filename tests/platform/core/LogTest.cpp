@@ -1,6 +1,7 @@
 // Log: lines joined from their parts, written to a sink that tests capture.
 
 #include "support/EngineFixture.h"
+#include "support/NativeOnly.h"
 
 namespace cl {
 namespace {
@@ -81,6 +82,8 @@ TEST(LogTest, CaptureRestoresThePreviousSink) {
 
 // The default sink prints to stderr; debug lines only when verbose, info lines unless quiet.
 TEST(LogTest, TheDefaultSinkPrintsDebugLinesOnlyWhenVerbose) {
+    COMMUTER_NATIVE_ONLY(
+        "gtest captures stderr by swapping file descriptor 2, which emscripten's stderr bypasses");
     struct Case {
         bool quiet, verbose;
         bool debug, info;

@@ -92,7 +92,9 @@ TEST_F(RoutineTest, WaitForSecondsCountsScaledTime) {
         engine.SetTimeScale(c.scale);
         journal->Take();
         r->StartCoroutine(WaitThenNote(journal, c.seconds));
-        auto waited = [&] { return std::ranges::count(journal->entries(), "waited") > 0; };
+        auto waited = [&] {
+            return std::count(journal->entries().begin(), journal->entries().end(), "waited") > 0;
+        };
         int frames = 0;
         while (!waited() && frames < 20) {
             engine.Step(0.125f);

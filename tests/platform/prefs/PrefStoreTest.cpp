@@ -18,7 +18,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/core/BitCast.h"
 #include "support/EngineFixture.h"
+#include "support/NativeOnly.h"
 
 namespace cl {
 namespace {
@@ -119,7 +121,7 @@ TEST_F(PrefStoreTest, ValuesRoundTripThroughANewEngine) {
     }
     for (const auto& [k, v] : floats) {
         ASSERT_TRUE(prefs.HasKey(k)) << k;
-        EXPECT_EQ(std::bit_cast<uint32_t>(prefs.GetFloat(k)), std::bit_cast<uint32_t>(v)) << k;
+        EXPECT_EQ(cl::BitCast<uint32_t>(prefs.GetFloat(k)), cl::BitCast<uint32_t>(v)) << k;
     }
     EXPECT_EQ(prefs.GetInt("Switched"), 3);
     EXPECT_EQ(prefs.Keys().size(), ints.size() + floats.size() + 1);
@@ -873,6 +875,7 @@ int BindSocket(const fs::path& path) {
 }
 
 TEST_F(PrefStoreTest, ANameThatIsNotARegularFileIsRefusedWithoutWaiting) {
+    COMMUTER_NATIVE_ONLY("node's file system has no FIFOs or sockets");
     struct Case {
         const char* kind;
         fs::file_type type;
@@ -908,6 +911,7 @@ TEST_F(PrefStoreTest, ANameThatIsNotARegularFileIsRefusedWithoutWaiting) {
 // --- Two games on one folder ---------------------------------------------------------------------
 
 TEST_F(PrefStoreTest, ASecondStoreOnAFolderInUseChangesNothing) {
+    COMMUTER_NATIVE_ONLY("flock does nothing under emscripten");
     Engine first(Config());
     PrefStore& held = first.System<PrefStore>();
     held.SetInt("PlayerCash", 700);
@@ -934,6 +938,7 @@ TEST_F(PrefStoreTest, ASecondStoreOnAFolderInUseChangesNothing) {
 // keeps a second game out (it once switched itself off with a warning, and four games at once
 // lost most of their payouts), and the folder is free again once the first game is gone.
 TEST_F(PrefStoreTest, TheLockHoldsWhateverStatePrefsLockIsIn) {
+    COMMUTER_NATIVE_ONLY("flock does nothing under emscripten");
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> make;
@@ -980,6 +985,7 @@ TEST_F(PrefStoreTest, TheLockHoldsWhateverStatePrefsLockIsIn) {
 // Games built before the folder itself was locked take prefs.lock alone; one of those running
 // still keeps this one out.
 TEST_F(PrefStoreTest, AnOlderGameHoldingPrefsLockKeepsTheFolder) {
+    COMMUTER_NATIVE_ONLY("flock does nothing under emscripten");
     const int fd = ::open(File("prefs.lock").c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
