@@ -1,6 +1,7 @@
 #include "InputRecorder.h"
 
 #include "content/SceneBuilders.h"
+#include "platform/core/CharConv.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,7 +14,7 @@ namespace {
 std::string Number(float v) {
     char buffer[32];
     // The shortest text that reads back as the same float, so a replay sets the same value.
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    const auto r = ToChars(buffer, buffer + sizeof buffer, v);
     return std::string(buffer, r.ptr);
 }
 

@@ -1,19 +1,20 @@
 #include "Options.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "platform/core/CharConv.h"
 
 namespace cl::frontend {
 
 namespace {
 
 bool ToInt(const std::string& text, int& out) {
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+    const auto r = FromChars(text.data(), text.data() + text.size(), out);
     return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
 bool ToSeconds(const std::string& text, double& out) {
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+    const auto r = FromChars(text.data(), text.data() + text.size(), out);
     return r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(out) &&
            out >= 0.0;
 }

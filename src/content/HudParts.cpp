@@ -101,11 +101,11 @@ void BuildHudParts(Scene& scene, const Content& content) {
     stars->StarsUI = star.group;
     stars->StarsLabel = star.text;
 
-    // Over the door buttons, under the turn prompt's and the brake's places.
+    // Over the door buttons (y 555..645), under the turn prompt's place.
     auto* hints = readouts->AddComponent<DrivingHints>();
-    GameObject* hint = MakeGroup(*canvas, "DrivingHintUI", {640, 540}, {620, 44});
-    MakePanel(*hint, "Back", {640, 540}, {620, 44}, kPanel);
-    hints->HintLabel = MakeLabel(*hint, hudnames::kHint, "", {640, 540}, {600, 40}, 26, kAccent);
+    GameObject* hint = MakeGroup(*canvas, "DrivingHintUI", {640, 510}, {620, 44});
+    MakePanel(*hint, "Back", {640, 510}, {620, 44}, kPanel);
+    hints->HintLabel = MakeLabel(*hint, hudnames::kHint, "", {640, 510}, {600, 40}, 26, kAccent);
     hints->HintUI = hint;
     hint->SetActive(false);
 

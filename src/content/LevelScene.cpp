@@ -474,8 +474,9 @@ void BuildDrivingControls(GameObject& hud, LevelsUIManager& ui, const TrainDef& 
     Slider* speed =
         MakeSlider(hud, names::kSpeedSlider, {1195, 410}, {70, 400}, 0, td.speedMax, 0, true);
     ui.speedSlider = speed;
+    // Right of the banner ad (x 320..960 from y 656), left of the speed slider's panel.
     Button* brake =
-        MakeButton(hud, names::kBrakeButton, "BRAKE", {1040, 620}, {170, 120}, kStop, nullptr, 34);
+        MakeButton(hud, names::kBrakeButton, "BRAKE", {1052, 620}, {160, 120}, kStop, nullptr, 34);
     Ref<TrainInputController> driveRef(drive);
     brake->onPointerDown.Subscribe([driveRef] {
         if (auto* d = driveRef.Get()) {
@@ -487,13 +488,15 @@ void BuildDrivingControls(GameObject& hud, LevelsUIManager& ui, const TrainDef& 
             d->ApplyBrake(false);
         }
     });
-    MakePanel(hud, "TurnBack", {200, 640}, {360, 100}, kPanel);
-    MakeLabel(hud, "TurnLeftLabel", "L", {45, 640}, {40, 40}, 30, kBlue);
-    MakeLabel(hud, "TurnRightLabel", "R", {355, 640}, {40, 40}, 30, kAccent);
-    Slider* turn = MakeSlider(hud, names::kTurnSlider, {200, 640}, {250, 60}, -1, 1, 0);
+    // Left of the banner ad, its title on its panel; below the window's controls card.
+    MakePanel(hud, "TurnBack", {165, 640}, {290, 100}, kPanel);
+    // The knob at either end stays clear of the L and R beside the slider.
+    MakeLabel(hud, "TurnLeftLabel", "L", {38, 652}, {30, 40}, 30, kBlue);
+    MakeLabel(hud, "TurnRightLabel", "R", {292, 652}, {30, 40}, 30, kAccent);
+    Slider* turn = MakeSlider(hud, names::kTurnSlider, {165, 652}, {160, 48}, -1, 1, 0);
     turn->wholeNumbers = true;
     ui.turnSlider = turn;
-    MakeLabel(hud, "TurnTitle", "TURN", {200, 580}, {200, 30}, 20, kAccent);
+    MakeLabel(hud, "TurnTitle", "TURN", {165, 606}, {200, 24}, 20, kAccent);
 }
 
 // The speed read-out and the countdown.
@@ -523,12 +526,13 @@ void BuildHudButtonsAndPrompts(GameObject& canvas, LevelsUIManager* ui) {
                                    Bind(ui, &LevelsUIManager::ChangeCamera), 26)
                             ->gameObject();
 
-    Button* open = MakeButton(canvas, names::kOpenDoorButton, "OPEN DOORS", {640, 630}, {320, 100},
+    // Above the banner ad (from y 656).
+    Button* open = MakeButton(canvas, names::kOpenDoorButton, "OPEN DOORS", {640, 600}, {320, 90},
                               kGo, Bind(ui, &LevelsUIManager::OpenTrainDoor), 34);
     open->gameObject().SetActive(false);
     ui->OpenDoorButton = &open->gameObject();
-    Button* close = MakeButton(canvas, names::kCloseDoorButton, "CLOSE DOORS", {640, 630},
-                               {320, 100}, kAccent, Bind(ui, &LevelsUIManager::CloseTrainDoor), 34);
+    Button* close = MakeButton(canvas, names::kCloseDoorButton, "CLOSE DOORS", {640, 600},
+                               {320, 90}, kAccent, Bind(ui, &LevelsUIManager::CloseTrainDoor), 34);
     close->gameObject().SetActive(false);
     ui->CloseDoorButton = &close->gameObject();
 
@@ -739,9 +743,10 @@ GameObject* BuildTips(GameObject& tipCanvas) {
         GameObject* tip = MakeGroup(*tips, "Tip" + std::to_string(k + 1), {640, kTipY}, {900, 50});
         tip->AddComponent<AutoHide>()->seconds = 8.0f;
         MakePanel(*tip, "Back", {640, kTipY}, {900, 50}, kPanel);
-        MakeLabel(*tip, "Text", tipTexts[k], {640, kTipY}, {880, 44}, 22);
+        // The text ends left of the close button, which keeps clear of the tip's edge.
+        MakeLabel(*tip, "Text", tipTexts[k], {620, kTipY}, {840, 44}, 22);
         Ref<GameObject> tipsRef(tips);
-        MakeButton(*tip, "CloseTip", "x", {1070, kTipY}, {40, 40}, kGrey, [tipsRef] {
+        MakeButton(*tip, "CloseTip", "x", {1062, kTipY}, {40, 40}, kGrey, [tipsRef] {
             if (GameObject* t = tipsRef.Get()) {
                 t->SetActive(false);
             }

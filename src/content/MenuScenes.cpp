@@ -116,20 +116,21 @@ namespace {
 // The options panel slides with its animator; it starts open, so the first press closes it. Its
 // widgets sit under "Content", which the slide hides while the panel is closed.
 GameObject* BuildOptionsPanel(GameObject& main, MainMenuController* menu, Text* toggleLabel) {
-    GameObject* options = MakeGroup(main, "OptionsPanel", {200, 470}, {340, 250});
+    // The panel ends above the More button (y 610); its buttons keep clear of its edges.
+    GameObject* options = MakeGroup(main, "OptionsPanel", {200, 465}, {340, 270});
     auto* anim = options->AddComponent<Animator>();
     anim->SetBool("ShouldOpen", true);
     anim->SetFloat("Open", 1.0f);
     anim->AddBoolBlend("ShouldOpen", "Open", 0.25f);
-    GameObject* content = MakeGroup(*options, "Content", {200, 470}, {340, 250});
-    MakePanel(*content, "Back", {200, 470}, {340, 250}, kPanel);
-    MakeButton(*content, "MoreGamesButton", "More games", {200, 385}, {300, 56}, kBlue,
+    GameObject* content = MakeGroup(*options, "Content", {200, 465}, {340, 270});
+    MakePanel(*content, "Back", {200, 465}, {340, 270}, kPanel);
+    MakeButton(*content, "MoreGamesButton", "More games", {200, 375}, {300, 56}, kBlue,
                Bind(menu, &MainMenuController::MoreAppsYes), 22);
-    MakeButton(*content, "Game1Button", "Bus Depot", {200, 450}, {300, 50}, kGrey,
+    MakeButton(*content, "Game1Button", "Bus Depot", {200, 437}, {300, 50}, kGrey,
                Bind(menu, &MainMenuController::Game1), 22);
-    MakeButton(*content, "Game2Button", "Ferryman", {200, 510}, {300, 50}, kGrey,
+    MakeButton(*content, "Game2Button", "Ferryman", {200, 497}, {300, 50}, kGrey,
                Bind(menu, &MainMenuController::Game2), 22);
-    MakeButton(*content, "Game3Button", "Tram Town", {200, 570}, {300, 50}, kGrey,
+    MakeButton(*content, "Game3Button", "Tram Town", {200, 557}, {300, 50}, kGrey,
                Bind(menu, &MainMenuController::Game3), 22);
     auto* slide = options->AddComponent<SlidingPanel>();
     slide->content = content;
@@ -183,11 +184,12 @@ void BuildMainMenu(Scene& scene, const Content&) {
     MakeLabel(*main, "Title", "COMMUTER LINE", {640, 110}, {900, 100}, 72, kAccent);
     MakeButton(*main, names::kPlayButton, "PLAY", {640, 330}, {360, 100}, kGo,
                Bind(menu, &MainMenuController::Play), 44);
-    MakeButton(*main, "SettingsButton", "Settings", {640, 450}, {300, 70}, kBlue,
+    // The column ends well above the banner ad (y 656).
+    MakeButton(*main, "SettingsButton", "Settings", {640, 440}, {300, 70}, kBlue,
                Bind(menu, &MainMenuController::Settings, false));
-    MakeButton(*main, "BicyclesButton", "Bicycles", {640, 535}, {300, 70}, kGrey,
+    MakeButton(*main, "BicyclesButton", "Bicycles", {640, 520}, {300, 70}, kGrey,
                Bind(menu, &MainMenuController::Bicycles));
-    MakeButton(*main, "ExitButton", "Exit", {640, 620}, {300, 70}, kStop,
+    MakeButton(*main, "ExitButton", "Exit", {640, 600}, {300, 70}, kStop,
                Bind(menu, &MainMenuController::Exit));
     MakeButton(*main, "RateButton", "Rate us", {1150, 640}, {180, 60}, kAccent,
                Bind(menu, &MainMenuController::RateUs), 24);

@@ -9,6 +9,7 @@
 #include "levels/DrivingTaskController.h"
 #include "levels/GameController.h"
 #include "levels/LevelsController.h"
+#include "levels/ObjectiveManager.h"
 #include "levels/ParkingParentDetection.h"
 #include "levels/PickingTaskController.h"
 #include "levels/StarController.h"
@@ -108,6 +109,26 @@ DrivingTaskController* DriveOf(GameObject* step) {
 
 DrivingTaskController* RunningDrive() {
     return DriveOf(RunningStep());
+}
+
+bool ObjectiveShowing() {
+    // Found once per interface manager, that is once per level scene.
+    static Ref<LevelsUIManager> forUi;
+    static Ref<ObjectiveManager> card;
+    LevelsUIManager* ui = LevelsUIManager::instance.Get();
+    if (ui == nullptr) {
+        return false;
+    }
+    if (ui != forUi.Get()) {
+        forUi = ui;
+        card = Ref<ObjectiveManager>();
+        const Scene* scene = ui->gameObject().scene();
+        for (int i = 0; scene != nullptr && i < scene->rootCount() && !card; ++i) {
+            card = scene->GetRoot(i)->GetComponent<ObjectiveManager>();
+        }
+    }
+    const ObjectiveManager* c = card.Get();
+    return c != nullptr && c->isObjectiveShowing();
 }
 
 PickingTaskController* RunningStop() {

@@ -48,6 +48,9 @@ namespace hud {
 // The waiting group of the current stop, shown or not.
 [[nodiscard]] PassengersController* WaitingGroup();
 [[nodiscard]] StarController* Stars();
+// True while the level's objective card is up: the read-outs beside it wait until it is put
+// away, so nothing lies under it or under the window's controls card next to it.
+[[nodiscard]] bool ObjectiveShowing();
 
 // The distance along `spline` of its point nearest to `world` (measured horizontally); true when
 // that point is within `reach` of it, that is when the place lies on that track. A search over

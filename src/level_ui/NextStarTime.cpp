@@ -26,7 +26,8 @@ std::string NextStarTime::StarText(int stars, float secondsLeft) {
 }
 
 void NextStarTime::LateUpdate() {
-    const StarController* stars = hud::RunningStep() != nullptr ? hud::Stars() : nullptr;
+    const StarController* stars =
+        hud::RunningStep() != nullptr && !hud::ObjectiveShowing() ? hud::Stars() : nullptr;
     GameObject* ui = StarsUI.Get();
     if (stars == nullptr) {
         if (ui != nullptr && ui->activeSelf()) {

@@ -191,7 +191,7 @@ void StopDistanceReadout::LateUpdate() {
             t->color = measure_.inZone ? zoneColor : approachColor;
         }
     }
-    Show(DistanceUI, measure_.valid);
+    Show(DistanceUI, measure_.valid && !hud::ObjectiveShowing());
 }
 
 }  // namespace cl

@@ -23,141 +23,13 @@
 #include "play/Script.h"
 #include "play/Session.h"
 #include "run/PrefKeys.h"
+#include "support/LayoutCheck.h"
 #include "support/ShippedGame.h"
 
 namespace cl {
 namespace {
 
-// Where the window draws the banner ad while one is shown (the main menu shows it and it stays
-// up through the menus until the loading screen).
-constexpr glm::vec2 kBannerMin{320, 656}, kBannerMax{960, 720};
-
-struct Box {
-    glm::vec2 min, max;
-    [[nodiscard]] float Overlap(const Box& o) const {
-        const float w = std::min(max.x, o.max.x) - std::max(min.x, o.min.x);
-        const float h = std::min(max.y, o.max.y) - std::max(min.y, o.min.y);
-        return w > 0.0f && h > 0.0f ? w * h : 0.0f;
-    }
-    [[nodiscard]] bool Contains(const Box& o) const {
-        return o.min.x >= min.x && o.min.y >= min.y && o.max.x <= max.x && o.max.y <= max.y;
-    }
-};
-
-std::string Describe(const Box& b) {
-    std::ostringstream s;
-    s << "[" << b.min.x << "," << b.min.y << " .. " << b.max.x << "," << b.max.y << "]";
-    return s.str();
-}
-
-// A widget the window draws: active, with a rect and something to paint.
-struct Drawn {
-    const GameObject* object;
-    Box box;
-    const Text* text;
-    const Image* image;
-    std::string path;
-};
-
-Box RectOf(const UiRect& r) {
-    const glm::vec2 c = r.ScreenCentre();
-    return {c - r.size * 0.5f, c + r.size * 0.5f};
-}
-
-// The part of a text's rect its letters cover: DejaVu Sans averages well under 0.6 em a letter,
-// and the painter shrinks a line that does not fit its rect.
-Box InkOf(const Drawn& d) {
-    const Box r = d.box;
-    const float width =
-        std::min(r.max.x - r.min.x, 0.6f * d.text->fontSize * float(d.text->text.size()));
-    const float height = std::min(r.max.y - r.min.y, 1.2f * d.text->fontSize);
-    const float cy = (r.min.y + r.max.y) * 0.5f;
-    float x0 = (r.min.x + r.max.x - width) * 0.5f;
-    if (d.text->align == TextAlign::Left) {
-        x0 = r.min.x;
-    } else if (d.text->align == TextAlign::Right) {
-        x0 = r.max.x - width;
-    }
-    return {{x0, cy - height * 0.5f}, {x0 + width, cy + height * 0.5f}};
-}
-
-bool IsAncestor(const GameObject* a, const GameObject* b) {
-    for (const GameObject* p = b->parent(); p != nullptr; p = p->parent()) {
-        if (p == a) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void Collect(const GameObject& go, const std::string& prefix, std::vector<Drawn>& out) {
-    if (!go.activeInHierarchy()) {
-        return;
-    }
-    const std::string path = prefix.empty() ? go.name() : prefix + "/" + go.name();
-    const UiRect* rect = go.GetComponent<UiRect>();
-    const Text* text = go.GetComponent<Text>();
-    const Image* image = go.GetComponent<Image>();
-    const bool paints = (text != nullptr && !text->text.empty()) || image != nullptr ||
-                        go.GetComponent<Slider>() != nullptr;
-    if (rect != nullptr && paints && go.GetComponent<Canvas>() == nullptr) {
-        out.push_back({&go, RectOf(*rect), text != nullptr && !text->text.empty() ? text : nullptr,
-                       image, path});
-    }
-    for (int i = 0; i < go.childCount(); ++i) {
-        Collect(*go.GetChild(i), path, out);
-    }
-}
-
-// Every fault of the screen's layout, one line each; empty when the screen is sound.
-std::vector<std::string> LayoutFaults(Scene& scene) {
-    std::vector<Drawn> drawn;  // in paint order: the menus have one canvas each
-    for (int i = 0; i < scene.rootCount(); ++i) {
-        if (scene.GetRoot(i)->GetComponent<Canvas>() != nullptr) {
-            Collect(*scene.GetRoot(i), "", drawn);
-        }
-    }
-    const Box canvas{{0, 0}, {1280, 720}};
-    const Box banner{kBannerMin, kBannerMax};
-    // A message's shade covers the whole canvas: what was painted before it is out of play.
-    for (size_t i = drawn.size(); i-- > 0;) {
-        if (drawn[i].image != nullptr && drawn[i].box.Contains(canvas)) {
-            drawn.erase(drawn.begin(), drawn.begin() + long(i));
-            break;
-        }
-    }
-    std::vector<std::string> faults;
-    for (size_t i = 0; i < drawn.size(); ++i) {
-        const Drawn& a = drawn[i];
-        const float area = (a.box.max.x - a.box.min.x) * (a.box.max.y - a.box.min.y);
-        if (canvas.Overlap(a.box) == 0.0f) {
-            continue;  // wholly off screen: a level card scrolled away
-        }
-        if (canvas.Overlap(a.box) < area) {
-            faults.push_back(a.path + " is cut by the canvas edge " + Describe(a.box));
-        }
-        if (banner.Overlap(a.box) > 0.0f && !a.box.Contains(banner)) {
-            faults.push_back(a.path + " lies under the banner ad " + Describe(a.box));
-        }
-        for (size_t j = i + 1; j < drawn.size(); ++j) {
-            const Drawn& b = drawn[j];
-            if (IsAncestor(a.object, b.object) || IsAncestor(b.object, a.object)) {
-                continue;  // a label on its button, an icon on its badge
-            }
-            if (a.box.Overlap(b.box) > 0.0f && !a.box.Contains(b.box) && !b.box.Contains(a.box)) {
-                faults.push_back(a.path + " and " + b.path + " overlap " + Describe(a.box) + " " +
-                                 Describe(b.box));
-            }
-            // An image painted over a text hides it unless it covers the whole text on purpose
-            // (a message's shade over the screen below).
-            if (a.text != nullptr && b.image != nullptr && b.box.Overlap(InkOf(a)) > 0.0f &&
-                !b.box.Contains(a.box)) {
-                faults.push_back(b.path + " hides the text of " + a.path);
-            }
-        }
-    }
-    return faults;
-}
+using testing::LayoutFaults;
 
 class MenuScreens : public testing::ShippedGameTest {
 protected:
@@ -266,8 +138,13 @@ TEST_F(MenuScreens, TheLayoutCheckFindsOverlapsCutsTheBannerAndHiddenText) {
         add("Edge", {1270, 300}, {60, 60}, nullptr);  // over the right edge
         add("Low", {640, 680}, {100, 40}, nullptr);   // under the banner
         add("Name", {640, 400}, {300, 40}, "A long name");
-        add("Lock", {640, 400}, {40, 40}, nullptr);   // painted over the name's letters
-        add("Away", {2000, 300}, {60, 60}, nullptr);  // scrolled off: not a fault
+        add("Lock", {640, 400}, {40, 40}, nullptr);    // painted over the name's letters
+        add("Away", {2000, 300}, {60, 60}, nullptr);   // scrolled off: not a fault
+        add("Near", {150, 620}, {100, 70}, nullptr);   // ends 1 px above the banner, left of it
+        add("Close", {640, 620}, {100, 70}, nullptr);  // ends 1 px above the banner
+        add("Panel", {1000, 500}, {200, 200}, nullptr);
+        add("OnEdge", {1000, 575}, {160, 50}, nullptr);  // its bottom on the panel's
+        canvas->FindChild("OnEdge")->AddComponent<Button>();
     });
     Step();
     const std::vector<std::string> faults = LayoutFaults(engine().ActiveScene());
@@ -279,8 +156,11 @@ TEST_F(MenuScreens, TheLayoutCheckFindsOverlapsCutsTheBannerAndHiddenText) {
     EXPECT_TRUE(has("Canvas/Edge is cut"));
     EXPECT_TRUE(has("Canvas/Low lies under the banner"));
     EXPECT_TRUE(has("Canvas/Lock hides the text of Canvas/Name"));
+    EXPECT_TRUE(has("Canvas/Close lies under the banner"));
+    EXPECT_TRUE(has("Canvas/OnEdge sits on the edge of Canvas/Panel"));
     EXPECT_FALSE(has("Away"));
-    EXPECT_EQ(faults.size(), 4u) << "nothing else is reported";
+    EXPECT_FALSE(has("Near"));
+    EXPECT_EQ(faults.size(), 6u) << "nothing else is reported";
 
     // Below a message's shade only the message counts.
     engine().LoadSceneNow("shaded", [](Scene& s) {

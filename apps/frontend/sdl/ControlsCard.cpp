@@ -1,5 +1,7 @@
 #include "sdl/ControlsCard.h"
 
+#include <algorithm>
+
 #include <imgui.h>
 
 #include "content/SceneBuilders.h"
@@ -40,6 +42,7 @@ ControlsCard::Where ControlsCard::Placement(const WidgetList& widgets, int curre
 void ControlsCard::Draw(Where where, KeyBindings& bindings, const CanvasMapping& mapping,
                         const Fonts& fonts, int controllers, bool fullscreen) {
     if (where == Where::Hidden) {
+        drawn_.reset();
         settings_ = false;
         waiting_.reset();
         return;
@@ -51,6 +54,14 @@ void ControlsCard::Draw(Where where, KeyBindings& bindings, const CanvasMapping&
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 14.0f * mapping.scale);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding,
                         ImVec2(12 * mapping.scale, 10 * mapping.scale));
+    // The spacing scales with the canvas like the text, so the card covers the same part of the
+    // canvas in every window (unscaled, it is taller in a small one and reaches the turn slider).
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const auto scaled = [&](ImVec2 v) { return ImVec2(v.x * mapping.scale, v.y * mapping.scale); };
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, scaled(style.ItemSpacing));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemInnerSpacing, scaled(style.ItemInnerSpacing));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, scaled(style.FramePadding));
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, scaled(style.CellPadding));
     const ImGuiWindowFlags flags =
         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
@@ -64,9 +75,12 @@ void ControlsCard::Draw(Where where, KeyBindings& bindings, const CanvasMapping&
             DrawControls(bindings, controllers);
         }
         ImGui::PopFont();
+        const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+        drawn_ = Place{mapping.ToReference({pos.x, pos.y}),
+                       mapping.ToReference({pos.x + size.x, pos.y + size.y})};
     }
     ImGui::End();
-    ImGui::PopStyleVar(2);
+    ImGui::PopStyleVar(6);
     ImGui::PopStyleColor();
 }
 
@@ -108,15 +122,26 @@ void ControlsCard::DrawSettings(KeyBindings& bindings, bool fullscreen) {
         fullscreenRequest_ = full;
     }
     ImGui::Separator();
+    // One button per key, so changing one leaves the action's other keys as they are; an
+    // action with one key or none offers a button for another.
+    const float keyWidth = ImGui::GetWindowWidth() * 0.2f;
     for (int i = 0; i < kActionCount; ++i) {
         const Action a = Action(i);
         ImGui::PushID(i);
-        const bool waiting = waiting_ == a;
-        if (ImGui::Button(waiting ? "press a key" : bindings.KeysText(a).c_str(),
-                          ImVec2(ImGui::GetWindowWidth() * 0.42f, 0.0f))) {
-            WaitForKey(a);
+        const std::vector<SDL_Keycode>& keys = bindings.KeysFor(a);
+        const size_t slots = std::max<size_t>(keys.size() + 1, 2);
+        for (size_t slot = 0; slot < slots; ++slot) {
+            ImGui::PushID(int(slot));
+            const bool waiting = waiting_ == KeySlot{a, slot};
+            const std::string label = waiting              ? std::string("...")
+                                      : slot < keys.size() ? SDL_GetKeyName(keys[slot])
+                                                           : std::string("+");
+            if (ImGui::Button(label.c_str(), ImVec2(keyWidth, 0.0f))) {
+                WaitForKey(a, slot);
+            }
+            ImGui::SameLine();
+            ImGui::PopID();
         }
-        ImGui::SameLine();
         ImGui::TextUnformatted(ActionLabel(a).data(),
                                ActionLabel(a).data() + ActionLabel(a).size());
         ImGui::PopID();
@@ -147,7 +172,7 @@ bool ControlsCard::Consumes(const SDL_Event& e, KeyBindings& bindings, bool imgu
                 if (e.key.keysym.sym == SDLK_ESCAPE) {
                     status_.clear();
                 } else {
-                    bindings.Bind(*waiting_, e.key.keysym.sym);
+                    bindings.Bind(waiting_->action, waiting_->slot, e.key.keysym.sym);
                     Save(bindings);
                 }
                 waiting_.reset();
@@ -169,8 +194,8 @@ bool ControlsCard::Consumes(const SDL_Event& e, KeyBindings& bindings, bool imgu
     }
 }
 
-void ControlsCard::WaitForKey(Action a) {
-    waiting_ = a;
+void ControlsCard::WaitForKey(Action a, size_t slot) {
+    waiting_ = KeySlot{a, slot};
     status_ = "Press a key for " + std::string(ActionLabel(a)) + " (Esc: keep)";
 }
 

@@ -41,11 +41,25 @@ public:
         settings_ = true;
         status_.clear();
     }
-    void WaitForKey(Action a);
+    // The next key pressed takes the place of the `slot`th key of `a` (a slot past its last key
+    // adds one).
+    void WaitForKey(Action a, size_t slot);
+
+    // Where the card was drawn last, in reference-canvas units (the layout tests keep the level's
+    // widgets clear of it); nothing while it is hidden.
+    struct Place {
+        glm::vec2 min, max;
+    };
+    [[nodiscard]] std::optional<Place> drawnPlace() const { return drawn_; }
 
     [[nodiscard]] bool settingsOpen() const { return settings_; }
     [[nodiscard]] const std::string& status() const { return status_; }
-    [[nodiscard]] std::optional<Action> waitingForKey() const { return waiting_; }
+    struct KeySlot {
+        Action action;
+        size_t slot;
+        friend bool operator==(const KeySlot&, const KeySlot&) = default;
+    };
+    [[nodiscard]] std::optional<KeySlot> waitingForKey() const { return waiting_; }
 
 private:
     void DrawControls(const KeyBindings& bindings, int controllers);
@@ -54,7 +68,8 @@ private:
 
     std::filesystem::path bindingsFile_;
     bool settings_ = false;
-    std::optional<Action> waiting_;
+    std::optional<KeySlot> waiting_;
+    std::optional<Place> drawn_;
     std::optional<bool> fullscreenRequest_;
     std::string status_;
     bool pressTaken_ = false;

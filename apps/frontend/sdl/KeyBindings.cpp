@@ -100,12 +100,25 @@ void KeyBindings::RefillEmpty() {
     }
 }
 
-void KeyBindings::Bind(Action a, SDL_Keycode key) {
+void KeyBindings::Bind(Action a, size_t slot, SDL_Keycode key) {
     if (key == SDLK_UNKNOWN) {
         return;
     }
+    std::vector<SDL_Keycode>& keys = keys_[size_t(a)];
+    if (slot < keys.size() && keys[slot] == key) {
+        return;
+    }
+    // Taking the key from wherever it is (this action's other slot included) may shift the slots
+    // after it; the replaced key is found again by value.
+    const std::optional<SDL_Keycode> replaced =
+        slot < keys.size() ? std::optional<SDL_Keycode>(keys[slot]) : std::nullopt;
     Unbind(key);
-    keys_[size_t(a)] = {key};
+    const auto at = replaced ? std::find(keys.begin(), keys.end(), *replaced) : keys.end();
+    if (at != keys.end()) {
+        *at = key;
+    } else {
+        keys.push_back(key);
+    }
     RefillEmpty();
 }
 

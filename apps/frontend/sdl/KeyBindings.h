@@ -45,10 +45,11 @@ public:
     }
     // "Up / W": the keys of an action as the player reads them.
     [[nodiscard]] std::string KeysText(Action a) const;
-    // Makes `key` the only key of `a`; it is taken away from any other action, which keeps its
+    // Puts `key` in place of the `slot`th key of `a` (after its last key when `a` has fewer); the
+    // action's other keys stay. The key is taken away from any other action, which keeps its
     // other keys (an action left with none falls back to its default keys where they are free,
     // and has no key when they are not).
-    void Bind(Action a, SDL_Keycode key);
+    void Bind(Action a, size_t slot, SDL_Keycode key);
 
     // Reads the file; a missing file gives the defaults, a damaged one the defaults with a
     // message in `warning`. Actions the file does not name keep their default keys.

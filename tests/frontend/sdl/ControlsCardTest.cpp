@@ -70,7 +70,8 @@ TEST(ControlsCardTest, ShowsWithLevelOnesObjectiveAndBesideThePauseScreen) {
     }
 }
 
-// The key pressed for a control is bound, saved and kept from the game; Esc keeps the old key.
+// The key pressed for a control's key button takes that key's place, is saved and kept from the
+// game; Esc keeps the old key.
 TEST(ControlsCardTest, KeyPressedForAControlIsBoundSavedAndNotPlayed) {
     testing::TempDir dir;
     const auto file = dir.path() / "bindings.json";
@@ -78,21 +79,29 @@ TEST(ControlsCardTest, KeyPressedForAControlIsBoundSavedAndNotPlayed) {
     KeyBindings bindings = KeyBindings::Defaults();
 
     EXPECT_FALSE(card.Consumes(KeyDown(SDLK_b), bindings, false)) << "not waiting: the game's key";
-    card.WaitForKey(Action::Brake);
+    card.WaitForKey(Action::Brake, 0);
     EXPECT_TRUE(card.Consumes(KeyDown(SDLK_b), bindings, false));
     EXPECT_EQ(bindings.ActionFor(SDLK_b), Action::Brake);
     EXPECT_FALSE(card.waitingForKey());
     std::string warning;
     EXPECT_EQ(KeyBindings::Load(file, warning), bindings) << card.status();
 
-    card.WaitForKey(Action::Camera);
+    // The key button pressed is the key replaced: Speed up's second key, then a third one.
+    card.WaitForKey(Action::Faster, 1);
+    EXPECT_TRUE(card.Consumes(KeyDown(SDLK_i), bindings, false));
+    card.WaitForKey(Action::Faster, 2);
+    EXPECT_TRUE(card.Consumes(KeyDown(SDLK_k), bindings, false));
+    EXPECT_EQ(bindings.KeysFor(Action::Faster),
+              (std::vector<SDL_Keycode>{SDLK_UP, SDLK_i, SDLK_k}));
+
+    card.WaitForKey(Action::Camera, 0);
     EXPECT_TRUE(card.Consumes(KeyDown(SDLK_ESCAPE), bindings, false)) << "Esc does not pause";
     EXPECT_EQ(bindings.ActionFor(SDLK_v), Action::Camera);
     EXPECT_EQ(bindings.ActionFor(SDLK_ESCAPE), Action::Pause);
 
     // Without a data folder the change holds for the run and says it is not stored.
     ControlsCard unsaved({});
-    unsaved.WaitForKey(Action::Pause);
+    unsaved.WaitForKey(Action::Pause, 0);
     EXPECT_TRUE(unsaved.Consumes(KeyDown(SDLK_p), bindings, false));
     EXPECT_EQ(bindings.ActionFor(SDLK_p), Action::Pause);
     EXPECT_FALSE(unsaved.status().empty());

@@ -252,8 +252,8 @@ TEST_F(InputTest, TurnPressesStepTheSliderWhichStaysLikeAfterTheMouse) {
 
     // The mouse: dragged to the right end and let go there.
     const Slider* turn = LevelsUIManager::instance.Get()->turnSlider.Get();
-    const glm::vec2 right =
-        turn->gameObject().GetComponent<UiRect>()->ScreenCentre() + glm::vec2(120.0f, 0.0f);
+    const UiRect* rect = turn->gameObject().GetComponent<UiRect>();
+    const glm::vec2 right = rect->ScreenCentre() + glm::vec2(rect->size.x * 0.5f - 5.0f, 0.0f);
     SDL_Event down{};
     down.type = SDL_MOUSEBUTTONDOWN;
     down.button.button = SDL_BUTTON_LEFT;

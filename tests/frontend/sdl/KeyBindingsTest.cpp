@@ -16,8 +16,8 @@ TEST(KeyBindingsTest, RemappedKeysSurviveSaveAndLoad) {
     testing::TempDir dir;
     const auto file = dir.path() / "bindings.json";
     KeyBindings b = KeyBindings::Defaults();
-    b.Bind(Action::Brake, SDLK_b);
-    b.Bind(Action::OpenDoors, SDLK_UP);  // taken from speed up, which keeps W
+    b.Bind(Action::Brake, 0, SDLK_b);
+    b.Bind(Action::OpenDoors, 0, SDLK_UP);  // taken from speed up, which keeps W
     std::string error;
     ASSERT_TRUE(b.Save(file, error)) << error;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "bindings.json.tmp"));
@@ -36,12 +36,40 @@ TEST(KeyBindingsTest, RemappedKeysSurviveSaveAndLoad) {
 // Taking an action's only key leaves it with its default keys where those are free.
 TEST(KeyBindingsTest, ActionWhoseOnlyKeyIsTakenFallsBackToItsDefaults) {
     KeyBindings b = KeyBindings::Defaults();
-    b.Bind(Action::Brake, SDLK_b);
-    b.Bind(Action::Camera, SDLK_b);
+    b.Bind(Action::Brake, 0, SDLK_b);
+    b.Bind(Action::Camera, 0, SDLK_b);
     EXPECT_EQ(b.ActionFor(SDLK_b), Action::Camera);
     EXPECT_EQ(b.KeysFor(Action::Brake), std::vector<SDL_Keycode>{SDLK_SPACE});
     for (int i = 0; i < kActionCount; ++i) {
         EXPECT_FALSE(b.KeysFor(Action(i)).empty()) << ActionKey(Action(i));
+    }
+}
+
+// Remapping one key of an action leaves its other keys alone (Speed up keeps W when Up is
+// replaced), wherever the new key came from.
+TEST(KeyBindingsTest, RemappingOneKeyReplacesThatKeyOnly) {
+    struct Case {
+        const char* what;
+        size_t slot;
+        SDL_Keycode key;
+        std::vector<SDL_Keycode> faster;
+        std::vector<SDL_Keycode> slower;
+    };
+    const Case cases[] = {
+        {"a free key in place of Up", 0, SDLK_i, {SDLK_i, SDLK_w}, {SDLK_DOWN, SDLK_s}},
+        {"a free key in place of W", 1, SDLK_i, {SDLK_UP, SDLK_i}, {SDLK_DOWN, SDLK_s}},
+        {"a third key", 2, SDLK_i, {SDLK_UP, SDLK_w, SDLK_i}, {SDLK_DOWN, SDLK_s}},
+        {"Slow down's key in place of Up", 0, SDLK_s, {SDLK_s, SDLK_w}, {SDLK_DOWN}},
+        {"its own W in place of Up", 0, SDLK_w, {SDLK_w}, {SDLK_DOWN, SDLK_s}},
+        {"the same key again", 1, SDLK_w, {SDLK_UP, SDLK_w}, {SDLK_DOWN, SDLK_s}},
+        {"an unknown key", 0, SDLK_UNKNOWN, {SDLK_UP, SDLK_w}, {SDLK_DOWN, SDLK_s}},
+    };
+    for (const Case& c : cases) {
+        KeyBindings b = KeyBindings::Defaults();
+        b.Bind(Action::Faster, c.slot, c.key);
+        EXPECT_EQ(b.KeysFor(Action::Faster), c.faster) << c.what;
+        EXPECT_EQ(b.KeysFor(Action::Slower), c.slower) << c.what;
+        EXPECT_EQ(b.KeysFor(Action::Brake), std::vector<SDL_Keycode>{SDLK_SPACE}) << c.what;
     }
 }
 
