@@ -52,6 +52,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.fullscreen = true;
         } else if (a == "--verbose") {
             out.verbose = true;
+        } else if (a == "--check-widgets") {
+            out.checkWidgets = true;
         } else if (a == "--demo") {
             out.demo = true;
         } else if (a == "--gles") {
@@ -181,6 +183,9 @@ Plays Commuter Line in a window.
                          and print the median, p95 and both floors
   --speed-up N           run the game's clock N times faster than real time (1 to 16)
   --verbose              print the game's debug lines in the log
+  --check-widgets        check each frame's widgets against the same frame painted whole, with
+                         frames at irregular times; stop (exit status 3) at the first that
+                         differs, with both pictures in the data directory
   --help                 show this text
 
 Keys (remappable in the settings card, kept in bindings.json in the data directory):

@@ -25,13 +25,14 @@ struct Options {
     double quitAfter = 0.0;  // --quit-after SECONDS: > 0 quits at that session time
     int width = 1280;        // --size WxH
     int height = 720;
-    bool fullscreen = false;  // --fullscreen
-    bool demo = false;        // --demo: the renderer's own test scene instead of the game
-    bool gles = false;        // --gles: an OpenGL ES 3.0 context, the phone build's path
-    int speedUp = 1;          // --speed-up N: the game's clock runs N times real time (tests)
-    int benchFrames = 0;      // --bench N: time N frames and the floors (Bench.h), quit
-    bool verbose = false;     // --verbose: the game's debug lines in the log
-    bool help = false;        // --help
+    bool fullscreen = false;    // --fullscreen
+    bool demo = false;          // --demo: the renderer's own test scene instead of the game
+    bool gles = false;          // --gles: an OpenGL ES 3.0 context, the phone build's path
+    int speedUp = 1;            // --speed-up N: the game's clock runs N times real time (tests)
+    int benchFrames = 0;        // --bench N: time N frames and the floors (Bench.h), quit
+    bool verbose = false;       // --verbose: the game's debug lines in the log
+    bool checkWidgets = false;  // --check-widgets: each frame's widgets checked (Overlays.h)
+    bool help = false;          // --help
 };
 
 // Parses argv[1..]; false with a message naming the bad argument.

@@ -3,6 +3,8 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <sstream>
+
 #include "platform/ads/AdService.h"
 #include "platform/prefs/PrefStore.h"
 
@@ -56,6 +58,22 @@ void Overlays::Prepare(Engine& engine, const WidgetList& widgets, const PointerI
         drawCards(mapping);
     }
     overlay.Paint(ImGui::GetForegroundDrawList(), fonts_, ads, mapping, size);
+    if (renderer_->checkFrames && checkFailure_.empty()) {
+        // Named now: by the time a failure is told, a step may have destroyed the object.
+        partNames_.clear();
+        partNames_[ImGui::GetBackgroundDrawList()] = "the widgets' list before its first widget";
+        partNames_[ImGui::GetForegroundDrawList()] = "the ad overlays and notices";
+        for (const WidgetEntry& e : widgets.entries()) {
+            std::string path = e.object->name();
+            for (const GameObject* o = e.object->parent(); o != nullptr; o = o->parent()) {
+                path = o->name() + "/" + path;
+            }
+            if (e.text != nullptr) {
+                path += " \"" + e.text->text + "\"";
+            }
+            partNames_[e.object] = path;
+        }
+    }
     if (const PrefStore* prefs = engine.FindSystem<PrefStore>(); prefs && prefs->saveFailed()) {
         // Until a save succeeds: the player must know that progress is not being kept.
         ImDrawList* dl = ImGui::GetForegroundDrawList();
@@ -65,7 +83,49 @@ void Overlays::Prepare(Engine& engine, const WidgetList& widgets, const PointerI
                    ImVec2(size.x - 8, h), TextAlign::Center, IM_COL32_WHITE, true);
     }
     ImGui::Render();
+    if (renderer_->checkFrames && checkFailure_.empty()) {
+        const ImDrawData& data = *ImGui::GetDrawData();
+        for (int l = 0; l < data.CmdListsCount; ++l) {
+            const ImDrawList* list = data.CmdLists[l];
+            if (!partNames_.contains(list) && list->_OwnerName != nullptr) {
+                partNames_[list] = std::string("the ImGui window ") + list->_OwnerName;
+            }
+        }
+    }
     renderer_->Prepare(*ImGui::GetDrawData(), drawable.x, drawable.y);
+}
+
+void Overlays::Draw() {
+    if (!renderer_) {
+        return;
+    }
+    renderer_->Draw();
+    const WidgetRenderer::Mismatch* m = mismatch();
+    if (m == nullptr || !checkFailure_.empty()) {
+        return;
+    }
+    const auto name = partNames_.find(m->part);
+    const auto colour = [](const uint8_t c[4]) {
+        return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " +
+               std::to_string(c[2]) + ", " + std::to_string(c[3]) + ")";
+    };
+    std::ostringstream out;
+    out << "frame " << m->frame << ": ";
+    if (m->part == nullptr) {
+        out << "outside every part";
+    } else {
+        out << (name != partNames_.end() ? name->second : std::string("an unnamed part"))
+            << (m->laid ? " (laid from the layer)" : " (drawn directly)");
+    }
+    out << " at pixel (" << m->x << ", " << m->y << ") is " << colour(m->drawn)
+        << " but painted whole " << colour(m->whole) << "; " << m->pixels << " pixels differ";
+    checkFailure_ = out.str();
+}
+
+void Overlays::CheckFrames(bool on) {
+    if (renderer_) {
+        renderer_->checkFrames = on;
+    }
 }
 
 }  // namespace cl::frontend

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include <glm/vec2.hpp>
 
@@ -30,11 +31,7 @@ public:
                  const AdOverlay& overlay, glm::vec2 mouse, bool mouseInside, glm::vec2 size,
                  glm::ivec2 drawable);
     // Draws what Prepare painted, over the scene.
-    void Draw() {
-        if (renderer_) {
-            renderer_->Draw();
-        }
-    }
+    void Draw();
 
     // The host's ImGui platform backend, called before each ImGui frame (display size, input).
     std::function<void()> platformNewFrame;
@@ -44,8 +41,21 @@ public:
     [[nodiscard]] int drawCalls() const { return renderer_ ? renderer_->drawCalls() : 0; }
     void Release() { renderer_.reset(); }
 
+    // Checking (WidgetRenderer::checkFrames): each frame is also painted whole and compared with
+    // what was drawn. Once one differed, CheckFailure() names the frame, the first part that
+    // differs (the widget's object, by name and path) and its pixel; empty until then.
+    void CheckFrames(bool on);
+    [[nodiscard]] const std::string& CheckFailure() const { return checkFailure_; }
+    [[nodiscard]] long checkedFrames() const { return renderer_ ? renderer_->checkedFrames() : 0; }
+    [[nodiscard]] const WidgetRenderer::Mismatch* mismatch() const {
+        return renderer_ && renderer_->mismatch() ? &*renderer_->mismatch() : nullptr;
+    }
+
 private:
     Fonts fonts_;
+    // While checking: what each part's key is, named as Prepare painted it.
+    std::unordered_map<const void*, std::string> partNames_;
+    std::string checkFailure_;
     std::unique_ptr<WidgetPainter> painter_;
     std::unique_ptr<WidgetRenderer> renderer_;
 };

@@ -246,6 +246,83 @@ TEST(WindowBenchTest, ScenesLoadedDuringTheRunAreDrawnUnseenAndTheirFirstFramesR
     }
 }
 
+// Every level driven by the autopilot in real time, with frames at irregular times (some take no
+// step, some several), each frame's widgets checked against the same frame painted whole: a
+// widget laid from the layer that the player would not see stops the run with status 3. The
+// levels run side by side, a few at a time, each long enough for its stops.
+TEST(WindowWidgetCheckTest, EveryLevelInRealTimeLooksAsPaintedWhole) {
+    if (!HaveXvfb()) {
+        GTEST_SKIP() << "xvfb-run is not installed (COMMUTER_WINDOW=1 scripts/setup)";
+    }
+    constexpr int kLevels = 12, kAtOnce = 6;
+    constexpr const char* kSeconds = "250";
+    testing::TempDir dir;
+    struct Run {
+        pid_t pid = 0;
+        int status = -1;
+        std::string log;
+    };
+    std::vector<Run> runs(kLevels);
+    const auto start = [&](int level) {
+        Run& r = runs[size_t(level - 1)];
+        r.log = (dir.path() / ("level" + std::to_string(level) + ".txt")).string();
+        const std::vector<std::string> argv = {"xvfb-run",
+                                               "-a",
+                                               "-s",
+                                               "-screen 0 1600x900x24",
+                                               COMMUTER_WINDOW_BINARY,
+                                               "--data-dir",
+                                               (dir.path() / std::to_string(level)).string(),
+                                               "--level",
+                                               std::to_string(level),
+                                               "--autopilot",
+                                               "--check-widgets",
+                                               "--quit-after",
+                                               kSeconds};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, r.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv) {
+            args.push_back(const_cast<char*>(a.c_str()));
+        }
+        args.push_back(nullptr);
+        EXPECT_EQ(posix_spawnp(&r.pid, args[0], &actions, nullptr, args.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    };
+    const auto finish = [&](Run& r) {
+        int status = 0;
+        if (r.pid > 0 && waitpid(r.pid, &status, 0) == r.pid) {
+            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+    };
+    for (int first = 1; first <= kLevels; first += kAtOnce) {
+        for (int level = first; level < first + kAtOnce && level <= kLevels; ++level) {
+            start(level);
+        }
+        for (int level = first; level < first + kAtOnce && level <= kLevels; ++level) {
+            finish(runs[size_t(level - 1)]);
+        }
+    }
+    for (int level = 1; level <= kLevels; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const Run& r = runs[size_t(level - 1)];
+        std::ifstream in(r.log);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string output = text.str();
+        EXPECT_EQ(r.status, 0) << output;
+        // The check ran, frame after frame, the whole way.
+        const size_t line = output.find("Widget check: ");
+        ASSERT_NE(line, std::string::npos) << output;
+        const long frames = std::atol(output.c_str() + line + 14);
+        EXPECT_GT(frames, 1000) << output.substr(line, output.find('\n', line) - line);
+        EXPECT_NE(output.find("none differ"), std::string::npos) << output;
+    }
+}
+
 // A start the game cannot make is refused with the simulator's status, not played without what
 // was asked for.
 TEST(WindowProcessTest, BadStartsAreRefusedWithStatusTwo) {

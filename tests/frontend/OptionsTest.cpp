@@ -8,14 +8,21 @@ namespace {
 TEST(OptionsTest, ReadsEveryFlag) {
     Options o;
     std::string error;
-    ASSERT_TRUE(ParseOptions({"--data-dir",  "/tmp/d",     "--scene",   "MainMenu",
-                              "--level",     "3",          "--train",   "2",
-                              "--autopilot", "--record",   "r.txt",     "--screenshot",
-                              "s.png",       "--at",       "4.5",       "--quit-after",
-                              "60",          "--size",     "1920x1080", "--fullscreen",
-                              "--demo",      "--bench",    "100",       "--gles",
-                              "--verbose",   "--speed-up", "4",         "--font-dir",
-                              "/opt/fonts"},
+    ASSERT_TRUE(ParseOptions({"--data-dir",  "/tmp/d",
+                              "--scene",     "MainMenu",
+                              "--level",     "3",
+                              "--train",     "2",
+                              "--autopilot", "--record",
+                              "r.txt",       "--screenshot",
+                              "s.png",       "--at",
+                              "4.5",         "--quit-after",
+                              "60",          "--size",
+                              "1920x1080",   "--fullscreen",
+                              "--demo",      "--bench",
+                              "100",         "--gles",
+                              "--verbose",   "--speed-up",
+                              "4",           "--font-dir",
+                              "/opt/fonts",  "--check-widgets"},
                              o, error))
         << error;
     EXPECT_EQ(o.dataDir, "/tmp/d");
@@ -36,6 +43,7 @@ TEST(OptionsTest, ReadsEveryFlag) {
     EXPECT_TRUE(o.verbose);
     EXPECT_EQ(o.speedUp, 4);
     EXPECT_EQ(o.fontDir, "/opt/fonts");
+    EXPECT_TRUE(o.checkWidgets);
     EXPECT_FALSE(o.help);
 
     Options defaults;
@@ -47,6 +55,7 @@ TEST(OptionsTest, ReadsEveryFlag) {
     EXPECT_FALSE(defaults.verbose);
     EXPECT_EQ(defaults.speedUp, 1);
     EXPECT_EQ(defaults.fontDir, COMMUTER_FONT_DIR);
+    EXPECT_FALSE(defaults.checkWidgets);
 }
 
 TEST(OptionsTest, RefusesBadArgumentsNamingThem) {

@@ -1,12 +1,13 @@
 #include "gl/WidgetRenderer.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <type_traits>
+#include <utility>
 
 namespace cl::frontend {
 
@@ -20,10 +21,17 @@ uniform vec2 uViewport;
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
+#ifdef LAYER
+out vec2 vTexel;
+#endif
 out vec4 vColor;
 void main() {
 #ifdef TEXTURED
     vUv = aUv;
+#endif
+#ifdef LAYER
+    // The layer's texel under this corner, rows from the bottom as the texture holds them.
+    vTexel = vec2(aPosition.x, uViewport.y - aPosition.y);
 #endif
     vColor = aColor;
     gl_Position = vec4(aPosition.x / uViewport.x * 2.0 - 1.0, 1.0 - aPosition.y / uViewport.y * 2.0,
@@ -37,14 +45,18 @@ in vec2 vUv;
 uniform sampler2D uTex;
 #endif
 #ifdef LAYER
+in vec2 vTexel;
 uniform sampler2D uTex;
 #endif
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
 #if defined(LAYER)
-    // The layer's own texel: it is the framebuffer's size, so no filtering can blur it.
-    fragColor = texelFetch(uTex, ivec2(gl_FragCoord.xy), 0);
+    // The layer's own texel: it is the framebuffer's size, so no filtering can blur it. Found
+    // from the rectangle's corners, not from gl_FragCoord: a driver that keeps the window's
+    // picture upside down turns gl_FragCoord over for it, and llvmpipe was seen to keep that
+    // turn for a framebuffer of ours drawn next, laying the layer upside down.
+    fragColor = texelFetch(uTex, ivec2(vTexel), 0);
 #elif defined(COVERAGE)
     // The font atlas as one channel of coverage: ImGui's RGBA copy of it is white throughout.
     fragColor = vColor * vec4(1.0, 1.0, 1.0, texture(uTex, vUv).r);
@@ -523,6 +535,26 @@ void FlattenRanges(const ImDrawData& data, int fbHeight, ImTextureID atlas, ImVe
     starts.push_back(draws.size());
 }
 
+// A vertex array of WidgetVertex with its own vertex and index buffers.
+void MakeWidgetVertexArray(GLuint& vao, GLuint& vbo, GLuint& ibo) {
+    gl::GenVertexArrays(1, &vao);
+    gl::GenBuffers(1, &vbo);
+    gl::GenBuffers(1, &ibo);
+    gl::BindVertexArray(vao);
+    gl::BindBuffer(GL_ARRAY_BUFFER, vbo);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    const auto stride = GLsizei(sizeof(WidgetVertex));
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(WidgetVertex, x)));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(WidgetVertex, u)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            reinterpret_cast<const void*>(offsetof(WidgetVertex, color)));
+}
+
 }  // namespace
 
 void FlattenDrawData(const ImDrawData& data, int fbWidth, int fbHeight, ImTextureID atlas,
@@ -557,6 +589,13 @@ WidgetRenderer::~WidgetRenderer() {
     }
     gl::DeleteBuffers(1, &layerVbo_);
     gl::DeleteVertexArrays(1, &layerVao_);
+    if (checkVao_ != 0) {
+        gl::DeleteBuffers(1, &checkVbo_);
+        gl::DeleteBuffers(1, &checkIbo_);
+        gl::DeleteVertexArrays(1, &checkVao_);
+        layerFns_.deleteFramebuffers(1, &checkFramebuffer_);
+        gl::DeleteTextures(2, checkTextures_);
+    }
     for (GLuint program : programs_) {
         gl::DeleteProgram(program);
     }
@@ -602,22 +641,8 @@ bool WidgetRenderer::Init(std::string& error) {
         }
     }
     gl::UseProgram(0);
-    gl::GenVertexArrays(1, &vao_);
-    gl::GenBuffers(1, &vbo_);
-    gl::GenBuffers(1, &ibo_);
-    gl::BindVertexArray(vao_);
-    gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    MakeWidgetVertexArray(vao_, vbo_, ibo_);
     const auto stride = GLsizei(sizeof(WidgetVertex));
-    gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<const void*>(offsetof(WidgetVertex, x)));
-    gl::EnableVertexAttribArray(1);
-    gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<const void*>(offsetof(WidgetVertex, u)));
-    gl::EnableVertexAttribArray(2);
-    gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                            reinterpret_cast<const void*>(offsetof(WidgetVertex, color)));
     // The layer's rectangles: positions only, in the same layout.
     gl::GenVertexArrays(1, &layerVao_);
     gl::GenBuffers(1, &layerVbo_);
@@ -1007,6 +1032,7 @@ void WidgetRenderer::Prepare(const ImDrawData& data, int fbWidth, int fbHeight) 
     drawCalls_ = 0;
     directDraws_ = 0;
     drewLayer_ = false;
+    checkData_ = nullptr;
     prepared_ = fbWidth > 0 && fbHeight > 0;
     if (!prepared_) {
         return;
@@ -1077,6 +1103,7 @@ void WidgetRenderer::Prepare(const ImDrawData& data, int fbWidth, int fbHeight) 
         LayOut(fbWidth, fbHeight);
     }
     laidOut_ = layerReady_;
+    checkData_ = checkFrames && !mismatch_ ? &data : nullptr;
     ResetState();
 }
 
@@ -1085,38 +1112,185 @@ void WidgetRenderer::Draw() {
         return;
     }
     prepared_ = false;
+    DrawPrepared();
+    if (layerReady_) {
+        drewLayer_ = layerVertices_ > 0;
+        for (const LaidPart& l : laid_) {
+            ++history_[l.key].layeredFrames;
+        }
+        directDraws_ = 0;
+        for (size_t i = 0; i < holes_.size(); ++i) {
+            directDraws_ += int(Group(1 + i).size());
+        }
+    } else {
+        directDraws_ = int(Group(1).size());
+    }
+    if (checkData_ != nullptr) {
+        FlattenWhole(*std::exchange(checkData_, nullptr), preparedSize_[1]);
+        CheckFrame();
+        ResetState();
+    }
+}
+
+void WidgetRenderer::DrawPrepared() {
     SetState(preparedSize_[0], preparedSize_[1]);
     const ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
     if (!layerReady_) {
         DrawBatches(fonts, lastCoverage_, Group(1));
-        directDraws_ = int(Group(1).size());
-        ResetState();
-        return;
-    }
-    if (layerVertices_ > 0) {
-        DrawLayer();
-        drewLayer_ = true;
-    }
-    for (const LaidPart& l : laid_) {
-        ++history_[l.key].layeredFrames;
-    }
-    // What lies in each hole, in its order and inside the hole alone.
-    for (size_t i = 0; i < holes_.size(); ++i) {
-        DrawBatches(fonts, lastCoverage_, Group(1 + i), &holes_[i]);
-        directDraws_ += int(Group(1 + i).size());
+    } else {
+        if (layerVertices_ > 0) {
+            DrawLayer();
+        }
+        // What lies in each hole, in its order and inside the hole alone.
+        for (size_t i = 0; i < holes_.size(); ++i) {
+            DrawBatches(fonts, lastCoverage_, Group(1 + i), &holes_[i]);
+        }
     }
     ResetState();
 }
 
+void WidgetRenderer::FlattenWhole(const ImDrawData& data, int fbHeight) {
+    // Every list from end to end, in one group: no parts, no layer, no holes.
+    static std::vector<FlattenRange> all;  // main thread only; reused
+    all.clear();
+    for (int l = 0; l < data.CmdListsCount; ++l) {
+        all.push_back({l, 0, unsigned(data.CmdLists[l]->IdxBuffer.Size), 0});
+    }
+    static std::vector<size_t> starts;
+    const ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    FlattenRanges(data, fbHeight, fonts.TexID, fonts.TexUvWhitePixel, all, 1, wholeVertices_,
+                  wholeIndices_, wholeDraws_, starts);
+    if (checkVao_ == 0) {
+        MakeWidgetVertexArray(checkVao_, checkVbo_, checkIbo_);
+    }
+    gl::BindVertexArray(checkVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, checkVbo_);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(wholeVertices_.size() * sizeof(WidgetVertex)),
+                   wholeVertices_.data(), GL_STREAM_DRAW);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(wholeIndices_.size() * sizeof(uint32_t)),
+                   wholeIndices_.data(), GL_STREAM_DRAW);
+}
+
+void WidgetRenderer::CheckFrame() {
+    const LayerFns& f = layerFns_;
+    if (f.genFramebuffers == nullptr) {
+        return;  // no layer either: every frame is drawn whole already
+    }
+    const int w = preparedSize_[0], h = preparedSize_[1];
+    GLint previousDraw = 0, previousRead = 0;
+    f.getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+    f.getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    if (checkFramebuffer_ == 0) {
+        f.genFramebuffers(1, &checkFramebuffer_);
+        gl::GenTextures(2, checkTextures_);
+    }
+    gl::BindFramebuffer(GL_FRAMEBUFFER, checkFramebuffer_);
+    if (w != checkSize_[0] || h != checkSize_[1]) {
+        for (GLuint texture : checkTextures_) {
+            gl::BindTexture(GL_TEXTURE_2D, texture);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        }
+        gl::BindTexture(GL_TEXTURE_2D, 0);
+        checkSize_[0] = w;
+        checkSize_[1] = h;
+    }
+    // Over an opaque colour no widget is painted in, as over a scene: what the layer holds then
+    // shows as the player would see it.
+    static std::vector<uint8_t> pictures[2];  // main thread only; reused
+    const int calls = drawCalls_;
+    for (int which = 0; which < 2; ++which) {
+        f.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               checkTextures_[which], 0);
+        if (f.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previousDraw));
+            gl::BindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previousRead));
+            return;
+        }
+        gl::Disable(GL_SCISSOR_TEST);
+        const GLfloat ground[4] = {0.42f, 0.13f, 0.55f, 1.0f};
+        f.clearBufferfv(GL_COLOR, 0, ground);
+        if (which == 0) {
+            DrawPrepared();
+        } else {
+            SetState(w, h);
+            DrawBatches(*ImGui::GetIO().Fonts, lastCoverage_, wholeDraws_, nullptr, checkVao_);
+            ResetState();
+        }
+        pictures[which].resize(size_t(w) * size_t(h) * 4);
+        gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pictures[which].data());
+    }
+    drawCalls_ = calls;
+    ++checkedFrames_;
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previousDraw));
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previousRead));
+
+    // Rows come bottom first; a pixel differs where any byte differs by more than rounding.
+    const auto differs = [&](int x, int y) {
+        const size_t at = (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4;
+        for (size_t c = 0; c < 4; ++c) {
+            if (std::abs(int(pictures[0][at + c]) - int(pictures[1][at + c])) > kCheckTolerance) {
+                return true;
+            }
+        }
+        return false;
+    };
+    long count = 0;
+    int firstX = -1, firstY = -1;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (differs(x, y)) {
+                if (count++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+            }
+        }
+    }
+    if (count == 0) {
+        return;
+    }
+    Mismatch m;
+    m.frame = frame_;
+    m.pixels = count;
+    m.x = firstX;
+    m.y = firstY;
+    // The part painted last of those that reach the first pixel that differs: what shows there.
+    for (const Part& p : parts_) {
+        if (p.bounds.x <= float(m.x) && float(m.x) <= p.bounds.z && p.bounds.y <= float(m.y) &&
+            float(m.y) <= p.bounds.w) {
+            m.part = p.key;
+            m.laid = p.layered && layerReady_;
+        }
+    }
+    const size_t at = (size_t(h - 1 - m.y) * size_t(w) + size_t(m.x)) * 4;
+    std::copy_n(&pictures[0][at], 4, m.drawn);
+    std::copy_n(&pictures[1][at], 4, m.whole);
+    m.width = w;
+    m.height = h;
+    for (int which = 0; which < 2; ++which) {
+        std::vector<uint8_t>& out = which == 0 ? m.drawnPixels : m.wholePixels;
+        out.resize(pictures[which].size());
+        for (int y = 0; y < h; ++y) {
+            std::copy_n(&pictures[which][size_t(h - 1 - y) * size_t(w) * 4], size_t(w) * 4,
+                        &out[size_t(y) * size_t(w) * 4]);
+        }
+    }
+    mismatch_ = std::move(m);
+}
+
 void WidgetRenderer::DrawBatches(const ImFontAtlas& fonts, bool coverage,
-                                 std::span<const WidgetDraw> draws, const PixelRect* clip) {
+                                 std::span<const WidgetDraw> draws, const PixelRect* clip,
+                                 GLuint vao) {
     if (draws.empty()) {
         return;
     }
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::Enable(GL_SCISSOR_TEST);
     gl::ActiveTexture(GL_TEXTURE0);
-    gl::BindVertexArray(vao_);
+    gl::BindVertexArray(vao != 0 ? vao : vao_);
     int program = -1;
     bool blending = false;
     gl::Disable(GL_BLEND);

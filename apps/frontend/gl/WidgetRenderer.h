@@ -21,6 +21,7 @@
 // some translucent pixels.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -105,6 +106,29 @@ public:
     // texture (white with the coverage as alpha) and the same colour; false samples ImGui's.
     bool atlasAsCoverage = true;
 
+    // Checking: each frame Draw also draws what it drew (layer and holes) and the frame's draw
+    // data painted whole, directly, into framebuffers of its own over one opaque colour, reads
+    // both back and compares them. The draw data Prepare took must still be alive then (ImGui's
+    // stays until its next frame). Two reads of the whole frame each frame; nothing when off.
+    // The first frame that differs by more than the layer's rounding is kept in mismatch();
+    // later ones are not compared.
+    bool checkFrames = false;
+    // Bytes may differ by this much: blending over nothing first rounds at other steps.
+    static constexpr int kCheckTolerance = 2;
+    struct Mismatch {
+        unsigned frame = 0;          // Prepare calls from the renderer's first, counted from 1
+        int x = 0, y = 0;            // the first pixel that differs, by rows from the top left
+        const void* part = nullptr;  // the part painted last of those reaching it, if any
+        bool laid = false;           // that part was laid from the layer (else drawn directly)
+        uint8_t drawn[4] = {}, whole[4] = {};
+        long pixels = 0;  // pixels that differ in the frame
+        int width = 0, height = 0;
+        std::vector<uint8_t> drawnPixels, wholePixels;  // RGBA rows from the top
+    };
+    [[nodiscard]] const std::optional<Mismatch>& mismatch() const { return mismatch_; }
+    // Frames compared so far.
+    [[nodiscard]] long checkedFrames() const { return checkedFrames_; }
+
 private:
     using ScissorFn = void (*)(GLint, GLint, GLsizei, GLsizei);
     // What the layer needs beyond the shared entry points; all null when one is missing.
@@ -168,9 +192,15 @@ private:
     void Flatten(const ImDrawData& data, int fbHeight, std::span<const PixelRect> dirty,
                  Paint paint);
     [[nodiscard]] std::span<const WidgetDraw> Group(size_t g) const;
-    // Draws in order; with `clip`, only inside it.
+    // Draws in order from `vao` (the frame's buffers when 0); with `clip`, only inside it.
     void DrawBatches(const ImFontAtlas& fonts, bool coverage, std::span<const WidgetDraw> draws,
-                     const PixelRect* clip = nullptr);
+                     const PixelRect* clip = nullptr, GLuint vao = 0);
+    // Draw's drawing: the layer and the holes, or everything directly.
+    void DrawPrepared();
+    // checkFrames: the frame painted whole, flattened apart from the frame's own buffers.
+    void FlattenWhole(const ImDrawData& data, int fbHeight);
+    // checkFrames: draws the frame both ways and compares them (see checkFrames).
+    void CheckFrame();
     // Paints group 0 into the layer, whole or only inside `dirty`; false (and nothing changed)
     // when the driver gives no framebuffer for it.
     [[nodiscard]] bool PaintLayer(const ImFontAtlas& fonts, bool coverage, int fbWidth,
@@ -226,6 +256,17 @@ private:
     int lastSize_[2] = {0, 0};
     ImTextureID lastAtlas_ = nullptr;
     bool lastCoverage_ = false;
+    // checkFrames: the whole frame's own buffers, the framebuffer both are drawn into, and what
+    // was found.
+    GLuint checkVao_ = 0, checkVbo_ = 0, checkIbo_ = 0, checkFramebuffer_ = 0,
+           checkTextures_[2] = {};
+    int checkSize_[2] = {0, 0};
+    std::vector<WidgetVertex> wholeVertices_;
+    std::vector<uint32_t> wholeIndices_;
+    std::vector<WidgetDraw> wholeDraws_;
+    const ImDrawData* checkData_ = nullptr;  // the frame Prepare took, to paint whole in Draw
+    std::optional<Mismatch> mismatch_;
+    long checkedFrames_ = 0;
 };
 
 }  // namespace cl::frontend

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -141,6 +142,10 @@ private:
     uint64_t last_ = 0;
     double backlog_ = 0.0;
     void RunFloorFrames(FrameTimes& times, bool quad);
+    // --check-widgets: false once a frame's widgets differed from the same frame painted whole,
+    // said in the log, with both pictures in the data folder; the run then ends with status 3.
+    bool WidgetsChecked();
+    std::minstd_rand checkPacing_{23};
     [[nodiscard]] static double Seconds() {
         return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
     }
@@ -231,6 +236,7 @@ bool Window::OpenWindow(std::string& error) {
     if (!overlays_.Init(fonts_, error)) {
         return false;
     }
+    overlays_.CheckFrames(o_.checkWidgets);
     return true;
 }
 
@@ -546,6 +552,7 @@ bool Window::Frame() {
         if (running_ && StartScene()) {
             backlog_ -= kStep;
         }
+        running_ = running_ && WidgetsChecked();
         if (bench) {
             // A load, reported on its own; its steps are part of it.
             gl::Finish();
@@ -583,7 +590,37 @@ bool Window::Frame() {
     if (captureDue) {
         running_ = false;
     }
+    if (o_.checkWidgets) {
+        running_ = running_ && WidgetsChecked();
+        // Frames at irregular times, as a loaded machine gives them: some take no step, some
+        // several, so parts stand still, change and come back over uneven runs of frames. A
+        // host that paces its frames itself (the browser) is left to its own irregularity.
+        constexpr Uint32 kPauses[] = {0, 0, 3, 9, 16, 25, 40, 70};
+        const Uint32 pause = kPauses[checkPacing_() % std::size(kPauses)];
+        if (host_.idleWhenQuick && pause > 0) {
+            SDL_Delay(pause);
+        }
+    }
     return running_;
+}
+
+bool Window::WidgetsChecked() {
+    const WidgetRenderer::Mismatch* m = overlays_.mismatch();
+    if (m == nullptr || exitStatus_ == 3) {
+        return m == nullptr;
+    }
+    Log::Error("Widget check: ", overlays_.CheckFailure());
+    if (const std::filesystem::path folder = dataFolder(); !folder.empty()) {
+        for (const auto& [name, pixels] : {std::pair{"widget-check-drawn.png", &m->drawnPixels},
+                                           std::pair{"widget-check-whole.png", &m->wholePixels}}) {
+            const std::string path = (folder / name).string();
+            if (WritePng(path, m->width, m->height, *pixels)) {
+                Log::Info("Widget check: ", path);
+            }
+        }
+    }
+    exitStatus_ = 3;
+    return false;
 }
 
 // The page was hidden (another app, a locked screen): what is held is let go, since its release
@@ -695,6 +732,9 @@ int Window::Start() {
 
 // After the last frame: the recording is written, a benchmark's floors are run and reported.
 int Window::Finish() {
+    if (o_.checkWidgets && overlays_.mismatch() == nullptr) {
+        Log::Info("Widget check: ", overlays_.checkedFrames(), " frames compared, none differ");
+    }
     play::SetRecorder(*engine_, nullptr);
     if (recording() && !std::as_const(recorder_).script().Save(o_.record)) {
         exitStatus_ = 1;

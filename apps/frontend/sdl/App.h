@@ -12,7 +12,8 @@
 //   draw     scene (gl/SceneRenderer.h), widgets and ad overlays (Overlays.h); a screenshot when
 //            one is due; swap. --bench times the frames and its floors (Bench.h).
 //
-// Exit status: 0 after a normal quit, 1 on a start-up or screenshot failure, 2 without a display.
+// Exit status: 0 after a normal quit, 1 on a start-up or screenshot failure, 2 without a display,
+// 3 when --check-widgets found a frame whose widgets differ from the same frame painted whole.
 
 #include <filesystem>
 #include <functional>

@@ -11,10 +11,10 @@
 #include <set>
 
 #include "Options.h"
-#include "sdl/SdlGl.h"
 #include "gl/ProceduralTextures.h"
 #include "gl/SceneWalk.h"
 #include "play/Session.h"
+#include "sdl/SdlGl.h"
 #include "support/EngineFixture.h"
 #include "widgets/PointerInput.h"
 #include "widgets/WidgetLayout.h"
@@ -764,6 +764,89 @@ TEST_P(WidgetRendererGlTest, TheShippedHudIsLaidBesideTheNumberThatChanges) {
     // From the layer on, only the countdown is drawn anew.
     EXPECT_GT(fullDraws, 3);
     EXPECT_LE(renderer_->directDraws(), 2);
+}
+
+// The check paints each frame whole beside what was drawn. The shipped HUD, laid from its layer
+// with the countdown drawn in a hole, passes it frame by frame; a widget the frame lost (its
+// shapes made clear in the draw data after the layer was laid from it, as if the layer had lost
+// it) is found at once, by its object.
+TEST_P(WidgetRendererGlTest, TheCheckPassesTheShippedHudAndNamesAWidgetTheFrameLost) {
+    const ShippedWidgets level("", 1);
+    ASSERT_TRUE(level.booted);
+    Text* clock = nullptr;
+    const GameObject* brake = nullptr;
+    const WidgetEntry* brakeEntry = nullptr;
+    for (const WidgetEntry& e : level.widgets.entries()) {
+        if (e.text != nullptr && e.text->text.find(':') != std::string::npos &&
+            e.text->text.size() <= 5) {
+            clock = e.text;
+        }
+        if (e.text != nullptr && e.text->text == "BRAKE") {
+            brake = e.object;
+            brakeEntry = &e;
+        }
+    }
+    ASSERT_NE(clock, nullptr);
+    ASSERT_NE(brake, nullptr);
+    renderer_->checkFrames = true;
+    WidgetPainter painter(fonts_);
+    const auto paint = [&](int f) -> ImDrawData& {
+        clock->text = "4:" + std::to_string(59 - f / 2);
+        ImGui::NewFrame();
+        painter.Paint(ImGui::GetBackgroundDrawList(), level.widgets,
+                      CanvasMapping::ForWindow(float(kWidth), float(kHeight)), PointerInput(), {});
+        ImGui::Render();
+        return *ImGui::GetDrawData();
+    };
+    for (int f = 0; f < 8; ++f) {
+        SCOPED_TRACE(f);
+        Draw(paint(f));
+        EXPECT_EQ(gl::GetError(), GLenum(GL_NO_ERROR));
+        ASSERT_FALSE(renderer_->mismatch().has_value())
+            << "frame " << renderer_->mismatch()->frame << ", pixel " << renderer_->mismatch()->x
+            << ", " << renderer_->mismatch()->y << ", " << renderer_->mismatch()->pixels
+            << " pixels";
+    }
+    ASSERT_TRUE(renderer_->drewLayer());
+
+    ImDrawData& data = paint(8);
+    renderer_->Prepare(data, kWidth, kHeight);
+    // The brake's commands run from its callback to the next one.
+    ImDrawList& list = *data.CmdLists[0];
+    bool inBrake = false;
+    int cleared = 0;
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        if (cmd.UserCallback != nullptr) {
+            inBrake = cmd.UserCallbackData == brake;
+            continue;
+        }
+        for (unsigned i = cmd.IdxOffset; inBrake && i < cmd.IdxOffset + cmd.ElemCount; ++i) {
+            ImDrawVert& v = list.VtxBuffer[int(cmd.VtxOffset + list.IdxBuffer[int(i)])];
+            v.col &= ~IM_COL32_A_MASK;
+            ++cleared;
+        }
+    }
+    ASSERT_GT(cleared, 0);
+    renderer_->Draw();
+    const auto& m = renderer_->mismatch();
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->frame, 9u);
+    EXPECT_EQ(m->part, brake);
+    EXPECT_TRUE(m->laid);
+    // Its pixel lies on the label.
+    const UiRect& r = *brakeEntry->rect;
+    const CanvasMapping mapping = CanvasMapping::ForWindow(float(kWidth), float(kHeight));
+    const glm::vec2 lo = mapping.ToScreen(r.ScreenCentre() - r.size * 0.5f);
+    const glm::vec2 hi = mapping.ToScreen(r.ScreenCentre() + r.size * 0.5f);
+    EXPECT_TRUE(lo.x <= float(m->x) && float(m->x) <= hi.x && lo.y <= float(m->y) &&
+                float(m->y) <= hi.y)
+        << m->x << ", " << m->y;
+    EXPECT_GT(m->pixels, 200);
+    EXPECT_EQ(m->width, kWidth);
+    EXPECT_EQ(m->drawnPixels.size(), size_t(kWidth) * kHeight * 4);
+    // Once a frame has differed, later frames are not compared: the first stays.
+    Draw(paint(9));
+    EXPECT_EQ(renderer_->mismatch()->frame, 9u);
 }
 
 TEST_P(WidgetRendererGlTest, AWarmedUpRendererDrawsAsAFreshOne) {
