@@ -296,6 +296,8 @@ export async function driveLevel1(game, { seen = async () => {}, timeout = 240_0
     if (s.scene !== 'Level' || Game.widget(s, 'NextLevelButton')) return { state: s, stops };
     const slider = Game.widget(s, 'SpeedSlider');
     const d = stopDistance(s);
+    // "0.0 m to the stop" is a few centimetres short: only "IN ZONE" is a reason to stop.
+    const inZone = Game.text(s, 'StopDistanceText') === 'IN ZONE';
     if (d !== undefined) lastHud = Game.text(s, 'StopDistanceText');
     if (Game.widget(s, 'CloseDoorButton')?.interactable) {
       await game.tap('CloseDoorButton');
@@ -315,7 +317,7 @@ export async function driveLevel1(game, { seen = async () => {}, timeout = 240_0
     }
     if (slider && d !== undefined) {
       let want = target;
-      if (d === 0) want = 0;
+      if (inZone) want = 0;
       else if (d <= 22) want = Math.min(target, 4);
       else if (d <= 140) want = Math.min(target, 6);
       if (d > 0 && d <= 140) await tell('approach', s);
