@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -108,6 +109,15 @@ struct EnvironmentDef {
     glm::vec4 groundColor{0.3f, 0.5f, 0.3f, 1.0f};
     glm::vec4 fogColor{0.8f, 0.85f, 0.9f, 1.0f};
     float groundSize = 3000.0f;
+    // The ground's surface ("paving", "sand", "grass"; empty: plain), and the verge along the
+    // track (none when absent).
+    std::string surface;
+    std::optional<glm::vec4> vergeColor;
+    // Cloud cover 0 (clear) to 1 (overcast), and where the sun stands: azimuth in degrees from +z
+    // turning towards +x, elevation in degrees above the horizon. Without a sun the light keeps
+    // its old direction and the sky shows no glow.
+    float cloudCover = 0.0f;
+    std::optional<glm::vec2> sun;
     bool traffic = true;
     CameraShotDef camera;
     std::vector<SplineDef> splines;
@@ -224,5 +234,8 @@ inline constexpr int kMaxPartDepth = 8;
 inline constexpr float kMaxCoordinate = 100000.0f;
 // The figures a passenger can be drawn as.
 inline constexpr const char* kFigureNames[] = {"Man", "Woman", "Granny", "Child"};
+// The ground surfaces an environment can name; the window draws each as detail in the ground's
+// shader (texture "ground_<name>").
+inline constexpr const char* kGroundSurfaces[] = {"paving", "sand", "grass"};
 
 }  // namespace cl::content

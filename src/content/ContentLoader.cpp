@@ -499,8 +499,21 @@ EnvironmentDef ReadEnvironment(Reader& r, const json& j) {
     if (const json* sky = r.Get(j, "", "sky", true)) {
         e.skyTop = r.Color(*sky, "/sky", "top", true, e.skyTop);
         e.skyHorizon = r.Color(*sky, "/sky", "horizon", true, e.skyHorizon);
+        e.cloudCover = r.Number(*sky, "/sky", "cover", false, e.cloudCover);
+        if (const json* sun = r.Get(*sky, "/sky", "sun", false)) {
+            if (sun->is_array() && sun->size() == 2 && (*sun)[0].is_number() &&
+                (*sun)[1].is_number()) {
+                e.sun = glm::vec2((*sun)[0].get<float>(), (*sun)[1].get<float>());
+            } else {
+                r.Fail("/sky/sun", "must be [azimuth, elevation] in degrees");
+            }
+        }
     }
     e.groundColor = r.Color(j, "", "ground", true, e.groundColor);
+    e.surface = r.String(j, "", "surface", false);
+    if (r.Get(j, "", "verge", false) != nullptr) {
+        e.vergeColor = r.Color(j, "", "verge", true, glm::vec4(1.0f));
+    }
     e.fogColor = r.Color(j, "", "fog", false, e.skyHorizon);
     e.groundSize = r.Number(j, "", "groundSize", false, e.groundSize);
     e.traffic = r.Bool(j, "", "traffic", true);

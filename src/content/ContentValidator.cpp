@@ -118,7 +118,34 @@ void ValidateRows(const EnvironmentDef& env, std::vector<ContentError>& errors) 
     }
 }
 
+// The sky's and the ground's look: a cover outside 0..1 or a sun below the horizon would draw a
+// sky that is not one, and an unknown surface would silently show plain ground.
+void ValidateLook(const EnvironmentDef& env, std::vector<ContentError>& errors) {
+    if (!(env.cloudCover >= 0.0f && env.cloudCover <= 1.0f)) {
+        errors.push_back({env.file, "/sky/cover", "must be from 0 (clear) to 1 (overcast)"});
+    }
+    if (env.sun) {
+        if (!(std::fabs(env.sun->x) <= 360.0f)) {
+            errors.push_back(
+                {env.file, "/sky/sun/0", "the azimuth must be from -360 to 360 degrees"});
+        }
+        if (!(env.sun->y > 0.0f && env.sun->y <= 90.0f)) {
+            errors.push_back(
+                {env.file, "/sky/sun/1", "the elevation must be above 0 and at most 90 degrees"});
+        }
+    }
+    if (!env.surface.empty() && std::find(std::begin(kGroundSurfaces), std::end(kGroundSurfaces),
+                                          env.surface) == std::end(kGroundSurfaces)) {
+        std::string list;
+        for (const char* s : kGroundSurfaces) {
+            list += (list.empty() ? "\"" : ", \"") + std::string(s) + "\"";
+        }
+        errors.push_back({env.file, "/surface", "must be one of " + list});
+    }
+}
+
 void ValidateEnvironment(const EnvironmentDef& env, std::vector<ContentError>& errors) {
+    ValidateLook(env, errors);
     std::set<std::string> names;
     for (size_t i = 0; i < env.splines.size(); ++i) {
         const auto& s = env.splines[i];

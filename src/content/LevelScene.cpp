@@ -104,6 +104,7 @@ void BuildPassengerGroup(GameObject& group, const std::vector<std::string>& figu
         }
         GameObject* figure = holder->AddChild(figures[i] + std::to_string(i));
         AddFigureModel(*figure, figures[i]);
+        AddFigureShadow(*figure);
         auto* anim = figure->AddComponent<Animator>();
         anim->walkSpeed = walkSpeed;
         figure->AddComponent<Rigidbody>();
@@ -134,6 +135,9 @@ void BuildTracks(GameObject& env, const EnvironmentDef& def, EnvBuild& out) {
         GameObject* go = tracks->AddChild("Track_" + s.name);
         auto* spline = go->AddComponent<Spline>();
         spline->SetControlPoints(s.points);
+        if (def.vergeColor) {
+            go->AddComponent<TrackVerge>()->color = *def.vergeColor;
+        }
         out.splines[s.name] = spline;
     }
     for (size_t i = 0; i < def.connections.size(); ++i) {
@@ -286,6 +290,30 @@ void BuildTurnChecks(GameObject& env, const EnvironmentDef& def, const EnvBuild&
     }
 }
 
+// The ground's top: the ground plane lies just under the tracks' level.
+constexpr float kGroundY = -0.05f;
+
+// What stands on the ground casts a soft shadow there: upright shapes whose foot is at the
+// ground and that are tall enough to stand (not a flat field or a pier), round ones as an
+// ellipse a little inside their outline, boxes as a rectangle a little beyond their walls.
+void AddGroundShadow(GameObject& go, glm::vec3 size, glm::vec3 centre, Shape shape) {
+    const float foot = centre.y - size.y * 0.5f;
+    if (shape == Shape::Plane || size.y < 1.0f || std::abs(foot - kGroundY) > 0.5f) {
+        return;
+    }
+    const bool round = shape != Shape::Box;
+    const glm::vec2 across(size.x, size.z);
+    AddContactShadow(go, round ? across * 1.05f : across + glm::vec2(3.0f), kGroundY - centre.y,
+                     round);
+}
+
+void AddGroundShadow(GameObject& go, const SceneryDef& s) {
+    if (s.roll == 0.0f && s.spin == 0.0f && go.parent() != nullptr &&
+        go.parent()->name() == "Scenery") {
+        AddGroundShadow(go, s.size, s.position, ShapeOf(s.shape));
+    }
+}
+
 // A scenery shape with the shapes it carries; a turning one (sails) carries its parts round.
 void BuildFeature(GameObject& parent, std::string name, const SceneryDef& s) {
     Renderer* r = AddShape(parent, name, ShapeOf(s.shape), s.position, s.size, s.color, s.yaw);
@@ -294,6 +322,7 @@ void BuildFeature(GameObject& parent, std::string name, const SceneryDef& s) {
     if (s.spin != 0.0f) {
         go.AddComponent<Spin>()->degreesPerSecond = s.spin;
     }
+    AddGroundShadow(go, s);
     for (size_t k = 0; k < s.parts.size(); ++k) {
         BuildFeature(go, name + "_" + std::to_string(k), s.parts[k]);
     }
@@ -324,6 +353,7 @@ void BuildScenery(GameObject& env, const EnvironmentDef& def, const EnvBuild& ou
             Renderer* building =
                 AddShape(*scenery, "Row" + std::to_string(r) + "_" + std::to_string(k),
                          ShapeOf(row.shape), at, size, color, YawOf(tan));
+            AddGroundShadow(building->gameObject(), size, at, ShapeOf(row.shape));
             if (facade != nullptr) {
                 building->SetSharedMaterial(MakeMaterial(
                     building->gameObject().name(),
@@ -436,6 +466,7 @@ GameObject* BuildFollower(GameObject& train, int k, const TrainDef& td,
     GameObject* car = f->AddChild("Carriage");
     car->transform().SetLocalPosition({0, 0, -chord * 0.5f});
     AddCarriage(*car, player.TrainMaterial, td.carriageLength);
+    AddTrainShadows(*f);
     auto* align = car->AddComponent<CarriageAlignment>();
     align->front = sf;
     align->chord = chord;
@@ -762,8 +793,11 @@ EnvBuild BuildEnvironment(Scene& scene, const EnvironmentDef& def, int number, f
     GameObject* env = scene.CreateRoot("Environment" + std::to_string(number));
     out.root = env;
     auto* manager = env->AddComponent<BusStopManager>();
-    AddShape(*env, "Ground", Shape::Plane, {0, -0.05f, 0}, {def.groundSize, 0.1f, def.groundSize},
-             def.groundColor);
+    Renderer* ground = AddShape(*env, "Ground", Shape::Plane, {0, kGroundY, 0},
+                                {def.groundSize, 0.1f, def.groundSize}, def.groundColor);
+    if (!def.surface.empty()) {
+        ground->SetSharedMaterial(MakeMaterial("Ground", "ground_" + def.surface, def.groundColor));
+    }
     BuildTracks(*env, def, out);
     BuildStops(*env, def, out, walkSpeed, *manager);
     BuildJunctions(*env, def, out, *manager);
@@ -917,6 +951,17 @@ namespace {
 MaterialPtr SkyOf(std::string name, const EnvironmentDef& e) {
     MaterialPtr sky = MakeMaterial(std::move(name), "", e.skyTop);
     sky->SetColor("_GroundColor", e.groundColor);
+    if (e.sun) {
+        // Towards the sun; w marks that the sky shows its glow.
+        const float azimuth = glm::radians(e.sun->x);
+        const float elevation = glm::radians(e.sun->y);
+        sky->SetColor("_SunDirection",
+                      {std::sin(azimuth) * std::cos(elevation), std::sin(elevation),
+                       std::cos(azimuth) * std::cos(elevation), 1.0f});
+    }
+    if (e.cloudCover > 0.0f) {
+        sky->SetColor("_Clouds", {e.cloudCover, 0.0f, 0.0f, 0.0f});
+    }
     return sky;
 }
 

@@ -42,12 +42,41 @@ void AddStraightTrack(GameObject& parent, glm::vec3 from, glm::vec3 to) {
     const glm::vec3 mid = (from + to) * 0.5f;
     AddShape(parent, "Ballast", Shape::Box, mid + glm::vec3(0, 0.05f, 0), {4.2f, 0.1f, len},
              {0.45f, 0.42f, 0.4f, 1}, yaw);
+    const glm::vec3 across(std::cos(glm::radians(yaw)), 0, -std::sin(glm::radians(yaw)));
     for (float side : {-0.75f, 0.75f}) {
-        const glm::vec3 off =
-            glm::vec3(std::cos(glm::radians(yaw)), 0, -std::sin(glm::radians(yaw))) * side;
-        AddShape(parent, "Rail", Shape::Box, mid + off + glm::vec3(0, 0.25f, 0),
+        AddShape(parent, "Rail", Shape::Box, mid + across * side + glm::vec3(0, 0.25f, 0),
                  {0.12f, 0.15f, len}, {0.6f, 0.6f, 0.62f, 1}, yaw);
     }
+    // The verge as the window lays it along a spline, flat just over the ground.
+    const TrackVerge verge;
+    for (float side : {-1.0f, 1.0f}) {
+        AddShape(parent, "Verge", Shape::Plane,
+                 mid + across * side * (2.1f + verge.width * 0.5f) + glm::vec3(0, 0.01f, 0),
+                 {verge.width, 0.1f, len}, verge.color, yaw);
+    }
+}
+
+ContactShadow* AddContactShadow(GameObject& go, glm::vec2 footprint, float surface, bool round) {
+    auto* shadow = go.AddComponent<ContactShadow>();
+    shadow->footprint = footprint;
+    shadow->surface = surface;
+    shadow->round = round;
+    return shadow;
+}
+
+void AddTrainShadows(GameObject& train) {
+    for (int i = 0; i < train.childCount(); ++i) {
+        GameObject& car = *train.GetChild(i);
+        if (car.name().rfind("Carriage", 0) == 0) {
+            // The carriage's origin is on the rails' line; its shadow lies on the ballast.
+            AddContactShadow(car, {3.8f, 25.0f}, kTrackBallastTop)->strength = 0.6f;
+        }
+    }
+}
+
+void AddFigureShadow(GameObject& figure) {
+    // A figure's origin is at its feet.
+    AddContactShadow(figure, {0.9f, 0.7f}, 0.0f, true)->strength = 0.55f;
 }
 
 void AddCarriage(GameObject& parent, const MaterialPtr& livery, float length) {
@@ -81,6 +110,7 @@ void AddTrainModel(GameObject& parent, const MaterialPtr& livery, int carriages)
                      {0.12f, 0.12f, 0.13f, 1});
         }
     }
+    AddTrainShadows(parent);
 }
 
 void AddBicycleModel(GameObject& parent, glm::vec4 color) {

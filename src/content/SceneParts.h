@@ -26,8 +26,16 @@ Renderer* AddShape(GameObject& parent, std::string name, Shape shape, glm::vec3 
 Renderer* AddBox(GameObject& go, glm::vec3 position, glm::vec3 size, glm::vec4 color,
                  Shape shape = Shape::Box);
 // A straight piece of track between two points (the window draws rails along splines; this is
-// for menu backdrops).
+// for menu backdrops), with a strip of verge either side.
 void AddStraightTrack(GameObject& parent, glm::vec3 from, glm::vec3 to);
+// The soft shadow an object casts where it stands: `footprint` across and along, on the surface
+// `surface` above the object's origin (see ContactShadow).
+ContactShadow* AddContactShadow(GameObject& go, glm::vec2 footprint, float surface,
+                                bool round = false);
+// The shadow of every carriage AddTrainModel placed under `train`, on the ballast.
+void AddTrainShadows(GameObject& train);
+// A standing figure's shadow, on what its feet stand on.
+void AddFigureShadow(GameObject& figure);
 // A train of `carriages` carriages along +z, in the material's livery.
 void AddTrainModel(GameObject& parent, const MaterialPtr& livery, int carriages);
 // One carriage body with windows, doors and roof, facing +z, centred on the parent.

@@ -173,6 +173,33 @@ TEST_F(BrokenContent, EachFaultIsNamedWithFileAndPath) {
              }
          },
          "environments/city.json", "/scenery/0/parts/9999"},
+        {"cloud cover above overcast", "environments/city.json",
+         [](json& j) { j["sky"]["cover"] = 1.5; }, "environments/city.json", "/sky/cover"},
+        {"cloud cover not a number", "environments/coast.json",
+         [](json& j) { j["sky"]["cover"] = "some"; }, "environments/coast.json", "/sky/cover"},
+        {"a sun of one angle", "environments/city.json", [](json& j) { j["sky"]["sun"] = {120}; },
+         "environments/city.json", "/sky/sun"},
+        {"a sun given as a word", "environments/city.json",
+         [](json& j) { j["sky"]["sun"] = "noon"; }, "environments/city.json", "/sky/sun"},
+        {"a sun below the horizon", "environments/countryside.json",
+         [](json& j) {
+             j["sky"]["sun"] = {120, -5};
+         },
+         "environments/countryside.json", "/sky/sun/1"},
+        {"a sun past the zenith", "environments/countryside.json",
+         [](json& j) {
+             j["sky"]["sun"] = {120, 95};
+         },
+         "environments/countryside.json", "/sky/sun/1"},
+        {"a sun's azimuth far round", "environments/coast.json",
+         [](json& j) {
+             j["sky"]["sun"] = {1e9, 40};
+         },
+         "environments/coast.json", "/sky/sun/0"},
+        {"a ground surface of no known kind", "environments/coast.json",
+         [](json& j) { j["surface"] = "lava"; }, "environments/coast.json", "/surface"},
+        {"a verge that is no colour", "environments/countryside.json",
+         [](json& j) { j["verge"] = "green"; }, "environments/countryside.json", "/verge"},
         {"camera shot from under the ground", "environments/countryside.json",
          [](json& j) {
              j["camera"] = {{"height", 0}};
@@ -208,6 +235,52 @@ TEST_F(BrokenContent, AFacadeFaultSaysWhatWouldDo) {
     EXPECT_EQ(messages["/rows/0/facade"], "must be one of \"office\", \"shops\", \"house\"");
     EXPECT_EQ(messages["/rows/1/facade"],
               "needs a row of boxes (this row's shape is \"cylinder\")");
+}
+
+TEST_F(BrokenContent, TheSkyAndGroundKeysAreReadAndDefaultToTheOldLook) {
+    Edit("environments/city.json", [](json& j) {
+        j["sky"]["cover"] = 0.35;
+        j["sky"]["sun"] = {200, 30};
+        j["surface"] = "sand";
+        j["verge"] = "#336699";
+    });
+    Edit("environments/coast.json", [](json& j) {
+        j["sky"].erase("cover");
+        j["sky"].erase("sun");
+        j.erase("surface");
+        j.erase("verge");
+    });
+    const LoadResult r = LoadContent(dir.path().string());
+    for (const auto& e : r.errors) {
+        ADD_FAILURE() << FormatError(e);
+    }
+    const EnvironmentDef& city = r.content.environments[0];
+    EXPECT_FLOAT_EQ(city.cloudCover, 0.35f);
+    ASSERT_TRUE(city.sun.has_value());
+    EXPECT_FLOAT_EQ(city.sun->x, 200.0f);
+    EXPECT_FLOAT_EQ(city.sun->y, 30.0f);
+    EXPECT_EQ(city.surface, "sand");
+    ASSERT_TRUE(city.vergeColor.has_value());
+    EXPECT_NEAR(city.vergeColor->b, 0.6f, 1e-6f);
+    const EnvironmentDef& coast = r.content.environments[1];
+    EXPECT_EQ(coast.cloudCover, 0.0f);
+    EXPECT_FALSE(coast.sun.has_value());
+    EXPECT_EQ(coast.surface, "");
+    EXPECT_FALSE(coast.vergeColor.has_value());
+}
+
+TEST_F(BrokenContent, ASkyOrSurfaceFaultSaysWhatIsAllowed) {
+    Edit("environments/city.json", [](json& j) {
+        j["surface"] = "lava";
+        j["sky"]["sun"] = {120, -5};
+    });
+    const LoadResult r = LoadContent(dir.path().string());
+    std::string messages;
+    for (const auto& e : r.errors) {
+        messages += FormatError(e) + "\n";
+    }
+    EXPECT_NE(messages.find("\"paving\", \"sand\", \"grass\""), std::string::npos) << messages;
+    EXPECT_NE(messages.find("elevation must be above 0"), std::string::npos) << messages;
 }
 
 TEST_F(BrokenContent, UnreadableFilesAreFaultsNotCrashes) {

@@ -121,7 +121,8 @@ bool DescribeObject(const Renderer& r, const TextureInfoOf& info, ObjectDraw& ou
 bool IsStaticScenery(const GameObject& go) {
     // A door leaf moves only under a door animation, which the walk up the parents finds.
     const int marks = (go.GetComponent<Renderer>() != nullptr ? 1 : 0) +
-                      (go.GetComponent<DoorLeaf>() != nullptr ? 1 : 0);
+                      (go.GetComponent<DoorLeaf>() != nullptr ? 1 : 0) +
+                      (go.GetComponent<ContactShadow>() != nullptr ? 1 : 0);
     if (go.componentCount() != marks) {
         return false;  // a behaviour of its own may move it or change its material
     }
@@ -322,6 +323,56 @@ TrackParts TrackPartsAt(float distance, float cosOffAxis, float focal, float coa
     // Off the axis the picture stretches by up to 1 / cos².
     parts.coarseBallast = distance > 0.0f && coarseStray * focal <= 0.25f * distance * c * c;
     return parts;
+}
+
+BlobDraw DescribeShadow(const ContactShadow& shadow) {
+    const glm::mat4 m = shadow.transform().localToWorldMatrix();
+    // The object's own axes laid level: the blob turns with it but never tilts.
+    auto level = [](glm::vec3 axis, glm::vec3 fallback) {
+        axis.y = 0.0f;
+        const float length = glm::length(axis);
+        return length > 1e-6f ? axis / length : fallback;
+    };
+    const glm::vec3 x = level(glm::vec3(m[0]), {1, 0, 0});
+    glm::vec3 z = level(glm::vec3(m[2]), {0, 0, 1});
+    if (std::abs(glm::dot(x, z)) > 0.999f) {
+        z = glm::vec3(-x.z, 0, x.x);
+    }
+    BlobDraw b;
+    b.centre = glm::vec3(m[3]) + glm::vec3(0, shadow.surface + kBlobLift, 0);
+    b.across = x * (0.5f * std::abs(shadow.footprint.x));
+    b.along = z * (0.5f * std::abs(shadow.footprint.y));
+    b.strength = std::clamp(shadow.strength, 0.0f, 1.0f);
+    b.round = shadow.round;
+    return b;
+}
+
+bool IsStaticShadow(const ContactShadow& shadow) {
+    for (const GameObject* g = &shadow.gameObject(); g != nullptr; g = g->parent()) {
+        if (g->GetComponent<Animator>() || g->GetComponent<Rigidbody>() ||
+            g->GetComponent<SplineFollower>()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void AppendBlob(const BlobDraw& blob, std::vector<BlobVertex>& out) {
+    const glm::vec2 look(blob.strength, blob.round ? 1.0f : 0.0f);
+    for (const glm::vec2 c :
+         {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)}) {
+        out.push_back({blob.centre + blob.across * c.x + blob.along * c.y, c, look});
+    }
+}
+
+std::vector<uint32_t> BlobIndices(size_t quads) {
+    std::vector<uint32_t> indices;
+    indices.reserve(quads * 6);
+    for (size_t q = 0; q < quads; ++q) {
+        const auto b = uint32_t(q * 4);
+        indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    }
+    return indices;
 }
 
 }  // namespace cl::frontend

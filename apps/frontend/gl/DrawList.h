@@ -22,6 +22,7 @@
 #include "gl/ProceduralTextures.h"
 
 namespace cl {
+class ContactShadow;
 class Renderer;
 class GameObject;
 }  // namespace cl
@@ -149,5 +150,32 @@ struct TrackLayout {
 // leaving them out before drawing spares their vertices and triangle setup.
 void AppendFacingDetail(const TrackLayout& layout, IndexRange range, glm::vec3 eye,
                         std::vector<uint32_t>& out);
+
+// A contact shadow as drawn: a level blob on the surface under its object, a little above it so
+// the surface does not fight it for depth.
+struct BlobDraw {
+    glm::vec3 centre{0.0f};
+    glm::vec3 across{0.5f, 0, 0};  // half the footprint's width, along the object's x
+    glm::vec3 along{0, 0, 0.5f};   // half its length, along the object's z
+    float strength = 0.5f;
+    bool round = false;
+};
+constexpr float kBlobLift = 0.03f;
+[[nodiscard]] BlobDraw DescribeShadow(const ContactShadow& shadow);
+// True when the shadow's object and every parent of it stand still (nothing animated, physical
+// or following a spline): its blob is built once into the merged shadows.
+[[nodiscard]] bool IsStaticShadow(const ContactShadow& shadow);
+
+// A blob's corner: the corner's place on the blob (-1 to 1 across and along) and its look
+// (strength, 1 when round), from which the shader works out the soft edge.
+struct BlobVertex {
+    glm::vec3 position;
+    glm::vec2 corner;
+    glm::vec2 look;
+};
+// Appends a blob's four corners; quad i is vertices 4i to 4i + 3, two triangles by BlobIndices.
+void AppendBlob(const BlobDraw& blob, std::vector<BlobVertex>& out);
+// The indices of `quads` blobs' triangles, facing up.
+[[nodiscard]] std::vector<uint32_t> BlobIndices(size_t quads);
 
 }  // namespace cl::frontend

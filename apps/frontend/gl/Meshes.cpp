@@ -210,6 +210,20 @@ void AddBallast(MeshData& m, const Frame& a, const Frame& b, const TrackStyle& s
             At(b, top, st.ballastTop), slopeR, bc);
     AddQuad(m, At(a, -bottom, 0), At(a, -top, st.ballastTop), At(b, -top, st.ballastTop),
             At(b, -bottom, 0), slopeL, bc);
+    if (st.vergeWidth > 0.0f) {
+        // Flat at the ballast's foot, a little above the ground so the two do not fight over
+        // depth far away; darker by the ballast, where it is trodden and shaded.
+        const glm::vec4 inner(glm::vec3(st.vergeColor) * 0.8f, st.vergeColor.a);
+        const float outer = bottom + st.vergeWidth;
+        for (const float side : {-1.0f, 1.0f}) {
+            const auto base = uint32_t(m.vertices.size());
+            m.vertices.push_back({At(a, side * bottom, 0), up, {0, 0}, inner});
+            m.vertices.push_back({At(a, side * outer, 0), up, {1, 0}, st.vergeColor});
+            m.vertices.push_back({At(b, side * outer, 0), up, {1, 1}, st.vergeColor});
+            m.vertices.push_back({At(b, side * bottom, 0), up, {0, 1}, inner});
+            m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+    }
 }
 
 float DistanceToSegment(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
@@ -464,6 +478,15 @@ TrackMesh BuildTrackMesh(const Spline& spline, const TrackStyle& st) {
     m.vertices = std::move(coarse.vertices);
     out.coarse = std::move(coarse.indices);
     return out;
+}
+
+TrackStyle TrackStyleOf(const Spline& spline) {
+    TrackStyle style;
+    if (const auto* verge = spline.gameObject().GetComponent<TrackVerge>()) {
+        style.vergeWidth = verge->width;
+        style.vergeColor = verge->color;
+    }
+    return style;
 }
 
 }  // namespace cl::frontend

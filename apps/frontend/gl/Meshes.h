@@ -71,7 +71,10 @@ struct TrackStyle {
     float sleeperSpacing = 1.0f;
     float ballastTopWidth = 3.2f;
     float ballastBottomWidth = 4.2f;
-    float ballastTop = 0.08f;
+    float ballastTop = kTrackBallastTop;
+    // A flat strip either side beyond the ballast's foot; none when 0 wide.
+    float vergeWidth = 0.0f;
+    glm::vec4 vergeColor{0.42f, 0.48f, 0.30f, 1.0f};
     float sampleStep = 1.0f;  // ballast segments, in units along the track
     // Rails run straight from one sample to a later one as long as no sample between strays
     // further than this from them: long segments on the straight, short ones in curves.
@@ -113,5 +116,8 @@ struct TrackMesh {
 // The track along a spline, in world space, with vertex colours per part. A spline shorter than
 // one sample step gives an empty mesh.
 [[nodiscard]] TrackMesh BuildTrackMesh(const Spline& spline, const TrackStyle& style = {});
+// The style of the track along `spline`: the default, with the verge its object's TrackVerge
+// asks for.
+[[nodiscard]] TrackStyle TrackStyleOf(const Spline& spline);
 
 }  // namespace cl::frontend

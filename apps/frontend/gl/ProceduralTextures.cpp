@@ -260,9 +260,73 @@ TextureImage Facade(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// Value noise on a lattice of `period` cells across the image, wrapped, so the image tiles.
+float TiledNoise(float x, float y, int period, uint32_t seed) {
+    auto lattice = [&](int i, int j) {
+        uint32_t h = uint32_t((i % period + period) % period) * 73856093u ^
+                     uint32_t((j % period + period) % period) * 19349663u ^ seed * 83492791u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        return float(h & 0xffffu) / 65535.0f;
+    };
+    const float fx = x * float(period), fy = y * float(period);
+    const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+    float tx = fx - float(ix), ty = fy - float(iy);
+    tx = tx * tx * (3.0f - 2.0f * tx);
+    ty = ty * ty * (3.0f - 2.0f * ty);
+    const float a = lattice(ix, iy), b = lattice(ix + 1, iy);
+    const float c = lattice(ix, iy + 1), d = lattice(ix + 1, iy + 1);
+    return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+}
+
+// Cloud density: five octaves of tiled value noise, stretched to fill 0..1 so a cover threshold
+// in the shader spans clear to overcast.
+TextureImage Clouds() {
+    const int n = kCloudTextureSize;
+    TextureImage t = Blank(n, n);
+    std::vector<float> density(size_t(n * n));
+    float lo = 1e9f, hi = -1e9f;
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const float u = float(x) / float(n), v = float(y) / float(n);
+            float sum = 0.0f, amplitude = 0.5f;
+            for (int octave = 0; octave < 5; ++octave) {
+                sum += amplitude * TiledNoise(u, v, 4 << octave, uint32_t(octave + 1));
+                amplitude *= 0.5f;
+            }
+            density[size_t(y * n + x)] = sum;
+            lo = std::min(lo, sum);
+            hi = std::max(hi, sum);
+        }
+    }
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const float d = (density[size_t(y * n + x)] - lo) / std::max(hi - lo, 1e-6f);
+            Put(t, x, y, d, d, d);
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
 TextureInfo DescribeTexture(std::string_view name) {
     if (StartsWith(name, content::kFacadeTexturePrefix)) {
         return {TextureUse::Facade, 0.0f};
+    }
+    if (StartsWith(name, "ground_")) {
+        const std::string_view kind = name.substr(7);
+        return {TextureUse::Ground, 0.0f,
+                kind == "paving"  ? 1
+                : kind == "sand"  ? 2
+                : kind == "grass" ? 3
+                                  : 0};
+    }
+    if (name == kCloudTexture) {
+        return {TextureUse::Tinted, 1.0f};  // repeats across the sky
     }
     if (StartsWith(name, "livery")) {
         return {TextureUse::Livery, 0.0f};
@@ -277,8 +341,11 @@ TextureInfo DescribeTexture(std::string_view name) {
 }
 
 TextureImage GenerateTexture(std::string_view name) {
-    if (name.empty()) {
+    if (name.empty() || StartsWith(name, "ground_")) {
         return Blank(1, 1);
+    }
+    if (name == kCloudTexture) {
+        return Clouds();
     }
     if (StartsWith(name, content::kFacadeTexturePrefix)) {
         return Facade(name);

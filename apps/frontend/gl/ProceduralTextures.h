@@ -6,6 +6,9 @@
 //   "brick..."    brick courses
 //   "facade_..."  one bay of a building's wall (content/Facades.h names the styles): its ground
 //                 floor below, the storeys above; the alpha marks the glass
+//   "ground_..."  the ground ("ground_paving", "_sand", "_grass"): plain white, its detail worked
+//                 out in the ground's own shader from the world position
+//   "sky_clouds"  tileable cloud density (grey, opaque), read by the sky shader
 //   anything else a soft tileable grain, so large surfaces are not flat
 // Rows run bottom to top (v = 0 is the first row), as OpenGL reads them.
 
@@ -27,12 +30,17 @@ enum class TextureUse {
     Tinted,  // colour = texture x material colour
     Livery,  // colour = material colour where alpha is 1, the texture's own colour where it is 0
     Facade,  // drawn by the facade shader, with uvs per face counting bays and storeys
+    Ground,  // drawn by the ground shader, which makes its own detail (TextureInfo::variant)
 };
 
 struct TextureInfo {
     TextureUse use = TextureUse::Tinted;
     float tileSize = 0.0f;  // world units per repeat; 0 stretches the texture over each face
+    int variant = 0;        // for the ground: 1 paving, 2 sand, 3 grass; 0 plain
 };
+
+constexpr const char* kCloudTexture = "sky_clouds";
+constexpr int kCloudTextureSize = 128;
 
 [[nodiscard]] TextureInfo DescribeTexture(std::string_view name);
 [[nodiscard]] TextureImage GenerateTexture(std::string_view name);

@@ -36,6 +36,8 @@ layout(std140) uniform Frame {
     vec4 uSkyTop;
     vec4 uSkyLight;     // ambient from straight above
     vec4 uGroundLight;  // ambient thrown up from the ground
+    vec4 uSun;          // towards the sun; w: how strongly the sky glows around it
+    vec4 uClouds;       // x: cover, 0 clear to 1 overcast
 };
 )";
 
@@ -43,6 +45,7 @@ struct FrameData {
     glm::mat4 viewProj;
     glm::mat4 invViewProj;
     glm::vec4 eye, lightDir, lightColor, ambient, fogColor, fog, skyTop, skyLight, groundLight;
+    glm::vec4 sun, clouds;
 };
 
 // Instanced unit shapes: the model matrix, material colour and uv tiling come per instance.
@@ -239,6 +242,7 @@ void main() {
 
 const char* kSkyFragment = R"(
 in vec4 vFar;
+uniform sampler2D uCloudTex;
 out vec4 fragColor;
 void main() {
     vec3 dir = normalize(vFar.xyz / vFar.w - uEye.xyz);
@@ -246,10 +250,116 @@ void main() {
     vec3 horizon = uFogColor.rgb;
     vec3 c = h >= 0.0 ? mix(horizon, uSkyTop.rgb, pow(clamp(h, 0.0, 1.0), 0.6))
                       : horizon * mix(1.0, 0.8, clamp(-h * 4.0, 0.0, 1.0));
+    // A wide warm halo round the sun and a bright core.
+    float toSun = max(dot(dir, uSun.xyz), 0.0);
+    vec3 glow = uLightColor.rgb * uSun.w * (0.28 * pow(toSun, 6.0) + 0.9 * pow(toSun, 400.0));
+    c += glow;
+    if (uClouds.x > 0.0 && h > 0.0) {
+        // A layer of cloud overhead, read through the tiling density: the density above
+        // 1 - cover is cloud, so cover 1 leaves no gap. Near the horizon the layer is seen so
+        // flat that it would only shimmer; it thins out into the haze there.
+        vec2 at = dir.xz / (h + 0.06) * 0.11 + vec2(0.37, 0.71);
+        float d = texture(uCloudTex, at).r;
+        float edge = 1.0 - uClouds.x;
+        float cloud = smoothstep(edge - 0.02, edge + 0.28, d) * smoothstep(0.0, 0.22, h);
+        vec3 lit = mix(vec3(0.80, 0.82, 0.86), vec3(1.0), 0.35 + 0.65 * toSun);
+        vec3 belly = lit * (1.0 - 0.35 * smoothstep(0.55, 1.0, d) * uClouds.x);
+        vec3 cloudColor = mix(horizon, belly, smoothstep(0.0, 0.35, h));
+        c = mix(c, cloudColor + glow * 0.25, cloud * 0.92);
+    }
     fragColor = vec4(c, 1.0);
 }
 )";
 
+// The ground: its colour in the vertices and its detail worked out from the world position, by
+// surface (uTexMode: 1 paving, 2 sand, 3 grass, else plain), so the largest surface on screen
+// reads no texture. Detail finer than a pixel fades out instead of shimmering. Hashes are
+// arithmetic: a sine costs a software rasteriser dearly per pixel.
+const char* kGroundFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vTint;
+uniform sampler2D uTex;
+uniform int uTexMode;
+out vec4 fragColor;
+float Hash(vec2 p) {
+    return fract(52.9829189 * fract(dot(p, vec2(0.06711056, 0.00583715))));
+}
+float Noise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    float a = Hash(i);
+    float b = Hash(i + vec2(1.0, 0.0));
+    float c = Hash(i + vec2(0.0, 1.0));
+    float d = Hash(i + vec2(1.0, 1.0));
+    return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
+}
+void main() {
+    vec3 toEye = uEye.xyz - vWorld;
+    vec2 p = vWorld.xz;
+    // World units a pixel spans here.
+    vec2 w = fwidth(p);
+    float pixel = max(w.x, w.y);
+    float near = 1.0 - smoothstep(0.04, 0.3, pixel);
+    float shade = 1.0;
+    if (uTexMode == 1) {
+        // Slabs 2 m by 1 m in courses offset by half a slab, joints a little darker.
+        vec2 q = vec2(p.x * 0.5, p.y);
+        q.x += 0.5 * mod(floor(q.y), 2.0);
+        vec2 f = fract(q);
+        vec2 edge = min(f, 1.0 - f) * vec2(2.0, 1.0);
+        float joint = 1.0 - smoothstep(0.03, 0.03 + pixel, min(edge.x, edge.y));
+        shade = 0.96 + 0.1 * Noise(p * 0.05) + near * ((Hash(floor(q)) - 0.5) * 0.1 - 0.22 * joint);
+    } else if (uTexMode == 2) {
+        // Sand: broad paler and darker drifts, fine grain near the eye.
+        shade = 0.9 + 0.16 * Noise(p * 0.07) + near * 0.08 * (Noise(p * 3.1) - 0.5);
+    } else if (uTexMode == 3) {
+        // Grass: patches lighter and darker at two scales, tufts near the eye.
+        shade = 0.82 + 0.22 * Noise(p * 0.045) + 0.14 * Noise(p * 0.37) +
+                near * 0.12 * (Noise(p * 2.7) - 0.5);
+    }
+    vec3 lit = Light(vTint.rgb * shade, vec3(0.0, 1.0, 0.0), vWorld);
+    float fog = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    fragColor = vec4(mix(lit, uFogColor.rgb, fog), vTint.a);
+}
+)";
+
+// Contact shadows: level blobs on what each object stands on, darkening what is already drawn.
+// The soft edge is worked out from the corner's place on the blob: an ellipse for round things,
+// a rectangle with soft sides for boxes. They fade into the fog with what they lie on.
+const char* kBlobVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec2 aLook;
+out vec2 vCorner;
+out vec2 vLook;
+void main() {
+    vCorner = aCorner;
+    float fog = clamp((length(uEye.xyz - aPosition) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    vLook = vec2(aLook.x * (1.0 - fog), aLook.y);
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kBlobFragment = R"(
+in vec2 vCorner;
+in vec2 vLook;
+out vec4 fragColor;
+void main() {
+    float a;
+    if (vLook.y > 0.5) {
+        a = 1.0 - smoothstep(0.25, 1.0, length(vCorner));
+    } else {
+        vec2 e = smoothstep(vec2(0.45), vec2(1.0), abs(vCorner));
+        a = (1.0 - e.x) * (1.0 - e.y);
+    }
+    fragColor = vec4(0.03, 0.04, 0.07, a * vLook.x);
+}
+)";
+
+// The light's direction when the sky names no sun (and always the floor's).
 const glm::vec3 kLightDir = glm::normalize(glm::vec3(-0.45f, -1.0f, 0.35f));
 // A warm sun; the floor keeps the light the scene had, so it stays one fixed cost and look.
 const glm::vec3 kSunColor{0.86f, 0.74f, 0.56f};
@@ -302,6 +412,10 @@ SceneRenderer::~SceneRenderer() {
     gl::DeleteProgram(instanced_.id);
     gl::DeleteProgram(world_.id);
     gl::DeleteProgram(facade_.id);
+    gl::DeleteProgram(ground_.id);
+    gl::DeleteProgram(blobProgram_);
+    Release(staticBlobs_);
+    Release(movingBlobs_);
     gl::DeleteProgram(skyProgram_);
     gl::DeleteProgram(floorProgram_);
 }
@@ -324,7 +438,8 @@ bool SceneRenderer::BuildMeshProgram(MeshProgram& p, const char* vertex, const c
 bool SceneRenderer::Init(std::string& error) {
     if (!BuildMeshProgram(instanced_, kMeshVertex, kMeshFragment, error) ||
         !BuildMeshProgram(world_, kWorldVertex, kMeshFragment, error) ||
-        !BuildMeshProgram(facade_, kWorldVertex, kFacadeFragment, error)) {
+        !BuildMeshProgram(facade_, kWorldVertex, kFacadeFragment, error) ||
+        !BuildMeshProgram(ground_, kWorldVertex, kGroundFragment, error) || !InitShadows(error)) {
         return false;
     }
     skyProgram_ = gl::BuildProgram(ShaderWithFrame(kSkyVertex).c_str(),
@@ -334,6 +449,9 @@ bool SceneRenderer::Init(std::string& error) {
     }
     gl::UniformBlockBinding(skyProgram_, gl::GetUniformBlockIndex(skyProgram_, "Frame"),
                             kFrameBinding);
+    gl::UseProgram(skyProgram_);
+    gl::Uniform1i(gl::GetUniformLocation(skyProgram_, "uCloudTex"), 0);
+    gl::UseProgram(0);
     floorProgram_ = gl::BuildProgram(ShaderWithFrame(kFloorVertex).c_str(),
                                      ShaderWithFrame(kFloorFragment).c_str(), error);
     if (floorProgram_ == 0) {
@@ -369,6 +487,7 @@ void SceneRenderer::ForgetProgramState() {
     instanced_.texMode = -1;
     world_.texMode = -1;
     facade_.texMode = -1;
+    ground_.texMode = -1;
 }
 
 void SceneRenderer::WarmUp() {
@@ -422,8 +541,22 @@ void SceneRenderer::WarmUp() {
                         std::string(content::kFacadeStyles[0].name)));
     gl::BindVertexArray(merged.vao);
     gl::DrawElements(GL_TRIANGLES, merged.count, GL_UNSIGNED_INT, nullptr);
+    Use(ground_);
+    BindTexture(Texture("ground_grass"));
+    gl::DrawElements(GL_TRIANGLES, merged.count, GL_UNSIGNED_INT, nullptr);
+    // The shadows' state: blended over what is drawn, depth kept.
+    gl::UseProgram(blobProgram_);
+    ForgetProgramState();
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthMask(GL_FALSE);
+    gl::DrawElements(GL_TRIANGLES, merged.count, GL_UNSIGNED_INT, nullptr);
+    gl::Disable(GL_BLEND);
+    gl::DepthMask(GL_TRUE);
     gl::UseProgram(skyProgram_);
     ForgetProgramState();
+    gl::BindTexture(GL_TEXTURE_2D, Texture(kCloudTexture).id);
+    boundTexture_ = 0;
     gl::BindVertexArray(emptyVao_);
     gl::DepthMask(GL_FALSE);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
@@ -569,9 +702,10 @@ void SceneRenderer::BuildInParallel(const SceneWalk& walk) {
     for (Spline* spline : walk.splines) {
         if (tracks_.count(spline->InstanceId()) == 0) {
             (void)spline->Length();  // builds the spline's own tables before the threads read it
-            layouts.emplace_back(spline, std::async(kWorker, [spline] {
-                                     return LayOutTrack(BuildTrackMesh(*spline));
-                                 }));
+            layouts.emplace_back(
+                spline, std::async(kWorker, [spline] {
+                    return LayOutTrack(BuildTrackMesh(*spline, TrackStyleOf(*spline)));
+                }));
         }
     }
     for (auto& [name, image] : images) {
@@ -610,10 +744,12 @@ void SceneRenderer::UpdateTracks(const SceneWalk& walk) {
             it = tracks_.end();
         }
         if (it == tracks_.end()) {
-            it = tracks_
-                     .emplace(spline->InstanceId(),
-                              MakeTrack(*spline, LayOutTrack(BuildTrackMesh(*spline))))
-                     .first;
+            it =
+                tracks_
+                    .emplace(spline->InstanceId(),
+                             MakeTrack(*spline,
+                                       LayOutTrack(BuildTrackMesh(*spline, TrackStyleOf(*spline)))))
+                    .first;
         }
         it->second.seen = true;
     }
@@ -631,6 +767,7 @@ void SceneRenderer::UpdateTracks(const SceneWalk& walk) {
 void SceneRenderer::Prepare(Engine& engine, const SceneWalk& walk) {
     const auto start = std::chrono::steady_clock::now();
     ReleaseAll();
+    staticBlobKey_ = 0;  // the shadows are laid out anew with the scene
     ++stats_.prepares;
     Scene& scene = engine.ActiveScene();
     preparedScene_ = &scene;
@@ -746,6 +883,9 @@ bool SceneRenderer::Update(Engine& engine, const SceneWalk& walk) {
     skyTop_ = scene.skybox ? glm::vec3(scene.skybox->color) : glm::vec3(0.32f, 0.52f, 0.82f);
     groundColor_ = glm::vec3(scene.skybox ? scene.skybox->GetColor("_GroundColor", kNeutralGround)
                                           : kNeutralGround);
+    sun_ =
+        scene.skybox ? scene.skybox->GetColor("_SunDirection", glm::vec4(0.0f)) : glm::vec4(0.0f);
+    cloudCover_ = scene.skybox ? scene.skybox->GetColor("_Clouds", glm::vec4(0.0f)).x : 0.0f;
     moving_.clear();
     stats_.merged = 0;
     for (auto& [id, s] : statics_) {
@@ -781,6 +921,7 @@ bool SceneRenderer::Update(Engine& engine, const SceneWalk& walk) {
             RebuildScenery(texture, s);
         }
     }
+    UpdateShadows(walk);
     return anew;
 }
 
@@ -790,7 +931,11 @@ void SceneRenderer::WriteFrame(const glm::mat4& viewProj, glm::vec3 eye, glm::ve
     f.viewProj = viewProj;
     f.invViewProj = glm::inverse(viewProj);
     f.eye = glm::vec4(eye, 1.0f);
-    f.lightDir = glm::vec4(kLightDir, 0.0f);
+    const bool sun = !floor && sun_.w > 0.0f && glm::length(glm::vec3(sun_)) > 1e-6f;
+    const glm::vec3 toSun = sun ? glm::normalize(glm::vec3(sun_)) : -kLightDir;
+    f.lightDir = glm::vec4(-toSun, 0.0f);
+    f.sun = glm::vec4(toSun, sun ? 1.0f : 0.0f);
+    f.clouds = glm::vec4(floor ? 0.0f : cloudCover_, 0.0f, 0.0f, 0.0f);
     f.lightColor = glm::vec4(floor ? kFloorLightColor : kSunColor, 1.0f);
     f.ambient = glm::vec4(glm::vec3(0.42f) + fogColor * 0.12f, 1.0f);
     f.fogColor = glm::vec4(fogColor, 1.0f);
@@ -819,7 +964,9 @@ bool SceneRenderer::Visible(glm::vec3 centre, float radius) const {
 }
 
 void SceneRenderer::BindTexture(const GpuTexture& t) {
-    const int mode = t.info.use == TextureUse::Livery ? 1 : 0;
+    const int mode = t.info.use == TextureUse::Livery   ? 1
+                     : t.info.use == TextureUse::Ground ? t.info.variant
+                                                        : 0;
     if (mode != current_->texMode) {
         gl::Uniform1i(current_->texModeLoc, mode);
         current_->texMode = mode;
@@ -1040,7 +1187,8 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
         SetCulling(true);  // a group sets its own
         if (op.kind == kScenery) {
             const auto& scenery = *static_cast<const Scenery*>(op.what);
-            Use(scenery.texture->info.use == TextureUse::Facade ? facade_ : world_);
+            const TextureUse use = scenery.texture->info.use;
+            Use(use == TextureUse::Facade ? facade_ : use == TextureUse::Ground ? ground_ : world_);
             DrawScenery(*static_cast<const Scenery*>(op.what), op.first, op.count);
         } else if (op.kind == kTrack) {
             Use(world_);
@@ -1051,9 +1199,12 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
         }
     }
 
+    DrawShadows();
+
     SetCulling(false);
     gl::UseProgram(skyProgram_);
     ForgetProgramState();
+    BindSkyTexture();
     gl::BindVertexArray(emptyVao_);
     gl::DepthMask(GL_FALSE);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
@@ -1079,6 +1230,122 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
     gl::DepthMask(GL_TRUE);
     gl::BindVertexArray(0);
     gl::UseProgram(0);
+}
+
+// --- Contact shadows ------------------------------------------------------------------------
+
+bool SceneRenderer::InitShadows(std::string& error) {
+    blobProgram_ = gl::BuildProgram(ShaderWithFrame(kBlobVertex).c_str(),
+                                    ShaderWithFrame(kBlobFragment).c_str(), error);
+    if (blobProgram_ == 0) {
+        return false;
+    }
+    gl::UniformBlockBinding(blobProgram_, gl::GetUniformBlockIndex(blobProgram_, "Frame"),
+                            kFrameBinding);
+    for (GpuMesh* m : {&staticBlobs_, &movingBlobs_}) {
+        gl::GenVertexArrays(1, &m->vao);
+        gl::BindVertexArray(m->vao);
+        gl::GenBuffers(1, &m->vbo);
+        gl::BindBuffer(GL_ARRAY_BUFFER, m->vbo);
+        gl::GenBuffers(1, &m->ibo);
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->ibo);
+        const auto stride = GLsizei(sizeof(BlobVertex));
+        auto attrib = [&](GLuint index, GLint size, size_t offset) {
+            gl::EnableVertexAttribArray(index);
+            gl::VertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
+                                    reinterpret_cast<const void*>(offset));
+        };
+        attrib(0, 3, offsetof(BlobVertex, position));
+        attrib(1, 2, offsetof(BlobVertex, corner));
+        attrib(2, 2, offsetof(BlobVertex, look));
+        gl::BindVertexArray(0);
+    }
+    return true;
+}
+
+void SceneRenderer::UpdateShadows(const SceneWalk& walk) {
+    // The blobs of what stands still are laid once, and again only when the set of them changes
+    // (another environment shown); those of what moves are rewritten each frame into storage
+    // kept from the last, so a steady frame allocates nothing.
+    uint64_t key = 1469598103934665603ull;
+    for (const ContactShadow* c : walk.shadows) {
+        if (IsStaticShadow(*c)) {
+            key = (key ^ c->InstanceId()) * 1099511628211ull;
+        }
+    }
+    blobVertices_.clear();
+    if (key != staticBlobKey_) {
+        staticBlobKey_ = key;
+        for (const ContactShadow* c : walk.shadows) {
+            if (IsStaticShadow(*c)) {
+                AppendBlob(DescribeShadow(*c), blobVertices_);
+            }
+        }
+        const std::vector<uint32_t> indices = BlobIndices(blobVertices_.size() / 4);
+        gl::BindVertexArray(staticBlobs_.vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, staticBlobs_.vbo);
+        gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(blobVertices_.size() * sizeof(BlobVertex)),
+                       blobVertices_.data(), GL_STATIC_DRAW);
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)),
+                       indices.data(), GL_STATIC_DRAW);
+        gl::BindVertexArray(0);
+        staticBlobs_.count = GLsizei(indices.size());
+        blobVertices_.clear();
+    }
+    for (const ContactShadow* c : walk.shadows) {
+        if (!IsStaticShadow(*c)) {
+            AppendBlob(DescribeShadow(*c), blobVertices_);
+        }
+    }
+    const size_t quads = blobVertices_.size() / 4;
+    gl::BindVertexArray(movingBlobs_.vao);
+    if (quads > movingBlobQuads_) {
+        // The quads' indices never change: written once for as many as have been needed.
+        movingBlobQuads_ = std::max<size_t>({quads, movingBlobQuads_ * 2, 64});
+        const std::vector<uint32_t> indices = BlobIndices(movingBlobQuads_);
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)),
+                       indices.data(), GL_STATIC_DRAW);
+    }
+    if (quads > 0) {
+        gl::BindBuffer(GL_ARRAY_BUFFER, movingBlobs_.vbo);
+        gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(blobVertices_.size() * sizeof(BlobVertex)),
+                       blobVertices_.data(), GL_STREAM_DRAW);
+    }
+    gl::BindVertexArray(0);
+    movingBlobs_.count = GLsizei(quads * 6);
+}
+
+void SceneRenderer::DrawShadows() {
+    // After the opaque scene, before the sky: each blob darkens what it lies on, tested against
+    // the depth of what covers it and writing none of its own.
+    if (staticBlobs_.count == 0 && movingBlobs_.count == 0) {
+        return;
+    }
+    SetCulling(false);
+    gl::UseProgram(blobProgram_);
+    ForgetProgramState();
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthMask(GL_FALSE);
+    for (const GpuMesh* m : {&staticBlobs_, &movingBlobs_}) {
+        if (m->count > 0) {
+            gl::BindVertexArray(m->vao);
+            gl::DrawElements(GL_TRIANGLES, m->count, GL_UNSIGNED_INT, nullptr);
+            ++stats_.drawCalls;
+        }
+    }
+    gl::Disable(GL_BLEND);
+    gl::DepthMask(GL_TRUE);
+}
+
+// --- The sky ----------------------------------------------------------------------------------
+
+void SceneRenderer::BindSkyTexture() {
+    const GpuTexture& clouds = Texture(kCloudTexture);
+    if (clouds.id != boundTexture_) {
+        gl::BindTexture(GL_TEXTURE_2D, clouds.id);
+        boundTexture_ = clouds.id;
+    }
 }
 
 void SceneRenderer::DrawFloor(int width, int height) {

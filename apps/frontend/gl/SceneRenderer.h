@@ -164,6 +164,14 @@ private:
     void DrawGroup(const Moving* items, uint32_t count, uint32_t firstInstance);
     void BindTexture(const GpuTexture& t);
 
+    // Contact shadows (DrawList.h, BlobDraw): the blobs of what stands still merged into one
+    // mesh, those of what moves into one stream written each frame; one draw each.
+    [[nodiscard]] bool InitShadows(std::string& error);
+    void UpdateShadows(const SceneWalk& walk);
+    void DrawShadows();
+    // The sky's clouds: a tiling density generated at start-up.
+    void BindSkyTexture();
+
     // The lit shader for instanced shapes and the same for meshes already in world space.
     struct MeshProgram {
         GLuint id = 0;
@@ -178,8 +186,14 @@ private:
     MeshProgram instanced_;
     MeshProgram world_;
     MeshProgram facade_;  // merged buildings with facades
+    MeshProgram ground_;  // the ground, its surface's detail made in the shader
     MeshProgram* current_ = nullptr;
     GLuint skyProgram_ = 0;
+    GLuint blobProgram_ = 0;
+    GpuMesh staticBlobs_, movingBlobs_;
+    uint64_t staticBlobKey_ = 0;            // which static shadows the merged blobs hold
+    size_t movingBlobQuads_ = 0;            // quads the moving blobs' indices cover
+    std::vector<BlobVertex> blobVertices_;  // kept to write the moving blobs without allocating
     GLuint floorProgram_ = 0;
     GLint floorModelLoc_ = -1, floorUvLoc_ = -1, floorTintLoc_ = -1;
     GLuint emptyVao_ = 0;
@@ -194,6 +208,8 @@ private:
     glm::vec3 fogColor_{0.7f, 0.8f, 0.9f};
     glm::vec3 skyTop_{0.32f, 0.52f, 0.82f};
     glm::vec3 groundColor_{0.45f, 0.45f, 0.42f};
+    glm::vec4 sun_{0.0f};      // towards the sun, w 1 when the sky names one
+    float cloudCover_ = 0.0f;  // 0 clear to 1 overcast
 
     std::map<uint64_t, MeshData> unitMeshes_;
     std::map<uint64_t, GpuMesh> shapes_;

@@ -10,6 +10,7 @@ namespace cl::frontend {
 void SceneWalk::Collect(Engine& engine) {
     renderers.clear();
     splines.clear();
+    shadows.clear();
     canvases.clear();
     mainCamera = nullptr;
     for (Scene* scene : {&engine.ActiveScene(), &engine.PersistentScene()}) {
@@ -27,6 +28,9 @@ void SceneWalk::Visit(GameObject& go) {
     }
     if (auto* r = go.GetComponent<Renderer>(); r && r->enabled()) {
         renderers.push_back(r);
+    }
+    if (auto* c = go.GetComponent<ContactShadow>(); c && c->enabled()) {
+        shadows.push_back(c);
     }
     if (auto* s = go.GetComponent<Spline>(); s && s->enabled()) {
         splines.push_back(s);

@@ -11,6 +11,7 @@
 namespace cl {
 class Camera;
 class Canvas;
+class ContactShadow;
 class Renderer;
 class Spline;
 }  // namespace cl
@@ -20,6 +21,7 @@ namespace cl::frontend {
 struct SceneWalk {
     std::vector<Renderer*> renderers;
     std::vector<Spline*> splines;
+    std::vector<ContactShadow*> shadows;
     std::vector<Canvas*> canvases;  // in discovery order (pre-order)
     Camera* mainCamera = nullptr;   // the first enabled Camera with isMain
 
