@@ -1,6 +1,9 @@
 #include "gl/DrawList.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -50,6 +53,198 @@ protected:
     std::unique_ptr<play::Session> session;
     SceneWalk walk;
 };
+
+// A level booted by the game's own session, one step in, and what the window walks of it.
+struct BootedLevel {
+    explicit BootedLevel(int level) {
+        play::SessionOptions so;
+        so.dataDir = dir.path().string();
+        so.level = level;
+        session = std::make_unique<play::Session>(so);
+        std::string error;
+        ok = session->Boot(error);
+        EXPECT_TRUE(ok) << error;
+        if (ok) {
+            session->engine().Step(1.0f / 60.0f);
+            walk.Collect(session->engine());
+        }
+    }
+    testing::TempDir dir;
+    std::unique_ptr<play::Session> session;
+    SceneWalk walk;
+    bool ok = false;
+};
+
+// The top of a box-shaped renderer, and whether a point lies over it.
+struct BoxTop {
+    float y;
+    glm::mat4 model;
+    [[nodiscard]] bool Over(glm::vec3 p) const {
+        const glm::vec3 local = glm::inverse(model) * glm::vec4(p, 1.0f);
+        return std::abs(local.x) <= 0.5f && std::abs(local.z) <= 0.5f;
+    }
+};
+
+TEST(ContactShadows, EachLiesOnTheSurfaceItsObjectStandsOn) {
+    // The train's on the ballast it runs over (a blob at the ground's height would be buried in
+    // it), a waiting passenger's on the platform, a tree's and a building's on the ground.
+    for (const int level : {1, 9}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        BootedLevel b(level);
+        ASSERT_TRUE(b.ok);
+        std::vector<BoxTop> platforms;
+        float groundY = NAN;
+        for (const Renderer* r : b.walk.renderers) {
+            ObjectDraw d;
+            if (!DescribeObject(*r, Info, d)) {
+                continue;
+            }
+            if (r->gameObject().name() == "Platform") {
+                platforms.push_back(
+                    {d.centre.y + 0.5f * glm::length(glm::vec3(d.model[1])), d.model});
+            } else if (r->gameObject().name() == "Ground") {
+                groundY = d.centre.y;
+            }
+        }
+        ASSERT_FALSE(platforms.empty());
+        ASSERT_FALSE(std::isnan(groundY));
+        // The ballast's top as the track mesh lays it.
+        std::vector<glm::vec3> ballastTop;
+        const TrackStyle style;
+        for (Spline* s : b.walk.splines) {
+            for (const Vertex& v : BuildTrackMesh(*s, TrackStyleOf(*s)).mesh.vertices) {
+                if (v.normal.y > 0.999f && v.color == style.ballastColor) {
+                    ballastTop.push_back(v.position);
+                }
+            }
+        }
+        ASSERT_FALSE(ballastTop.empty());
+        int carriages = 0, passengers = 0, grounded = 0;
+        for (const ContactShadow* c : b.walk.shadows) {
+            const BlobDraw blob = DescribeShadow(*c);
+            const GameObject& go = c->gameObject();
+            const float lifted = blob.centre.y - kBlobLift;
+            if (go.name() == "Carriage") {
+                ++carriages;
+                EXPECT_FALSE(IsStaticShadow(*c));
+                glm::vec3 nearest(1e9f);
+                for (const glm::vec3& v : ballastTop) {
+                    const glm::vec2 d(v.x - blob.centre.x, v.z - blob.centre.z);
+                    const glm::vec2 n(nearest.x - blob.centre.x, nearest.z - blob.centre.z);
+                    if (glm::dot(d, d) < glm::dot(n, n)) {
+                        nearest = v;
+                    }
+                }
+                EXPECT_NEAR(lifted, nearest.y, 1e-4f);
+                EXPECT_GT(lifted, groundY + 0.1f) << "above the ground, on the ballast";
+                // Long along the carriage, narrow across it.
+                const glm::vec3 axis =
+                    glm::normalize(glm::vec3(go.transform().localToWorldMatrix()[2]));
+                EXPECT_GT(std::abs(glm::dot(glm::normalize(blob.along), axis)), 0.999f);
+                EXPECT_GT(glm::length(blob.along), 3.0f * glm::length(blob.across));
+            } else if (go.GetComponent<Animator>() != nullptr) {
+                ++passengers;
+                EXPECT_FALSE(IsStaticShadow(*c));
+                const BoxTop* under = nullptr;
+                for (const BoxTop& p : platforms) {
+                    under = p.Over(blob.centre) ? &p : under;
+                }
+                ASSERT_NE(under, nullptr) << go.name() << " waits on no platform";
+                EXPECT_NEAR(lifted, under->y, 1e-4f) << go.name();
+            } else {
+                ++grounded;
+                EXPECT_TRUE(IsStaticShadow(*c)) << go.name();
+                EXPECT_NEAR(lifted, groundY, 1e-4f) << go.name();
+            }
+        }
+        EXPECT_EQ(carriages, 2);
+        EXPECT_GE(passengers, 2);
+        EXPECT_GE(grounded, 10);
+    }
+}
+
+TEST(ContactShadows, TreesCastRoundShadowsAndBuildingsSquareOnesTheSameEveryRun) {
+    auto blobs = [](BootedLevel& b, std::vector<BlobVertex>& out, int& round, int& square) {
+        for (const ContactShadow* c : b.walk.shadows) {
+            if (IsStaticShadow(*c)) {
+                const BlobDraw blob = DescribeShadow(*c);
+                AppendBlob(blob, out);
+                const Renderer* r = c->gameObject().GetComponent<Renderer>();
+                ASSERT_NE(r, nullptr);
+                EXPECT_EQ(blob.round, r->shape != Shape::Box) << c->gameObject().name();
+                (blob.round ? round : square) += 1;
+            }
+        }
+    };
+    BootedLevel first(9), second(9);
+    ASSERT_TRUE(first.ok && second.ok);
+    std::vector<BlobVertex> a, b;
+    int round = 0, square = 0, round2 = 0, square2 = 0;
+    blobs(first, a, round, square);
+    blobs(second, b, round2, square2);
+    EXPECT_GT(round, 5);
+    EXPECT_GT(square, 0);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(BlobVertex)), 0);
+    // Four corners a blob, two triangles over them.
+    EXPECT_EQ(a.size() % 4, 0u);
+    const std::vector<uint32_t> indices = BlobIndices(a.size() / 4);
+    EXPECT_EQ(indices.size(), a.size() / 4 * 6);
+    EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), uint32_t(a.size() - 1));
+}
+
+TEST_F(LevelDrawListTest, TheSkyAndTheGroundAreTheEnvironmentsOwn) {
+    // Level 1 is in the city: its sun at azimuth 135, elevation 52, a third of the sky clouded,
+    // paved ground and a verge along the line.
+    const Scene& scene = session->engine().ActiveScene();
+    ASSERT_NE(scene.skybox, nullptr);
+    const glm::vec4 sun = scene.skybox->GetColor("_SunDirection", glm::vec4(0.0f));
+    EXPECT_EQ(sun.w, 1.0f);
+    EXPECT_NEAR(glm::degrees(std::asin(sun.y)), 52.0f, 1e-3f);
+    EXPECT_NEAR(glm::degrees(std::atan2(sun.x, sun.z)), 135.0f, 1e-3f);
+    EXPECT_NEAR(glm::length(glm::vec3(sun)), 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(scene.skybox->GetColor("_Clouds", glm::vec4(0.0f)).x, 0.35f);
+    const Renderer* ground = Named("Ground");
+    ASSERT_NE(ground, nullptr);
+    ASSERT_NE(ground->drawnMaterial(), nullptr);
+    EXPECT_EQ(ground->drawnMaterial()->mainTexture, "ground_paving");
+    EXPECT_TRUE(IsStaticScenery(ground->gameObject()));
+
+    ASSERT_FALSE(walk.splines.empty());
+    const Spline& main = *walk.splines.front();
+    const TrackStyle verge = TrackStyleOf(main);
+    EXPECT_GT(verge.vergeWidth, 0.0f);
+    EXPECT_NEAR(verge.vergeColor.r, float(0x6f) / 255.0f, 1e-6f);
+    // Along the line's first 150 m, the verge reaches its width beyond the ballast's foot; a
+    // track without one ends at the foot. Lateral distances are taken from the nearest of
+    // close samples of the line.
+    std::vector<std::pair<glm::vec3, glm::vec3>> samples;  // position, right
+    for (float d = 0.0f; d < 170.0f; d += 0.1f) {
+        const glm::vec3 t = main.EvaluateTangent(d);
+        samples.emplace_back(main.EvaluatePosition(d),
+                             glm::normalize(glm::cross(glm::vec3(0, 1, 0), t)));
+    }
+    auto reach = [&](const TrackStyle& style) {
+        float widest = 0.0f;
+        for (const Vertex& v : BuildTrackMesh(main, style).mesh.vertices) {
+            const auto& nearest = *std::min_element(
+                samples.begin(), samples.end(), [&](const auto& a, const auto& b) {
+                    return glm::length(a.first - v.position) < glm::length(b.first - v.position);
+                });
+            if (glm::length(nearest.first - v.position) < 10.0f &&
+                glm::length(nearest.first - samples.front().first) > 10.0f &&
+                glm::length(nearest.first - samples.back().first) > 10.0f) {
+                widest = std::max(widest,
+                                  std::abs(glm::dot(v.position - nearest.first, nearest.second)));
+            }
+        }
+        return widest;
+    };
+    const float foot = verge.ballastBottomWidth * 0.5f;
+    EXPECT_NEAR(reach(verge), foot + verge.vergeWidth, 0.01f);
+    EXPECT_NEAR(reach(TrackStyle{}), foot, 0.01f);
+}
 
 TEST_F(LevelDrawListTest, SceneryIsStaticWhileTheTrainIsNot) {
     const struct {

@@ -292,7 +292,7 @@ TEST(MeshesTest, LiveriedBoxesShowTheBodyColourOffTheSides) {
 }
 
 TEST(MeshesTest, TilingTexturesJoinAtTheirEdges) {
-    for (const char* name : {"water", "grass", "brick_wall"}) {
+    for (const char* name : {"water", "grass", "brick_wall", kCloudTexture}) {
         const TextureImage t = GenerateTexture(name);
         ASSERT_GT(DescribeTexture(name).tileSize, 0.0f) << name;
         // Across the seam the texture changes no more than between the most different

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -62,6 +63,47 @@ TEST(FloorTexture, IsATilingGrainWithMipmaps) {
     ASSERT_GT(t.width, 1);
     EXPECT_NE(std::memcmp(t.At(0, 0), t.At(t.width / 2, t.height / 2), 3), 0);
     EXPECT_FALSE(MakeMipmaps(t).empty());
+}
+
+TEST(CloudTexture, IsTheSameEveryTimeAndSpansClearToDense) {
+    // The sky turns a cover into a density threshold: the density must run the whole range, or
+    // some covers would show nothing or all cloud, and must be the same each start-up, so
+    // pictures of the sky compare. (Its seams: MeshesTest, TilingTexturesJoinAtTheirEdges.)
+    const TextureImage a = GenerateTexture(kCloudTexture);
+    const TextureImage b = GenerateTexture(kCloudTexture);
+    ASSERT_EQ(a.width, kCloudTextureSize);
+    ASSERT_EQ(a.height, kCloudTextureSize);
+    EXPECT_EQ(a.rgba, b.rgba);
+    int lo = 255, hi = 0, clear = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            lo = std::min<int>(lo, a.At(x, y)[0]);
+            hi = std::max<int>(hi, a.At(x, y)[0]);
+            clear += a.At(x, y)[0] < 128 ? 1 : 0;
+        }
+    }
+    EXPECT_LE(lo, 2);
+    EXPECT_GE(hi, 253);
+    // Half cover leaves a good part of the sky open and a good part clouded.
+    const int all = a.width * a.height;
+    EXPECT_GT(clear, all / 4);
+    EXPECT_LT(clear, all * 3 / 4);
+}
+
+TEST(GroundTexture, EachSurfaceIsDrawnByTheGroundShaderWithItsOwnDetail) {
+    const struct {
+        const char* name;
+        int variant;
+    } cases[] = {{"ground_paving", 1}, {"ground_sand", 2}, {"ground_grass", 3}, {"ground_", 0}};
+    for (const auto& c : cases) {
+        const TextureInfo info = DescribeTexture(c.name);
+        EXPECT_EQ(info.use, TextureUse::Ground) << c.name;
+        EXPECT_EQ(info.variant, c.variant) << c.name;
+        // No texture to fetch: the detail is the shader's.
+        EXPECT_EQ(GenerateTexture(c.name).width, 1) << c.name;
+    }
+    // A name that merely contains "grass" stays a tinted grain.
+    EXPECT_EQ(DescribeTexture("grass").use, TextureUse::Tinted);
 }
 
 }  // namespace
