@@ -250,10 +250,16 @@ void main() {
     vec3 horizon = uFogColor.rgb;
     vec3 c = h >= 0.0 ? mix(horizon, uSkyTop.rgb, pow(clamp(h, 0.0, 1.0), 0.6))
                       : horizon * mix(1.0, 0.8, clamp(-h * 4.0, 0.0, 1.0));
-    // A wide warm halo round the sun and a bright core.
+    // A wide warm halo round the sun and a bright core: products and a smoothstep, as a power
+    // per pixel costs a software rasteriser dearly over the open sky.
     float toSun = max(dot(dir, uSun.xyz), 0.0);
-    vec3 glow = uLightColor.rgb * uSun.w * (0.28 * pow(toSun, 6.0) + 0.9 * pow(toSun, 400.0));
-    c += glow;
+    vec3 glow = vec3(0.0);
+    if (uSun.w > 0.0) {
+        float s2 = toSun * toSun;
+        float halo = s2 * s2 * s2;
+        glow = uLightColor.rgb * uSun.w * (0.28 * halo + 0.9 * smoothstep(0.9986, 0.9996, toSun));
+        c += glow;
+    }
     if (uClouds.x > 0.0 && h > 0.0) {
         // A layer of cloud overhead, read through the tiling density: the density above
         // 1 - cover is cloud, so cover 1 leaves no gap. Near the horizon the layer is seen so
