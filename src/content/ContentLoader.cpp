@@ -507,7 +507,7 @@ EnvironmentDef ReadEnvironment(Reader& r, const json& j) {
     e.ambience = r.String(j, "", "ambience", false, "none");
     if (std::find(std::begin(kAmbienceKinds), std::end(kAmbienceKinds), e.ambience) ==
         std::end(kAmbienceKinds)) {
-        r.Fail("/ambience", "must be \"none\", \"city\", \"sea\" or \"birds\"");
+        r.Fail("/ambience", "must be one of \"none\", \"city\", \"sea\", \"birds\"");
         e.ambience = "none";
     }
     if (const json* camera = r.Get(j, "", "camera", false)) {
