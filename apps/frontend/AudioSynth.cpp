@@ -212,10 +212,10 @@ std::vector<float> Joint(int rate) {
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = double(i) / rate;
         const float x = n.Next();
-        low += 0.3f * (x - low);
+        low += 0.6f * (x - low);
         const double attack = std::min(1.0, t * 2000.0);
         const double thump = 0.45 * std::exp(-t / 0.03) * std::sin(kTwoPi * 95.0 * t);
-        const double knock = 0.5 * std::exp(-t / 0.006) * low;
+        const double knock = 0.55 * std::exp(-t / 0.006) * low;
         const double ring = 0.08 * std::exp(-t / 0.05) * std::sin(kTwoPi * 1150.0 * t);
         b[i] = float(attack * (thump + knock + ring));
     }

@@ -935,7 +935,7 @@ void BuildRunningSounds(SoundManager& sound, TrainInputController* drive,
     AudioSource* squeal = AddSource(soundGo, "BrakeSqueal", "squeal", 2.0f, true);
     squeal->playOnAwake = true;
     AudioSource* doors = AddSource(soundGo, "Doors", "chime", 1.6f, false);
-    sound._AudioSources.push_back({joints, 0.8f});
+    sound._AudioSources.push_back({joints, 1.0f});
     sound._AudioSources.push_back({squeal, 0.35f, 0.0f});
     sound._AudioSources.push_back({doors, 0.7f});
     auto* train = soundGo.AddChild("TrainSounds")->AddComponent<TrainSounds>();

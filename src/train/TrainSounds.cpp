@@ -66,7 +66,7 @@ void TrainSounds::RunJoints(float dt) {
         if (source == nullptr || !jointClip) {
             continue;
         }
-        const float loudness = 0.3f + 0.7f * std::min(1.0f, b.speed / kFullSpeed);
+        const float loudness = 0.5f + 0.5f * std::min(1.0f, b.speed / kFullSpeed);
         for (int k = 0; k < std::min(knocks, 4); ++k) {
             source->PlayOneShot(jointClip, loudness);
         }
