@@ -922,10 +922,6 @@ MaterialPtr SkyOf(std::string name, const EnvironmentDef& e) {
     return sky;
 }
 
-}  // namespace
-
-namespace {
-
 // The sounds of the running train and of each environment, under the sound manager as its
 // effects. Added after everything else, so the objects the game already had keep their order.
 void BuildRunningSounds(SoundManager& sound, TrainInputController* drive,
