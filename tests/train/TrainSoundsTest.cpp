@@ -186,5 +186,22 @@ TEST(TrainSounds, EachEnvironmentHasItsOwnAmbienceUnderTheSoundSettings) {
     }
 }
 
+TEST(TrainSounds, TheLevelCompleteScreenSilencesThemWithTheOtherEffects) {
+    ShippedLevel game(1);
+    ASSERT_TRUE(game.DriveUntil({.nextLevel = false},
+                                [&] { return game.Showing(ScreenName::LevelCompleteScreen); }));
+    game.Frames(2);
+    const TrainSounds& sounds = Sounds(game);
+    for (const SoundConfig& e : SoundManager::instance->_AudioSources) {
+        const AudioSource* s = e.m_AudioSource.Get();
+        if (s == SoundManager::instance->SoundAudioSource.Get()) {
+            EXPECT_FALSE(s->mute) << "the level-complete sound plays";
+            continue;
+        }
+        EXPECT_TRUE(s->mute) << s->clip->name;
+    }
+    EXPECT_EQ(sounds.squealLevel(), 0.0f);
+}
+
 }  // namespace
 }  // namespace cl
