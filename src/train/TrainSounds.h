@@ -1,6 +1,7 @@
 #pragma once
-// The sounds of the train's running, driven from what the train does (never from input, and
-// never from the game's random numbers, so replays and event logs stay as they were):
+// The sounds of the train's running, driven from the train's state (its followers, its brake, its
+// doors' animator). Nothing here changes that state or draws the game's random numbers, so
+// replays and event logs stay as they were:
 //   rail joints  each bogie (the two spline followers) knocks twice per rail length it covers,
 //                once per axle, a click-clack whose rate follows the speed; louder when faster;
 //                nothing while standing
