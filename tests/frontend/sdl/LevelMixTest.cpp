@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,6 +35,8 @@ public:
     }
     testing::ShippedLevel& game() { return game_; }
     const SdlMixer& sdl() const { return *sdl_; }
+    // The most voices the audio thread's mixer has held at once.
+    [[nodiscard]] int mostVoices() const { return mostVoices_; }
 
     // Runs the game for `seconds` and returns what the audio thread would have played meanwhile;
     // `each` sees every frame's snapshot.
@@ -51,6 +52,7 @@ public:
                 exchange_->fresh = false;
             }
             mixer_.Apply(incoming_);
+            mostVoices_ = std::max(mostVoices_, mixer_.voiceCount());
             if (each) {
                 each(incoming_);
             }
@@ -71,6 +73,7 @@ private:
     VoiceMixer mixer_;
     std::vector<VoiceState> incoming_;
     double due_ = 0.0;
+    int mostVoices_ = 0;
 };
 
 float Peak(const std::vector<float>& v) {
@@ -162,6 +165,8 @@ TEST(LevelMix, RunningIsLouderAndDenserThanStandingAndNothingClips) {
     const float peak = Peak(all);
     EXPECT_LT(peak, 0.97f) << "the mix stays below full scale with a margin";
     EXPECT_GT(peak, 0.1f);
+    // Within the voices the mixer reserves, so the audio thread never allocates in play.
+    EXPECT_LT(mix.mostVoices(), 64);
 }
 
 TEST(LevelMix, TheSquealIsHeardOnlyWhileBraking) {
