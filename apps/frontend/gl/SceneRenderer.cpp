@@ -319,12 +319,13 @@ void main() {
         float joint = 1.0 - smoothstep(0.03, 0.03 + pixel, min(edge.x, edge.y));
         shade = 0.96 + 0.1 * Noise(p * 0.05) + near * ((Hash(floor(q)) - 0.5) * 0.1 - 0.22 * joint);
     } else if (uTexMode == 2) {
-        // Sand: broad paler and darker drifts, fine grain near the eye.
-        shade = 0.9 + 0.16 * Noise(p * 0.07) + near * 0.08 * (Noise(p * 3.1) - 0.5);
+        // Sand: broad paler and darker drifts, a grain of single cells near the eye (a hash
+        // each, not a smooth noise: it is under a few pixels).
+        shade = 0.9 + 0.16 * Noise(p * 0.07) + near * 0.07 * (Hash(floor(p * 3.1)) - 0.5);
     } else if (uTexMode == 3) {
         // Grass: patches lighter and darker at two scales, tufts near the eye.
         shade = 0.82 + 0.22 * Noise(p * 0.045) + 0.14 * Noise(p * 0.37) +
-                near * 0.12 * (Noise(p * 2.7) - 0.5);
+                near * 0.1 * (Hash(floor(p * 2.7)) - 0.5);
     }
     vec3 lit = Light(vTint.rgb * shade, vec3(0.0, 1.0, 0.0), vWorld);
     float fog = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
@@ -1270,21 +1271,26 @@ bool SceneRenderer::InitShadows(std::string& error) {
 }
 
 void SceneRenderer::UpdateShadows(const SceneWalk& walk) {
-    // The blobs of what stands still are laid once, and again only when the set of them changes
-    // (another environment shown); those of what moves are rewritten each frame into storage
-    // kept from the last, so a steady frame allocates nothing.
-    uint64_t key = 1469598103934665603ull;
-    for (const ContactShadow* c : walk.shadows) {
-        if (IsStaticShadow(*c)) {
-            key = (key ^ c->InstanceId()) * 1099511628211ull;
-        }
+    // Which shadows stand still is worked out when the walked set changes (another scene or
+    // environment shown), not every frame: it asks every parent for its components. The blobs
+    // of those are laid then, once; the moving ones are rewritten each frame into storage kept
+    // from the last, so a steady frame allocates nothing.
+    bool same = walk.shadows.size() == shadowSet_.size();
+    for (size_t i = 0; same && i < walk.shadows.size(); ++i) {
+        same = shadowSet_[i].first == walk.shadows[i] &&
+               shadowSet_[i].second == walk.shadows[i]->InstanceId();
     }
-    blobVertices_.clear();
-    if (key != staticBlobKey_) {
-        staticBlobKey_ = key;
+    if (!same || staticBlobKey_ == 0) {
+        staticBlobKey_ = 1;
+        shadowSet_.clear();
+        movingShadows_.clear();
+        blobVertices_.clear();
         for (const ContactShadow* c : walk.shadows) {
+            shadowSet_.emplace_back(c, c->InstanceId());
             if (IsStaticShadow(*c)) {
                 AppendBlob(DescribeShadow(*c), blobVertices_);
+            } else {
+                movingShadows_.push_back(c);
             }
         }
         const std::vector<uint32_t> indices = BlobIndices(blobVertices_.size() / 4);
@@ -1296,12 +1302,10 @@ void SceneRenderer::UpdateShadows(const SceneWalk& walk) {
                        indices.data(), GL_STATIC_DRAW);
         gl::BindVertexArray(0);
         staticBlobs_.count = GLsizei(indices.size());
-        blobVertices_.clear();
     }
-    for (const ContactShadow* c : walk.shadows) {
-        if (!IsStaticShadow(*c)) {
-            AppendBlob(DescribeShadow(*c), blobVertices_);
-        }
+    blobVertices_.clear();
+    for (const ContactShadow* c : movingShadows_) {
+        AppendBlob(DescribeShadow(*c), blobVertices_);
     }
     const size_t quads = blobVertices_.size() / 4;
     gl::BindVertexArray(movingBlobs_.vao);

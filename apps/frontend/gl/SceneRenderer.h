@@ -32,6 +32,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "gl/CameraRig.h"
@@ -42,8 +43,9 @@
 #include "platform/core/Engine.h"
 
 namespace cl {
+class ContactShadow;
 class Spline;
-}
+}  // namespace cl
 
 namespace cl::frontend {
 
@@ -191,7 +193,11 @@ private:
     GLuint skyProgram_ = 0;
     GLuint blobProgram_ = 0;
     GpuMesh staticBlobs_, movingBlobs_;
-    uint64_t staticBlobKey_ = 0;            // which static shadows the merged blobs hold
+    uint64_t staticBlobKey_ = 0;  // 0: the merged blobs are to be laid anew
+    // The shadows walked when the blobs were last laid (with their ids, as storage is reused),
+    // and those of them that move.
+    std::vector<std::pair<const ContactShadow*, uint64_t>> shadowSet_;
+    std::vector<const ContactShadow*> movingShadows_;
     size_t movingBlobQuads_ = 0;            // quads the moving blobs' indices cover
     std::vector<BlobVertex> blobVertices_;  // kept to write the moving blobs without allocating
     GLuint floorProgram_ = 0;
