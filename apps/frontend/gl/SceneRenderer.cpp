@@ -344,8 +344,11 @@ out vec2 vCorner;
 out vec2 vLook;
 void main() {
     vCorner = aCorner;
-    float fog = clamp((length(uEye.xyz - aPosition) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    vLook = vec2(aLook.x * (1.0 - fog), aLook.y);
+    float distance = length(uEye.xyz - aPosition);
+    float fog = clamp((distance - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    // Gone before the renderer leaves them out (kShadowDistance), so none pops.
+    float far = 1.0 - smoothstep(110.0, 150.0, distance);
+    vLook = vec2(aLook.x * (1.0 - fog) * far, aLook.y);
     gl_Position = uViewProj * vec4(aPosition, 1.0);
 }
 )";
@@ -380,6 +383,8 @@ constexpr GLuint kInstanceFirstAttribute = 4;
 // one; they make a chunk of their own, drawn after all other opaque work.
 constexpr float kBackdropRadius = 40.0f * kTrackChunksPerScenery;
 constexpr int kBackdropChunk = 1 << 30;
+// Standing shadows further than this are left out; the blob shader fades them out before.
+constexpr float kShadowDistance = 160.0f;
 // A thread of its own, or the work done on the caller's thread when no thread can be started. A
 // build without threads (the browser's) asks for the caller's thread outright: there libc++ tries
 // to start one, fails, and its unwinding waits for ever on a result no thread will give.
@@ -1285,13 +1290,39 @@ void SceneRenderer::UpdateShadows(const SceneWalk& walk) {
         shadowSet_.clear();
         movingShadows_.clear();
         blobVertices_.clear();
+        // Standing blobs in pieces along the line, as the scenery is, so the far ones are left
+        // out: under a few pixels each, they piled up towards the horizon.
+        std::vector<std::pair<int, BlobDraw>> standing;
         for (const ContactShadow* c : walk.shadows) {
             shadowSet_.emplace_back(c, c->InstanceId());
             if (IsStaticShadow(*c)) {
-                AppendBlob(DescribeShadow(*c), blobVertices_);
+                const BlobDraw blob = DescribeShadow(*c);
+                standing.emplace_back(NearestAnchor(blob.centre, anchors_) / kTrackChunksPerScenery,
+                                      blob);
             } else {
                 movingShadows_.push_back(c);
             }
+        }
+        std::stable_sort(standing.begin(), standing.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        staticBlobChunks_.clear();
+        for (size_t i = 0; i < standing.size();) {
+            MeshChunk chunk;
+            chunk.key = standing[i].first;
+            chunk.firstIndex = uint32_t(blobVertices_.size() / 4 * 6);
+            const size_t first = blobVertices_.size();
+            for (; i < standing.size() && standing[i].first == chunk.key; ++i) {
+                AppendBlob(standing[i].second, blobVertices_);
+            }
+            glm::vec3 lo(1e30f), hi(-1e30f);
+            for (size_t v = first; v < blobVertices_.size(); ++v) {
+                lo = glm::min(lo, blobVertices_[v].position);
+                hi = glm::max(hi, blobVertices_[v].position);
+            }
+            chunk.indexCount = uint32_t((blobVertices_.size() - first) / 4 * 6);
+            chunk.centre = (lo + hi) * 0.5f;
+            chunk.radius = glm::length(hi - lo) * 0.5f;
+            staticBlobChunks_.push_back(chunk);
         }
         const std::vector<uint32_t> indices = BlobIndices(blobVertices_.size() / 4);
         gl::BindVertexArray(staticBlobs_.vao);
@@ -1337,12 +1368,18 @@ void SceneRenderer::DrawShadows() {
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl::DepthMask(GL_FALSE);
-    for (const GpuMesh* m : {&staticBlobs_, &movingBlobs_}) {
-        if (m->count > 0) {
-            gl::BindVertexArray(m->vao);
-            gl::DrawElements(GL_TRIANGLES, m->count, GL_UNSIGNED_INT, nullptr);
-            ++stats_.drawCalls;
+    ranges_.clear();
+    for (const MeshChunk& c : staticBlobChunks_) {
+        if (glm::length(c.centre - eye_) - c.radius < kShadowDistance &&
+            Visible(c.centre, c.radius)) {
+            ranges_.push_back({c.firstIndex, c.indexCount});
         }
+    }
+    DrawRanges(staticBlobs_, ranges_);
+    if (movingBlobs_.count > 0) {
+        gl::BindVertexArray(movingBlobs_.vao);
+        gl::DrawElements(GL_TRIANGLES, movingBlobs_.count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
     }
     gl::Disable(GL_BLEND);
     gl::DepthMask(GL_TRUE);

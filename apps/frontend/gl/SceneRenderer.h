@@ -198,8 +198,9 @@ private:
     // and those of them that move.
     std::vector<std::pair<const ContactShadow*, uint64_t>> shadowSet_;
     std::vector<const ContactShadow*> movingShadows_;
-    size_t movingBlobQuads_ = 0;            // quads the moving blobs' indices cover
-    std::vector<BlobVertex> blobVertices_;  // kept to write the moving blobs without allocating
+    std::vector<MeshChunk> staticBlobChunks_;  // the standing blobs by piece along the line
+    size_t movingBlobQuads_ = 0;               // quads the moving blobs' indices cover
+    std::vector<BlobVertex> blobVertices_;     // kept to write the moving blobs without allocating
     GLuint floorProgram_ = 0;
     GLint floorModelLoc_ = -1, floorUvLoc_ = -1, floorTintLoc_ = -1;
     GLuint emptyVao_ = 0;
