@@ -268,9 +268,8 @@ void main() {
         float d = texture(uCloudTex, at).r;
         float edge = 1.0 - uClouds.x;
         float cloud = smoothstep(edge - 0.02, edge + 0.28, d) * smoothstep(0.0, 0.22, h);
-        vec3 lit = mix(vec3(0.80, 0.82, 0.86), vec3(1.0), 0.35 + 0.65 * toSun);
-        vec3 belly = lit * (1.0 - 0.35 * smoothstep(0.55, 1.0, d) * uClouds.x);
-        vec3 cloudColor = mix(horizon, belly, smoothstep(0.0, 0.35, h));
+        // Lit towards the sun, greyer where dense.
+        vec3 cloudColor = vec3(0.80, 0.82, 0.86) + (0.14 + 0.2 * toSun - 0.3 * d * uClouds.x);
         c = mix(c, cloudColor + glow * 0.25, cloud * 0.92);
     }
     fragColor = vec4(c, 1.0);
@@ -317,15 +316,14 @@ void main() {
         vec2 f = fract(q);
         vec2 edge = min(f, 1.0 - f) * vec2(2.0, 1.0);
         float joint = 1.0 - smoothstep(0.03, 0.03 + pixel, min(edge.x, edge.y));
-        shade = 0.96 + 0.1 * Noise(p * 0.05) + near * ((Hash(floor(q)) - 0.5) * 0.1 - 0.22 * joint);
+        shade = 1.0 + near * ((Hash(floor(q)) - 0.5) * 0.1 - 0.22 * joint);
     } else if (uTexMode == 2) {
         // Sand: broad paler and darker drifts, a grain of single cells near the eye (a hash
         // each, not a smooth noise: it is under a few pixels).
         shade = 0.9 + 0.16 * Noise(p * 0.07) + near * 0.07 * (Hash(floor(p * 3.1)) - 0.5);
     } else if (uTexMode == 3) {
-        // Grass: patches lighter and darker at two scales, tufts near the eye.
-        shade = 0.82 + 0.22 * Noise(p * 0.045) + 0.14 * Noise(p * 0.37) +
-                near * 0.1 * (Hash(floor(p * 2.7)) - 0.5);
+        // Grass: patches lighter and darker, tufts of a cell each near the eye.
+        shade = 0.84 + 0.3 * Noise(p * 0.06) + near * 0.08 * (Hash(floor(p * 3.3)) - 0.5);
     }
     vec3 lit = Light(vTint.rgb * shade, vec3(0.0, 1.0, 0.0), vWorld);
     float fog = clamp((length(toEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
