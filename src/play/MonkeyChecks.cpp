@@ -434,7 +434,9 @@ std::optional<std::string> MonkeyChecks::CheckLevel(Engine& engine) {
         !game->m_levelController) {
         return std::nullopt;
     }
-    const bool paused = Showing(*ui, ScreenName::PauseScreen);
+    // The settings screen stands in for the pause screen: the level stays paused under it.
+    const bool paused =
+        Showing(*ui, ScreenName::PauseScreen) || Showing(*ui, ScreenName::SettingsScreen);
     std::optional<std::string> broken = CheckEndScreens(engine, *ui, *game);
     if (!broken) {
         broken = CheckTrainStill(engine, *game, paused);
