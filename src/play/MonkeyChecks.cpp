@@ -527,13 +527,20 @@ std::optional<std::string> MonkeyChecks::CheckSound(Engine& engine, bool paused)
         now.push_back({s, s->volume, s->mute});
     }
     std::optional<std::string> broken;
+    const PrefStore& prefs = engine.System<PrefStore>();
+    const float soundVolume = prefs.GetFloat(PrefKeys::SoundVolume);
+    const float musicVolume = prefs.GetFloat(PrefKeys::MusicVolume);
     if (paused && !level_.pausePrev) {
         level_.soundBeforePause = level_.soundLastFrame;
+        level_.soundVolumeAtPause = soundVolume;
+        level_.musicVolumeAtPause = musicVolume;
     } else if (!paused && level_.pausePrev) {
+        const bool volumesSet =
+            soundVolume != level_.soundVolumeAtPause || musicVolume != level_.musicVolumeAtPause;
         for (const SoundState& before : level_.soundBeforePause) {
             for (const SoundState& after : now) {
                 if (after.source == before.source &&
-                    (after.mute != before.mute || after.volume != before.volume)) {
+                    (after.mute != before.mute || (!volumesSet && after.volume != before.volume))) {
                     broken = "sound " + after.source->gameObject().name() + " was " +
                              (before.mute ? "muted" : "on") + " at volume " +
                              std::to_string(before.volume) + " before the pause, " +

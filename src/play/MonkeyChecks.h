@@ -79,6 +79,9 @@ private:
         bool pausePrev = false;
         std::vector<SoundState> soundBeforePause;
         std::vector<SoundState> soundLastFrame;
+        // The stored volumes when the pause began: one set on the settings screen under the
+        // pause changes the volumes the pause gives back.
+        float soundVolumeAtPause = 0.0f, musicVolumeAtPause = 0.0f;
         bool leavePressed = false;  // a button leaving the level was pressed this frame
         bool hasTrain = false;
         bool trainStarted = false;  // placed on its track and driving (not being set down)
