@@ -35,8 +35,8 @@ void SettingsScreen::OnEnable() {
 }
 
 void SettingsScreen::OnDisable() {
-    HostSettings* host = engine().FindSystem<HostSettings>();
-    if (host != nullptr && host->waitingForKey()) {
+    // The status line is the screen's: it opens next time without the last one's "Saved".
+    if (HostSettings* host = engine().FindSystem<HostSettings>()) {
         host->EndWait();
         host->SetStatus("");
     }

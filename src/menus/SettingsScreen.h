@@ -22,7 +22,8 @@ public:
     std::string_view TypeName() const override { return "SettingsScreen"; }
     // Lays the screen out for the host and shows what it holds now.
     void OnEnable() override;
-    // A wait for a key ends with the screen: a key pressed later belongs to the game.
+    // A wait for a key ends with the screen (a key pressed later belongs to the game), and so
+    // does its status line.
     void OnDisable() override;
     // Shows the host's view again when it changed.
     void Update() override;
