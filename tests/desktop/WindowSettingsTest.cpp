@@ -1,6 +1,8 @@
-// The settings screen's fullscreen button in the real window under Xvfb: pressed through the
-// game's own widgets (a script clicks them, as a player's clicks are recorded), it reaches the
-// window, whose picture then fills the screen.
+// The settings screen in the real window under Xvfb, its buttons pressed through the game's own
+// widgets (a script clicks them, as a player's clicks are recorded): the fullscreen button
+// reaches the window, whose picture then fills the screen; a key button takes the next real key
+// pressed (xdotool), which is saved to bindings.json, and Esc keeps the old key without leaving
+// the screen.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include <stb_image.h>
 
@@ -80,6 +84,54 @@ TEST(WindowSettingsTest, TheFullscreenButtonFillsTheScreen) {
         EXPECT_EQ(w, c.width);
         EXPECT_EQ(h, c.height);
     }
+}
+
+TEST(WindowSettingsTest, AKeyButtonTakesTheNextKeyAndEscKeepsTheOldOne) {
+    if (RunTo({"sh", "-c", "command -v xvfb-run && command -v xdotool"}, "/dev/null") != 0) {
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    }
+    testing::TempDir dir;
+    const std::string data = (dir.path() / "data").string();
+    const std::string script = (dir.path() / "settings.script").string();
+    // The camera's key button, then (once Esc has been pressed for it) the brake's.
+    std::ofstream(script) << "0.5 click SettingsButton\n"
+                          << "1.0 click Canvas/SettingScreen/Controls/Control7/Key0\n"
+                          << "9.0 click Canvas/SettingScreen/Controls/Control4/Key0\n";
+    const std::string png = (dir.path() / "settings.png").string();
+    // The keys go to the window once it has focus; B is pressed until the file is written (the
+    // window runs in real time, so the brake's button is waiting by some moment after 9 s).
+    const std::string player =
+        "w=$(xdotool search --sync --name 'Commuter Line') && "
+        "xdotool windowfocus --sync $w && sleep 5 && xdotool key Escape && "
+        "for i in $(seq 60); do [ -f " +
+        data + "/bindings.json ] && break; xdotool key b; sleep 0.5; done";
+    const std::string log = (dir.path() / "output.txt").string();
+    const std::string window = std::string(COMMUTER_WINDOW_BINARY) + " --data-dir " + data +
+                               " --scene 1 --size 1280x720 --script " + script + " --screenshot " +
+                               png + " --at 24";
+    const int status = RunTo({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", "sh", "-c",
+                              window + " & " + player + "; wait $!"},
+                             log);
+    ASSERT_EQ(status, 0) << Read(log);
+    const std::string bindings = Read(data + "/bindings.json");
+    const auto keysOf = [&](const std::string& control) {
+        const size_t at = bindings.find("\"" + control + "\"");
+        return at == std::string::npos ? std::string()
+                                       : bindings.substr(at, bindings.find(']', at) - at);
+    };
+    EXPECT_NE(keysOf("brake").find("\"B\""), std::string::npos) << bindings;
+    EXPECT_EQ(keysOf("brake").find("Space"), std::string::npos) << "in place of that key";
+    EXPECT_NE(keysOf("camera").find("\"V\""), std::string::npos) << "Esc kept it: " << bindings;
+    // Esc did not reach the menu either (there it closes the settings): the screen is still up,
+    // its card over the main menu's green PLAY.
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << "no screenshot\n" << Read(log);
+    const unsigned char* p = pixels + (size_t(300) * size_t(w) + 560) * 3;
+    const glm::vec3 c(p[0], p[1], p[2]);
+    stbi_image_free(pixels);
+    EXPECT_FALSE(c.g > 120 && c.g > c.r + 40 && c.g > c.b + 40)
+        << "PLAY shows: the settings screen closed";
 }
 
 }  // namespace
