@@ -362,6 +362,10 @@ std::optional<std::string> MonkeyChecks::CheckScene(Engine& engine) {
     if (Ads(engine).CountCalls("initialize") > 1) {
         return std::string("the ads were initialised twice");
     }
+    const GameObject* settings = engine.ActiveScene().Find("Canvas/SettingScreen");
+    const bool settingsShowing = settings != nullptr && settings->activeInHierarchy();
+    tally_.settingsOpened += settingsShowing && !settingsShowing_ ? 1 : 0;
+    settingsShowing_ = settingsShowing;
     if (&engine.ActiveScene() == scene_) {
         return std::nullopt;
     }
