@@ -36,8 +36,13 @@ bool SettingsBridge::Consumes(const SDL_Event& e, HostSettings& host, KeyBinding
     if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) {
         return false;
     }
-    if (e.type == SDL_KEYUP && swallowRelease_ == e.key.keysym.sym) {
-        swallowRelease_.reset();
+    // The key given to a control is the remap's until it is let go: its repeats and its release
+    // must not reach the game as the new control's (a release without its press would be harmless,
+    // a repeat without its release would hold the control down).
+    if (swallowRelease_ == e.key.keysym.sym && (e.type == SDL_KEYUP || e.key.repeat != 0)) {
+        if (e.type == SDL_KEYUP) {
+            swallowRelease_.reset();
+        }
         return true;
     }
     const std::optional<HostSettings::KeySlot> waiting = host.waitingForKey();
@@ -45,7 +50,6 @@ bool SettingsBridge::Consumes(const SDL_Event& e, HostSettings& host, KeyBinding
         return false;
     }
     if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
-        // The key's release is the remap's too: it must not reach the game as the new control's.
         swallowRelease_ = e.key.keysym.sym;
         host.EndWait();
         if (e.key.keysym.sym == SDLK_ESCAPE) {

@@ -24,7 +24,8 @@ public:
 
     // Before the events of each frame: the keys (when they changed) and the window's state now.
     void Publish(HostSettings& host, const KeyBindings& bindings, bool fullscreenOn);
-    // Before the game sees `e`: true when it was the key for a remap, or that key's release.
+    // Before the game sees `e`: true when it was the key for a remap, or that key's repeats and
+    // release.
     [[nodiscard]] bool Consumes(const SDL_Event& e, HostSettings& host, KeyBindings& bindings);
     // After the events: the screen's requests carried out, fullscreen through `setFullscreen`.
     void Serve(HostSettings& host, KeyBindings& bindings,

@@ -15,10 +15,11 @@
 namespace cl::frontend {
 namespace {
 
-SDL_Event Key(SDL_Keycode key, bool down = true) {
+SDL_Event Key(SDL_Keycode key, bool down = true, bool repeat = false) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.keysym.sym = key;
+    e.key.repeat = repeat ? 1 : 0;
     return e;
 }
 
@@ -101,8 +102,11 @@ TEST(SettingsBridgeTest, ARemapThroughTheScreenIsBoundSavedAndShown) {
     EXPECT_EQ(s.Frame({Key(SDLK_b)}), std::vector<SDL_Keycode>{SDLK_b}) << "not waiting";
     s.Click(KeyButton(Action::Faster, 1));
     EXPECT_EQ(s.Label(KeyButton(Action::Faster, 1)), "...");
-    EXPECT_TRUE(s.Frame({Key(SDLK_i), Key(SDLK_i, false)}).empty());
-    s.Frame({});
+    // Held a while: its repeats and its release are the remap's too; the key after is the game's.
+    EXPECT_TRUE(s.Frame({Key(SDLK_i)}).empty());
+    EXPECT_TRUE(s.Frame({Key(SDLK_i, true, true), Key(SDLK_i, false)}).empty());
+    EXPECT_EQ(s.Frame({Key(SDLK_i)}), std::vector<SDL_Keycode>{SDLK_i});
+    s.Frame({Key(SDLK_i, false)});
     EXPECT_EQ(s.bindings.KeysFor(Action::Faster), (std::vector<SDL_Keycode>{SDLK_UP, SDLK_i}));
     std::string warning;
     EXPECT_EQ(KeyBindings::Load(file, warning), s.bindings);
