@@ -600,10 +600,9 @@ void BuildPauseScreen(const ScreenKit& kit) {
     pauseScreen->AddComponent<Banner>()->isBanner = true;
 
     // The same settings as the main menu's, in place of the pause screen; Back returns to it.
-    GameObject* settings =
-        BuildSettingsScreen(*kit.hud.canvas, "Back",
-                            Bind(kit.hud.ui, &LevelsUIManager::CloseSettings))
-            .screen;
+    GameObject* settings = BuildSettingsScreen(*kit.hud.canvas, "Back",
+                                               Bind(kit.hud.ui, &LevelsUIManager::CloseSettings))
+                               .screen;
     settings->SetActive(false);
     kit.hud.ui->Screens.push_back({ScreenName::SettingsScreen, settings, false});
 }
