@@ -63,6 +63,10 @@ export async function serve(folder) {
       if (m) resolve(m[1]);
     });
     child.on('exit', (code) => reject(new Error(`the page server stopped (${code})`)));
+    setTimeout(() => reject(new Error(`the page server gave no address in 30 s: ${out}`)), 30_000).unref();
+  }).catch((e) => {
+    child.kill();
+    throw e;
   });
   return { url, stop: () => child.kill() };
 }

@@ -37,8 +37,9 @@ export function pictureList() {
   });
 }
 
-// The frame at SECONDS of level LEVEL as a decoded PNG ({ width, height, data: RGBA }).
-export async function capture(browser, url, { level, seconds }) {
+// The frame at SECONDS of level LEVEL as a decoded PNG ({ width, height, data: RGBA }). The
+// game's clock runs SPEEDUP times the wall's: the same steps, sooner.
+export async function capture(browser, url, { level, seconds, speedUp = 4 }) {
   const page = await browser.newPage();
   try {
     await page.setViewport(VIEW);
@@ -50,8 +51,7 @@ export async function capture(browser, url, { level, seconds }) {
       if (m.text().startsWith('commuter: exit')) stopped(m.text());
     });
     page.on('pageerror', (e) => log.push('pageerror: ' + e.message));
-    // The game's clock four times the wall's: the same steps, sooner.
-    await page.goto(`${url}?level=${level}&autopilot&speed-up=4&at=${seconds}`);
+    await page.goto(`${url}?level=${level}&autopilot&speed-up=${speedUp}&at=${seconds}`);
     let timer;
     const late = new Promise((_, no) => {
       timer = setTimeout(() => no(new Error(`level ${level} at ${seconds} s: the game did not stop ` +
