@@ -123,7 +123,7 @@ function benchDone(game, lines, level, limit) {
         say(`level ${level}: ${Math.min(steps, frames)} of ${frames} frames after ${seconds(now - start)}` +
           (steps >= frames ? ', the floors next' : ''));
       } else if (steps < frames && now - last.at > 60_000) {
-        return fail(`no frame for ${seconds(now - last.at)} at step ${steps} of ${frames}`);
+        return fail(`the page made no frame for ${seconds(now - last.at)}, at step ${steps} of ${frames}`);
       }
       timer = setTimeout(watch, 10_000);
     };
