@@ -27,6 +27,9 @@ namespace {
 constexpr float kOnTrack = 1.0f;
 // Below this the read-out shows tenths: the last metres are where a stop is made or missed.
 constexpr float kTenthsBelow = 10.0f;
+// The least distance shown outside the zone: the doors stay shut until "IN ZONE", so a train a
+// few centimetres short must not read "0.0 m".
+constexpr float kLeastShown = 0.1f;
 
 // Along-track gap between two distances on a spline, the short way round on a closed one.
 float TrackGap(const Spline& spline, float a, float b) {
@@ -53,16 +56,17 @@ size_t StopDistanceReadout::WriteDistanceText(const Measure& m, char (&buf)[kTex
     }
     const char* prefix = m.alongTrack ? "" : "~";
     const bool tenths = m.toZone < kTenthsBelow;
-    if (tenths && !std::isfinite(m.toZone)) {
+    if (!std::isfinite(m.toZone)) {
         // printf's own spelling of what is not a number of metres.
         return size_t(
             std::snprintf(buf, sizeof buf, "%s%.1f m to the stop", prefix, double(m.toZone)));
     }
+    const float shown = std::max(m.toZone, kLeastShown);
     // The same digits as "%.1f" and "%ld": both round the exact value to the nearest.
     char* at = std::copy_n(prefix, m.alongTrack ? 0 : 1, buf);
     char* const end = buf + sizeof buf - kToTheStop.size();
-    at = tenths ? ToChars(at, end, double(m.toZone), std::chars_format::fixed, 1).ptr
-                : std::to_chars(at, end, std::lround(m.toZone)).ptr;
+    at = tenths ? ToChars(at, end, double(shown), std::chars_format::fixed, 1).ptr
+                : std::to_chars(at, end, std::lround(shown)).ptr;
     return size_t(std::copy(kToTheStop.begin(), kToTheStop.end(), at) - buf);
 }
 
