@@ -57,7 +57,17 @@ struct Shot {
     pid_t pid = 0;
     int status = -1;
 
-    void Start(const std::filesystem::path& dir, int level, const std::string& seconds) {
+    std::filesystem::path dir;
+    int level = 0;
+    std::string seconds;
+
+    void Start(const std::filesystem::path& in, int startLevel, const std::string& at) {
+        dir = in;
+        level = startLevel;
+        seconds = at;
+        Start();
+    }
+    void Start() {
         png = (dir / (name + ".png")).string();
         log = (dir / (name + ".txt")).string();
         const std::vector<std::string> argv = {"xvfb-run",
@@ -95,16 +105,26 @@ struct Shot {
     }
     // The picture taken, empty (with the reason recorded as a failure) when there is none.
     Rgba Finish() {
-        int wait = 0;
-        if (pid > 0 && waitpid(pid, &wait, 0) == pid) {
-            status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+        std::string text;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            int wait = 0;
+            if (pid > 0 && waitpid(pid, &wait, 0) == pid) {
+                status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+            }
+            std::ifstream in(log);
+            std::stringstream read;
+            read << in.rdbuf();
+            text = read.str();
+            // Servers started at once can pick the same display number (xvfb-run -a looks for a
+            // free one, then starts): the loser tries once more.
+            if (status == 0 || text.find("Xvfb failed to start") == std::string::npos) {
+                break;
+            }
+            Start();
         }
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        EXPECT_EQ(status, 0) << name << ":\n" << text.str();
+        EXPECT_EQ(status, 0) << name << ":\n" << text;
         Rgba p = LoadPng(png);
-        EXPECT_FALSE(p.empty()) << name << ": no picture at " << png << "\n" << text.str();
+        EXPECT_FALSE(p.empty()) << name << ": no picture at " << png << "\n" << text;
         return p;
     }
 };
