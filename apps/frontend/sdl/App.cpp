@@ -31,6 +31,7 @@
 #include "gl/SceneWalk.h"
 #include "gl/Screenshot.h"
 #include "gl/WidgetRenderer.h"
+#include "menus/HostSettings.h"
 #include "platform/ads/AdService.h"
 #include "platform/audio/Audio.h"
 #include "platform/links/Links.h"
@@ -40,12 +41,13 @@
 #include "play/Script.h"
 #include "play/Session.h"
 #include "run/SceneController.h"
-#include "train/TrainInputController.h"
 #include "sdl/ControlsCard.h"
 #include "sdl/Input.h"
 #include "sdl/KeyBindings.h"
 #include "sdl/SdlAudio.h"
 #include "sdl/SdlGl.h"
+#include "sdl/SettingsBridge.h"
+#include "train/TrainInputController.h"
 #include "widgets/AdOverlay.h"
 #include "widgets/PointerInput.h"
 #include "widgets/WidgetExport.h"
@@ -62,6 +64,18 @@ namespace {
 
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kMaxStepsPerFrame = 6;
+
+// Waits until the GPU has done all it was given, so that the clock read next counts that work
+// (--bench). WebGL's finish returns at once in Chromium, where the GPU is another process's: a
+// page reads a pixel back instead, which waits for every command before it.
+void WaitForGpu() {
+#if defined(__EMSCRIPTEN__)
+    uint8_t pixel[4];
+    gl::ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+#else
+    gl::Finish();
+#endif
+}
 
 }  // namespace
 
@@ -128,6 +142,8 @@ private:
     CameraRig rig_;
     std::unique_ptr<InputMapper> input_;  // once the game has started
     std::unique_ptr<ControlsCard> card_;
+    std::unique_ptr<SettingsBridge> settings_;
+    void SetFullscreen(bool on);
     int64_t steps_ = 0;
     bool running_ = true;
     int exitStatus_ = 0;
@@ -431,13 +447,13 @@ bool Window::DrawFrame(const std::string& capturePath) {
     // span covers each thread's last tile only and none of the vertex work done on this thread.
     const bool shared = BenchFrameAsPlayed();
     if (o_.benchFrames > 0 && !shared) {
-        gl::Finish();  // charge the GPU's work to the scene, not to whatever waits next
+        WaitForGpu();  // charge the GPU's work to the scene, not to whatever waits next
     }
     const double widgetsStart = Seconds();
 
     overlays_.Draw();
     if (o_.benchFrames > 0) {
-        gl::Finish();
+        WaitForGpu();
     }
     if (shared) {
         bench_.shared.ms.push_back((Seconds() - sceneStart) * 1000.0);
@@ -467,6 +483,14 @@ bool Window::DrawFrame(const std::string& capturePath) {
     return true;
 }
 
+void Window::SetFullscreen(bool on) {
+    if (host_.setFullscreen) {
+        host_.setFullscreen(on);
+    } else {
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+}
+
 // One displayed frame: the events since the last, as many steps as real time demands, the draw.
 // False once the run is over; the host stops calling then.
 bool Window::Frame() {
@@ -475,24 +499,23 @@ bool Window::Frame() {
     if (!running_) {
         return false;
     }
+    HostSettings& settings = engine().System<HostSettings>();
+    settings_->Publish(settings, input_->bindings(),
+                       (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);  // the controls card's buttons
-        // An ad overlay takes every input: the card is not drawn under it and takes none.
+        // A key the settings screen waits for goes to it; an ad overlay takes every other input:
+        // the card is not drawn under it and takes none.
+        if (settings_->Consumes(e, settings, input_->bindings())) {
+            continue;
+        }
         if (!card_ || AdOverlay::Holds(Ads(engine())) ||
-            !card_->Consumes(e, input_->bindings(), ImGui::GetIO().WantCaptureMouse)) {
+            !card_->Consumes(e, ImGui::GetIO().WantCaptureMouse)) {
             input_->Handle(e, widgets_, WindowSize());
         }
     }
-    if (card_) {
-        if (const std::optional<bool> full = card_->TakeFullscreenRequest()) {
-            if (host_.setFullscreen) {
-                host_.setFullscreen(*full);
-            } else {
-                SDL_SetWindowFullscreen(window_, *full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            }
-        }
-    }
+    settings_->Serve(settings, input_->bindings(), [this](bool on) { SetFullscreen(on); });
     running_ = running_ && !input_->quitRequested();
     if (!running_) {
         return false;
@@ -555,7 +578,7 @@ bool Window::Frame() {
         running_ = running_ && WidgetsChecked();
         if (bench) {
             // A load, reported on its own; its steps are part of it.
-            gl::Finish();
+            WaitForGpu();
             bench_.loads.ms.push_back(double(SDL_GetPerformanceCounter() - frameStart) / frequency *
                                       1000.0);
             bench_.steps = stepsBefore;
@@ -564,7 +587,7 @@ bool Window::Frame() {
         return true;
     }
     if (bench) {
-        gl::Finish();
+        WaitForGpu();
         const double ms = double(SDL_GetPerformanceCounter() - frameStart) / frequency * 1000.0;
         if (std::exchange(afterLoad_, false) && asPlayed) {
             bench_.afterLoads.push_back(
@@ -655,7 +678,7 @@ void Window::RunFloorFrames(FrameTimes& times, bool quad) {
             gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
         SDL_GL_SwapWindow(window_);
-        gl::Finish();
+        WaitForGpu();
         times.ms.push_back(double(SDL_GetPerformanceCounter() - start) / frequency * 1000.0);
     }
 }
@@ -713,15 +736,19 @@ int Window::Start() {
             Log::Warning(warning);
         }
     }
-    card_ = std::make_unique<ControlsCard>(bindingsFile);
+    card_ = std::make_unique<ControlsCard>();
+    settings_ =
+        std::make_unique<SettingsBridge>(bindingsFile, host_.hasKeys, host_.canSwitchFullscreen);
+    // The settings screen of the first scene already shows what this host has.
+    settings_->Publish(engine().System<HostSettings>(), input_->bindings(),
+                       (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
     overlays_.drawCards = [this](const CanvasMapping& mapping) {
         const SceneController* scenes = SceneController::instance.Get();
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
         if (AdOverlay::Holds(Ads(engine()))) {
             return;
         }
         card_->Draw(ControlsCard::Placement(widgets_, scenes ? scenes->currentLevel : 0),
-                    input_->bindings(), mapping, fonts_, input_->gamepad().connected(), full);
+                    input_->bindings(), mapping, fonts_, input_->gamepad().connected());
     };
     LoadFirstScene();
     Log::Debug("Window: ", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), ", ",
