@@ -3,6 +3,8 @@
 // models, audio sources with the game's clips, and the level strip's scroller.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -28,12 +30,54 @@ Renderer* AddBox(GameObject& go, glm::vec3 position, glm::vec3 size, glm::vec4 c
 // A straight piece of track between two points (the window draws rails along splines; this is
 // for menu backdrops).
 void AddStraightTrack(GameObject& parent, glm::vec3 from, glm::vec3 to);
-// A train of `carriages` carriages along +z, in the material's livery.
+// The track as the window draws it (see frontend TrackStyle), above the spline's points.
+inline constexpr float kRailGauge = 1.5f;  // between rail centres
+inline constexpr float kRailTop = 0.30f;
+// A carriage's body, above the spline's points: its floor level with the platforms' top.
+inline constexpr float kBodyBottom = 0.95f;
+inline constexpr float kBodyHeight = 2.75f;
+inline constexpr float kBodyWidth = 3.2f;
+inline constexpr glm::vec3 kDoorSize{0.06f, 2.3f, 1.4f};  // a closed leaf
+inline constexpr float kDoorFrame = 0.08f;                // the doorway's outline, across
+inline constexpr float kWheelRadius = 0.42f;
+inline constexpr float kWheelWidth = 0.14f;
+inline constexpr float kAxleSpacing = 2.2f;   // within a bogie
+inline constexpr float kBogieFromEnd = 3.6f;  // a bogie's centre from the body's end
+
+// Which ends of a carriage carry a driving cab (windscreen, headlamps, coupler).
+inline constexpr int kCabFront = 1;
+inline constexpr int kCabRear = 2;
+
+// A train of `carriages` carriages along +z, in the material's livery, with a cab at both ends.
 void AddTrainModel(GameObject& parent, const MaterialPtr& livery, int carriages);
-// One carriage body with windows, doors and roof, facing +z, centred on the parent.
-void AddCarriage(GameObject& parent, const MaterialPtr& livery, float length);
+// One carriage facing +z, centred on the parent: body, windows, roof with vents, doors with their
+// outlines, two bogies of two axles on the rails, and a cab at the ends `cabs` names.
+void AddCarriage(GameObject& parent, const MaterialPtr& livery, float length, int cabs = 0);
+// Where a carriage's door leaf stands closed: `side` the leaf's x, `end` +1 for the front pair.
+[[nodiscard]] glm::vec3 DoorCentre(float length, float side, float end);
+// The dark outline of a doorway around the closed leaf at `door` on the side at x `side`.
+void AddDoorOutline(GameObject& parent, glm::vec3 door, float side);
+// A bogie centred `z` along the carriage: side frames, bolster and four wheels on the rails.
+void AddBogie(GameObject& parent, float z);
+// A driving cab on the end face at z `face`, looking along z's sign `facing`.
+void AddCab(GameObject& parent, float face, float facing);
 void AddBicycleModel(GameObject& parent, glm::vec4 color);
-// A walking figure (body, head) whose look depends on its name ("Granny", "Child", ...).
+// The kinds of figure, by the name they go by in content ("Granny", "Child", "Woman", "Man").
+enum class FigureKind { Man, Woman, Granny, Child };
+[[nodiscard]] FigureKind KindOf(std::string_view name);
+// One shape of a figure, in the figure's space (its feet at the origin, facing +z).
+struct FigurePart {
+    std::string name;
+    Shape shape;
+    glm::vec3 position;
+    glm::vec3 size;
+    glm::vec4 color;
+};
+// The shapes of a figure of `kind` called `name`: legs, shoes, torso ("Body"), arms, hands, head
+// and hair, some with a skirt or a hat. The kind sets its proportions and palette; the name picks
+// its clothes, skin and hair, the same every time.
+[[nodiscard]] std::vector<FigurePart> FigureParts(std::string_view kind, std::string_view name);
+// A walking figure of FigureParts(kind, the figure's own name).
 void AddFigureModel(GameObject& figure, const std::string& kind);
 
 // The game's clips; the window synthesises their sound from the name.
