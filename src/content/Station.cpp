@@ -82,7 +82,7 @@ GameObject* BuildStation(GameObject& stop, const PlatformLayout& p, const std::s
         AddShape(*station, "CanopyPost", Shape::Box, {s * postX, top + kCanopyHeight * 0.5f, z},
                  {0.2f, kCanopyHeight, 0.2f}, kSteel);
     }
-    const float roofWidth = back - roofFront + 0.2f;
+    const float roofWidth = back - roofFront;
     AddShape(*station, "CanopyRoof", Shape::Box,
              {s * (roofFront + roofWidth * 0.5f), top + kCanopyHeight + 0.08f, 0},
              {roofWidth, 0.16f, kCanopyLength}, kCanopyRoof);
