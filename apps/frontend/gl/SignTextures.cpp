@@ -152,10 +152,12 @@ TextureImage PaintSign(std::string_view text, const SignFont& font) {
             penX += g->AdvanceX * scale;
         }
     }
+    // A box's side faces run a texture's columns against the way they are seen (the scene is
+    // left-handed), so the board is stored mirrored to read the right way round on both sides.
     for (int y = 0; y < t.height; ++y) {
         uint8_t* row = &t.rgba[size_t((t.height - 1 - y) * t.width) * 4];
         for (int x = 0; x < t.width; ++x) {
-            const float a = inkAt(x, y);
+            const float a = inkAt(t.width - 1 - x, y);
             for (int c = 0; c < 3; ++c) {
                 row[x * 4 + c] =
                     uint8_t(std::lround((kBoard[c] + (kText[c] - kBoard[c]) * a) * 255.0f));

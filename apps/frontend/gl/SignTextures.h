@@ -6,7 +6,8 @@
 //
 // A board is the line's blue with a white rule inset along its edges and its text in white,
 // centred, as large as the board's height allows and narrowed to fit its width. Rows run bottom
-// to top, as OpenGL reads them (see ProceduralTextures.h).
+// to top, as OpenGL reads them (see ProceduralTextures.h); columns run right to left, as a box's
+// side faces show them.
 
 #include <string_view>
 
