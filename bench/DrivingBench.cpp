@@ -1,7 +1,9 @@
 // One frame of driving: the train's drive controller and its two followers on a closed loop of
 // track lined with trigger zones (slow-down warnings, turn prompts, junction zones and turn
 // checks the train passes with the turn slider centred), with the speed read-out, the engine
-// sound and the whole engine frame (physics steps, routines, timed calls) around them.
+// sound and the whole engine frame (physics steps, routines, timed calls) around them. The
+// "with running sounds" variant adds the train's rail joints, brake squeal and doors
+// (TrainSounds): the joints knock several times a second at cruise, and must not allocate either.
 //
 // Reports the time of one frame for 0, 64 and 256 zones, the heap allocations per frame (counted
 // by replacing the global operator new; steady state must allocate nothing), the trigger hooks
@@ -35,6 +37,7 @@
 #include "train/JunctionType.h"
 #include "train/SimpleTurnController.h"
 #include "train/TrainInputController.h"
+#include "train/TrainSounds.h"
 #include "train/TriggerController.h"
 #include "train/TurnType.h"
 
@@ -59,9 +62,15 @@ std::atomic<uint64_t> g_logLines{0};
 
 class DrivingLoop {
 public:
-    explicit DrivingLoop(int zones) : dataDir_(MakeDataDir()), engine_(Config(dataDir_)) {
+    DrivingLoop(int zones, bool runningSounds)
+        : dataDir_(MakeDataDir()), engine_(Config(dataDir_)) {
         previousSink_ = Log::SetSink([](LogLevel, std::string_view) { ++g_logLines; });
-        engine_.LoadSceneNow("Loop", [&](Scene& scene) { Build(scene, zones); });
+        engine_.LoadSceneNow("Loop", [&](Scene& scene) {
+            Build(scene, zones);
+            if (runningSounds) {
+                AddRunningSounds(scene);
+            }
+        });
         // Start routines, the followers' first frames and one whole lap, so every list has grown
         // to its largest and every zone has been met once.
         const float lap = loopLength_ / kCruise;
@@ -77,6 +86,7 @@ public:
 
     void Frame() { engine_.Step(kFrame); }
     [[nodiscard]] uint64_t hooks() const { return counter_->hooks; }
+    [[nodiscard]] int knocks() const { return joints_ != nullptr ? joints_->oneShotCount : 0; }
     [[nodiscard]] bool running() const {
         return drive_->isStarted() && engine_.time().timeScale > 0.0f && front_->speed == kCruise;
     }
@@ -196,6 +206,29 @@ private:
         content::HandScreens(scene, *ui);
     }
 
+    void AddRunningSounds(Scene& scene) {
+        GameObject* soundObject = scene.GetRoot(0);
+        for (int i = 0; i < scene.rootCount(); ++i) {
+            if (scene.GetRoot(i)->name() == "SoundManager") {
+                soundObject = scene.GetRoot(i);
+            }
+        }
+        auto* sound = soundObject->GetComponent<SoundManager>();
+        auto* sounds = soundObject->AddChild("TrainSounds")->AddComponent<TrainSounds>();
+        joints_ = soundObject->AddChild("RailJoints")->AddComponent<AudioSource>();
+        auto* squeal = soundObject->AddChild("BrakeSqueal")->AddComponent<AudioSource>();
+        squeal->clip = MakeClip("squeal", 2.0f);
+        squeal->loop = true;
+        squeal->playOnAwake = true;
+        sound->_AudioSources.push_back({joints_, 1.0f});
+        sound->_AudioSources.push_back({squeal, 0.35f, 0.0f});
+        sounds->drive = drive_;
+        sounds->sound = sound;
+        sounds->joints = joints_;
+        sounds->squeal = squeal;
+        sounds->jointClip = MakeClip("joint", 0.18f);
+    }
+
     std::filesystem::path dataDir_;
     Engine engine_;
     Log::Sink previousSink_;
@@ -203,16 +236,18 @@ private:
     TrainInputController* drive_ = nullptr;
     SplineFollower* front_ = nullptr;
     HookCounter* counter_ = nullptr;
+    AudioSource* joints_ = nullptr;
 };
 
-void BM_DrivingFrame(benchmark::State& state) {
-    DrivingLoop loop(int(state.range(0)));
+void RunDrivingFrames(benchmark::State& state, bool runningSounds) {
+    DrivingLoop loop(int(state.range(0)), runningSounds);
     if (!loop.running()) {
         state.SkipWithError("the train is not cruising after its warm-up lap");
         return;
     }
     const uint64_t hooksBefore = loop.hooks();
     const uint64_t linesBefore = g_logLines.load();
+    const int knocksBefore = loop.knocks();
     const uint64_t allocationsBefore = cl::bench::Allocations();
     for (auto _ : state) {
         loop.Frame();
@@ -225,8 +260,20 @@ void BM_DrivingFrame(benchmark::State& state) {
     state.counters["allocs/frame"] = double(allocations) / frames;
     state.counters["sensor hooks/frame"] = double(loop.hooks() - hooksBefore) / frames;
     state.counters["log lines/frame"] = double(g_logLines.load() - linesBefore) / frames;
+    if (runningSounds) {
+        state.counters["joint knocks/frame"] = double(loop.knocks() - knocksBefore) / frames;
+    }
+}
+
+void BM_DrivingFrame(benchmark::State& state) {
+    RunDrivingFrames(state, false);
 }
 BENCHMARK(BM_DrivingFrame)->Arg(0)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+void BM_DrivingFrameWithRunningSounds(benchmark::State& state) {
+    RunDrivingFrames(state, true);
+}
+BENCHMARK(BM_DrivingFrameWithRunningSounds)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace cl

@@ -4,7 +4,12 @@
 //
 // A clip name is matched by what it contains (case-insensitive): "engine" hum (its pitch follows
 // the source's pitch), "brake" hiss, "achievement" and "complete" chimes, "fail" falling tone,
-// "timesup" beeps, "music" loop, "traffic" rumble, "click" tick; anything else a soft blip.
+// "timesup" beeps, "music" loop, "traffic" rumble, "click" tick, "joint" rail-joint knock, "squeal"
+// brake squeal loop, "chime" door chime, "dooropen" / "doorclose" door motion, and the ambience
+// loops "city" hubbub, "sea" waves and "birds" song; anything else a soft blip.
+//
+// The mix ends in a limiter: a gain that rides down fast when the sum nears full scale and comes
+// back slowly, then a soft knee, so the output always stays below kCeiling.
 //
 // Voices carry a key that stays the same while one sound plays. The mixer keeps its own play
 // position per key, so the sound runs smoothly between snapshots, and only jumps to the game's
@@ -28,9 +33,17 @@ enum class ClipKind {
     Music,
     Traffic,
     Click,
+    Joint,
+    Squeal,
+    DoorChime,
+    DoorOpen,
+    DoorClose,
+    City,
+    Sea,
+    Birds,
     Other
 };
-inline constexpr int kClipKinds = 10;
+inline constexpr int kClipKinds = 18;
 
 [[nodiscard]] ClipKind KindOfClip(std::string_view name);
 
@@ -60,6 +73,8 @@ struct VoiceState {
 class VoiceMixer {
 public:
     static constexpr double kResyncSeconds = 0.15;
+    static constexpr float kLimitLevel = 0.8f;  // the limiter holds the sum's peaks near this
+    static constexpr float kCeiling = 0.95f;    // nothing leaves the mixer above this
 
     explicit VoiceMixer(const ClipBank& bank);
     // Takes the game's current voices. Keys seen before keep their own position unless it drifted;
@@ -78,6 +93,7 @@ private:
     };
     const ClipBank& bank_;
     std::vector<Voice> voices_;
+    float limiterGain_ = 1.0f;
 };
 
 }  // namespace cl::frontend

@@ -1,5 +1,7 @@
 #include "audio/SoundManager.h"
 
+#include <algorithm>
+
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Ui.h"
 #include "run/PrefKeys.h"
@@ -39,10 +41,23 @@ void SoundManager::Start() {
 }
 
 void SoundManager::setAudio() {
-    const float volume = engine().System<PrefStore>().GetFloat(PrefKeys::SoundVolume);
+    soundVolume_ = engine().System<PrefStore>().GetFloat(PrefKeys::SoundVolume);
     for (SoundConfig& entry : _AudioSources) {
         if (AudioSource* source = entry.m_AudioSource.Get()) {
-            source->volume = volume * entry.maxVolume;
+            source->volume = soundVolume_ * entry.maxVolume * entry.level;
+        }
+    }
+}
+
+void SoundManager::SetSourceLevel(AudioSource* _source, float level) {
+    if (_source == nullptr) {
+        return;
+    }
+    for (SoundConfig& entry : _AudioSources) {
+        if (entry.m_AudioSource.Get() == _source) {
+            entry.level = std::clamp(level, 0.0f, 1.0f);
+            _source->volume = soundVolume_ * entry.maxVolume * entry.level;
+            return;
         }
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The one component through which the game sets its audio: stored effect and music volumes applied
 // to the configured sources, the settings sliders, muting for pause and level end, the event clips,
-// the pressure-brake hiss and the engine sound whose pitch follows the train's speed.
+// the pressure-brake hiss and the engine sound whose pitch follows the train's speed. Sounds that
+// swell and fade with the running (the brake squeal, an environment's ambience) set a level on
+// their entry; the volume is the stored volume x maxVolume x level, so the settings still rule.
 
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@ namespace cl {
 struct SoundConfig {
     Ref<AudioSource> m_AudioSource;  // may be missing
     float maxVolume = 1.0f;          // the source's volume when the stored volume is 1.0
+    float level = 1.0f;              // 0 to 1, set by the sound's driver (SetSourceLevel)
 };
 
 class SoundManager : public Singleton<SoundManager> {
@@ -43,6 +46,9 @@ public:
     void SetTimesUpSound();
     void SetHandBrakeSound();
     void PlayTrainEngineSound(bool shouldPlay, float pitch);
+    // Sets the level of an effect source listed in _AudioSources and applies it to its volume at
+    // once; a source not listed is left as it is. Cheap enough to call every frame.
+    void SetSourceLevel(AudioSource* _source, float level);
 
     std::vector<SoundConfig> _AudioSources;       // effect sources, driven by "SoundVolume"
     std::vector<SoundConfig> _MusicAudioSources;  // music sources, driven by "MusicVolume"
@@ -68,6 +74,7 @@ private:
     void SetMusicTo(float value);
     void LogEventClip() const;
 
+    float soundVolume_ = 1.0f;            // the stored "SoundVolume" as last applied
     std::vector<bool> mutedBeforePause_;  // per _AudioSources entry; empty when not muted
 };
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -109,6 +110,7 @@ struct EnvironmentDef {
     glm::vec4 fogColor{0.8f, 0.85f, 0.9f, 1.0f};
     float groundSize = 3000.0f;
     bool traffic = true;
+    std::string ambience = "none";  // one of kAmbienceKinds: the environment's background sound
     CameraShotDef camera;
     std::vector<SplineDef> splines;
     std::vector<ConnectionDef> connections;
@@ -213,6 +215,9 @@ void ValidateContent(const Content& content, std::vector<ContentError>& errors);
 [[nodiscard]] float PolylineLength(const SplineDef& s);
 
 inline constexpr int kDampingTableSize = 16;
+
+// An environment's background sounds; each but "none" is also the name of its clip.
+inline constexpr std::string_view kAmbienceKinds[] = {"none", "city", "sea", "birds"};
 
 // Bounds that keep loading and play finite. A content file is a few kilobytes; one of megabytes is
 // not content. Scenery objects count with every part they carry, and parts nest only so deep.

@@ -504,6 +504,12 @@ EnvironmentDef ReadEnvironment(Reader& r, const json& j) {
     e.fogColor = r.Color(j, "", "fog", false, e.skyHorizon);
     e.groundSize = r.Number(j, "", "groundSize", false, e.groundSize);
     e.traffic = r.Bool(j, "", "traffic", true);
+    e.ambience = r.String(j, "", "ambience", false, "none");
+    if (std::find(std::begin(kAmbienceKinds), std::end(kAmbienceKinds), e.ambience) ==
+        std::end(kAmbienceKinds)) {
+        r.Fail("/ambience", "must be one of \"none\", \"city\", \"sea\", \"birds\"");
+        e.ambience = "none";
+    }
     if (const json* camera = r.Get(j, "", "camera", false)) {
         e.camera.distance = r.Number(*camera, "/camera", "distance", false, e.camera.distance);
         e.camera.height = r.Number(*camera, "/camera", "height", false, e.camera.height);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ads/PlacedAds.h"
+#include "audio/EnvironmentAmbience.h"
 #include "audio/SoundManager.h"
 #include "content/Facades.h"
 #include "content/HudParts.h"
@@ -44,6 +45,7 @@
 #include "train/RotateObjects.h"
 #include "train/SimpleTurnController.h"
 #include "train/TrainInputController.h"
+#include "train/TrainSounds.h"
 #include "train/TriggerController.h"
 #include "train/TurnDirection.h"
 #include "train/TurnType.h"
@@ -923,6 +925,43 @@ MaterialPtr SkyOf(std::string name, const EnvironmentDef& e) {
     return sky;
 }
 
+// The sounds of the running train and of each environment, under the sound manager as its
+// effects. Added after everything else, so the objects the game already had keep their order.
+void BuildRunningSounds(SoundManager& sound, TrainInputController* drive,
+                        const std::vector<EnvBuild>& envs, const Content& content) {
+    GameObject& soundGo = sound.gameObject();
+    AudioSource* joints = AddSource(soundGo, "RailJoints", "joint", 0.18f, false);
+    AudioSource* squeal = AddSource(soundGo, "BrakeSqueal", "squeal", 2.0f, true);
+    squeal->playOnAwake = true;
+    AudioSource* doors = AddSource(soundGo, "Doors", "chime", 1.6f, false);
+    sound._AudioSources.push_back({joints, 1.0f});
+    sound._AudioSources.push_back({squeal, 0.35f, 0.0f});
+    sound._AudioSources.push_back({doors, 0.7f});
+    auto* train = soundGo.AddChild("TrainSounds")->AddComponent<TrainSounds>();
+    train->drive = drive;
+    train->sound = &sound;
+    train->joints = joints;
+    train->squeal = squeal;
+    train->doors = doors;
+    train->jointClip = Clip("joint");
+    train->chimeClip = Clip("chime");
+    train->doorOpenClip = Clip("dooropen");
+    train->doorCloseClip = Clip("doorclose");
+    for (size_t i = 0; i < envs.size() && i < content.environments.size(); ++i) {
+        const std::string& kind = content.environments[i].ambience;
+        if (kind == "none") {
+            continue;
+        }
+        AudioSource* bed =
+            AddSource(soundGo, "Ambience" + content.environments[i].name, kind, 8.0f, true);
+        bed->playOnAwake = true;
+        sound._AudioSources.push_back({bed, 0.45f, 0.0f});  // silent until its environment shows
+        auto* switcher = envs[i].root->AddComponent<EnvironmentAmbience>();
+        switcher->sound = &sound;
+        switcher->ambience = bed;
+    }
+}
+
 }  // namespace
 
 void BuildLevel(Scene& scene, const Content& content) {
@@ -964,6 +1003,7 @@ void BuildLevel(Scene& scene, const Content& content) {
     }
     BuildHudParts(scene, content);
     HandScreens(scene, *hud.ui);
+    BuildRunningSounds(*sound, train.drive, envs, content);
 }
 
 void HandScreens(Scene& scene, LevelsUIManager& ui) {

@@ -356,9 +356,11 @@ void AddFigureModel(GameObject& figure, const std::string& kind) {
 
 AudioClipPtr Clip(const std::string& name) {
     static const std::map<std::string, float> kLengths{
-        {"engine", 2.0f}, {"brake", 0.6f},   {"achievement", 1.2f}, {"complete", 2.5f},
-        {"fail", 1.6f},   {"timesup", 1.8f}, {"music", 32.0f},      {"traffic", 8.0f},
-        {"click", 0.1f},  {"chime", 1.0f}};
+        {"engine", 2.0f},   {"brake", 0.6f},     {"achievement", 1.2f}, {"complete", 2.5f},
+        {"fail", 1.6f},     {"timesup", 1.8f},   {"music", 32.0f},      {"traffic", 8.0f},
+        {"click", 0.1f},    {"chime", 1.6f},     {"joint", 0.18f},      {"squeal", 2.0f},
+        {"dooropen", 1.5f}, {"doorclose", 1.8f}, {"city", 8.0f},        {"sea", 8.0f},
+        {"birds", 8.0f}};
     static std::map<std::string, AudioClipPtr> cache;
     auto& c = cache[name];
     if (!c) {

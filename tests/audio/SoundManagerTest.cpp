@@ -54,6 +54,24 @@ TEST_F(Sound, StoredVolumesAreAppliedToSourcesAndSliders) {
     EXPECT_FLOAT_EQ(menu.musicSlider->value(), 0.25f);
 }
 
+TEST_F(Sound, ASourceLevelScalesTheStoredVolumeAndOutlivesVolumeChanges) {
+    prefs().SetFloat("SoundVolume", 0.5f);
+    LevelScene& s = LoadLevel();
+    const float musicBefore = s.musicSource->volume;
+    s.sound->SetSourceLevel(s.trafficSource.Get(), 0.5f);
+    EXPECT_FLOAT_EQ(s.trafficSource->volume, 0.5f * 0.5f * 0.5f);
+    // The settings move the level's source with the others and keep its level.
+    s.sound->TurnOnSounds();
+    EXPECT_FLOAT_EQ(s.trafficSource->volume, 1.0f * 0.5f * 0.5f);
+    EXPECT_FLOAT_EQ(s.engineSource->volume, 0.7f) << "other sources keep level 1";
+    // Levels are clamped, and a source the manager does not list is left alone.
+    s.sound->SetSourceLevel(s.trafficSource.Get(), 3.0f);
+    EXPECT_FLOAT_EQ(s.trafficSource->volume, 0.5f);
+    s.sound->SetSourceLevel(s.musicSource.Get(), 0.0f);
+    EXPECT_FLOAT_EQ(s.musicSource->volume, musicBefore);
+    s.sound->SetSourceLevel(nullptr, 0.0f);
+}
+
 TEST_F(Sound, TurningSoundsOffStoresZeroWithoutMuting) {
     LevelScene& s = LoadLevel();
     s.sound->TurnOffSounds();

@@ -28,6 +28,11 @@ TEST(ShippedContent, LoadsWithoutFaults) {
     EXPECT_EQ(r.content.levels.size(), 12u);
     EXPECT_EQ(r.content.catalogue.trains.size(), 4u);
     EXPECT_EQ(r.content.catalogue.bikes.size(), 4u);
+    // Each environment sounds like itself: the town, the shore, the fields.
+    ASSERT_EQ(r.content.environments.size(), 3u);
+    EXPECT_EQ(r.content.environments[0].ambience, "city");
+    EXPECT_EQ(r.content.environments[1].ambience, "sea");
+    EXPECT_EQ(r.content.environments[2].ambience, "birds");
 }
 
 // A copy of the shipped content in a temporary folder, with one file edited.
@@ -82,6 +87,10 @@ TEST_F(BrokenContent, EachFaultIsNamedWithFileAndPath) {
          "/connections/0/1/point"},
         {"wrong type", "environments/city.json", [](json& j) { j["traffic"] = "yes"; },
          "environments/city.json", "/traffic"},
+        {"ambience of no known kind", "environments/coast.json",
+         [](json& j) { j["ambience"] = "waves"; }, "environments/coast.json", "/ambience"},
+        {"ambience not a string", "environments/city.json", [](json& j) { j["ambience"] = true; },
+         "environments/city.json", "/ambience"},
         {"turn direction unknown", "environments/city.json",
          [](json& j) { j["junctions"][0]["turn"] = "up"; }, "environments/city.json",
          "/junctions/0/turn"},
@@ -208,6 +217,14 @@ TEST_F(BrokenContent, AFacadeFaultSaysWhatWouldDo) {
     EXPECT_EQ(messages["/rows/0/facade"], "must be one of \"office\", \"shops\", \"house\"");
     EXPECT_EQ(messages["/rows/1/facade"],
               "needs a row of boxes (this row's shape is \"cylinder\")");
+}
+
+TEST_F(BrokenContent, AnAmbienceFaultListsTheKinds) {
+    Edit("environments/coast.json", [](json& j) { j["ambience"] = "Sea"; });
+    const LoadResult r = LoadContent(dir.path().string());
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].path, "/ambience");
+    EXPECT_EQ(r.errors[0].message, "must be one of \"none\", \"city\", \"sea\", \"birds\"");
 }
 
 TEST_F(BrokenContent, UnreadableFilesAreFaultsNotCrashes) {

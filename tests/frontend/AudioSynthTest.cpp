@@ -54,6 +54,14 @@ TEST(AudioSynthTest, ClipNamesMapToTheirSounds) {
         {"music", ClipKind::Music},
         {"traffic", ClipKind::Traffic},
         {"click", ClipKind::Click},
+        {"joint", ClipKind::Joint},
+        {"squeal", ClipKind::Squeal},
+        {"chime", ClipKind::DoorChime},
+        {"dooropen", ClipKind::DoorOpen},
+        {"doorclose", ClipKind::DoorClose},
+        {"city", ClipKind::City},
+        {"sea", ClipKind::Sea},
+        {"birds", ClipKind::Birds},
         {"horn", ClipKind::Other},
     };
     for (const Case& c : cases) {
@@ -70,7 +78,8 @@ TEST(AudioSynthTest, EveryClipSoundsWithoutClippingAndLoopsJoinSmoothly) {
     }
     // The looped clips must not click where they wrap: the jump from the last sample to the first
     // is no bigger than the largest step inside the clip.
-    for (ClipKind kind : {ClipKind::Engine, ClipKind::Music, ClipKind::Traffic}) {
+    for (ClipKind kind : {ClipKind::Engine, ClipKind::Music, ClipKind::Traffic, ClipKind::Squeal,
+                          ClipKind::City, ClipKind::Sea, ClipKind::Birds}) {
         const auto& clip = Bank().Samples(kind);
         float largest = 0.0f;
         for (size_t i = 1; i < clip.size(); ++i) {
@@ -135,6 +144,45 @@ TEST(AudioSynthTest, VoicesLeaveByFadingAndStartWithoutAClick) {
     m.Apply({});
     Render(m, kRate / 10);
     EXPECT_EQ(m.voiceCount(), 0);
+}
+
+TEST(AudioSynthTest, ClipsAreTheSameOnEveryRun) {
+    const ClipBank again(kRate);
+    for (int k = 0; k < kClipKinds; ++k) {
+        EXPECT_TRUE(again.Samples(ClipKind(k)) == Bank().Samples(ClipKind(k))) << "clip " << k;
+    }
+    // The ambience beds are noise of their own: each sounds different from the others.
+    const auto& city = Bank().Samples(ClipKind::City);
+    const auto& sea = Bank().Samples(ClipKind::Sea);
+    const auto& birds = Bank().Samples(ClipKind::Birds);
+    EXPECT_GT(UpwardCrossings(birds), UpwardCrossings(city));
+    EXPECT_NE(UpwardCrossings(sea), UpwardCrossings(city));
+}
+
+TEST(AudioSynthTest, TheLimiterKeepsLoudMixesBelowFullScaleAndQuietOnesUntouched) {
+    // Many loud voices at once: far past full scale before the limiter.
+    VoiceMixer loud(Bank());
+    std::vector<VoiceState> voices;
+    const ClipKind kinds[] = {ClipKind::Engine, ClipKind::Music,   ClipKind::Traffic,
+                              ClipKind::Squeal, ClipKind::Sea,     ClipKind::City,
+                              ClipKind::Joint,  ClipKind::Complete};
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        voices.push_back({i + 1, kinds[i], 0.0, 8.0f, 2.0f, 1.0f, kinds[i] != ClipKind::Joint});
+    }
+    loud.Apply(voices);
+    const std::vector<float> out = Render(loud, kRate * 2);
+    EXPECT_LE(Peak(out), VoiceMixer::kCeiling);
+    EXPECT_GT(Peak(out), VoiceMixer::kLimitLevel * 0.9f) << "limited, not silenced";
+
+    // A quiet mix passes as it is: the same samples as the clip times the gain.
+    VoiceMixer quiet(Bank());
+    quiet.Apply({{1, ClipKind::Engine, 0.0, 1.0f, 0.5f, 1.0f, true}});
+    Render(quiet, kRate / 10);  // past the gain ramp
+    const std::vector<float> q = Render(quiet, 1000);
+    const auto& engine = Bank().Samples(ClipKind::Engine);
+    for (size_t i = 0; i < q.size(); i += 97) {
+        EXPECT_NEAR(q[i], 0.5f * engine[size_t(kRate / 10) + i], 1e-4f) << i;
+    }
 }
 
 }  // namespace
