@@ -44,10 +44,11 @@ void AddStraightTrack(GameObject& parent, glm::vec3 from, glm::vec3 to) {
     const glm::vec3 mid = (from + to) * 0.5f;
     AddShape(parent, "Ballast", Shape::Box, mid + glm::vec3(0, 0.05f, 0), {4.2f, 0.1f, len},
              {0.45f, 0.42f, 0.4f, 1}, yaw);
-    for (float side : {-0.75f, 0.75f}) {
+    // Rails where the window draws a spline's, so the carriages' wheels stand on them.
+    for (float side : {-kRailGauge * 0.5f, kRailGauge * 0.5f}) {
         const glm::vec3 off =
             glm::vec3(std::cos(glm::radians(yaw)), 0, -std::sin(glm::radians(yaw))) * side;
-        AddShape(parent, "Rail", Shape::Box, mid + off + glm::vec3(0, 0.25f, 0),
+        AddShape(parent, "Rail", Shape::Box, mid + off + glm::vec3(0, kRailTop - 0.075f, 0),
                  {0.12f, 0.15f, len}, {0.6f, 0.6f, 0.62f, 1}, yaw);
     }
 }
@@ -349,8 +350,75 @@ std::vector<FigurePart> FigureParts(std::string_view kind, std::string_view name
 }
 
 void AddFigureModel(GameObject& figure, const std::string& kind) {
-    for (const FigurePart& p : FigureParts(kind, figure.name())) {
+    const std::vector<FigurePart> parts = FigureParts(kind, figure.name());
+    for (const FigurePart& p : parts) {
         AddShape(figure, p.name, p.shape, p.position, p.size, p.color);
+    }
+    auto* gait = figure.AddComponent<FigureGait>();
+    for (const FigurePart& p : parts) {
+        if (p.name == "LegLeft") {
+            gait->hip = p.position.y + p.size.y * 0.5f;
+        } else if (p.name == "ArmLeft") {
+            gait->shoulder = p.position.y + p.size.y * 0.5f;
+        }
+    }
+    gait->stride = 1.4f * gait->hip;
+}
+
+void FigureGait::LateUpdate() {
+    if (!started_) {
+        started_ = true;
+        last_ = transform().localPosition();
+        struct Swing {
+            const char* name;
+            bool leg;
+            float sign;
+        };
+        // Legs one way, the arm on the same side the other, and less.
+        static constexpr Swing kSwings[] = {{"LegLeft", true, 1.0f},   {"ShoeLeft", true, 1.0f},
+                                            {"LegRight", true, -1.0f}, {"ShoeRight", true, -1.0f},
+                                            {"ArmLeft", false, -0.7f}, {"HandLeft", false, -0.7f},
+                                            {"ArmRight", false, 0.7f}, {"HandRight", false, 0.7f}};
+        for (const Swing& w : kSwings) {
+            if (GameObject* part = gameObject().FindChild(w.name)) {
+                limbs_.push_back(
+                    {part, part->transform().localPosition(), w.leg ? hip : shoulder, w.sign});
+            }
+        }
+    }
+    const float dt = engine().time().deltaTime;
+    const glm::vec3 at = transform().localPosition();
+    const float moved = glm::length(at - last_);
+    last_ = at;
+    // A jump (a rider put at the doors) is no step.
+    const bool walking = dt > 0.0f && moved > 1e-4f && moved < 0.5f;
+    if (walking) {
+        phase_ = std::fmod(phase_ + moved / stride * 6.2831853f, 6.2831853f);
+    }
+    const float target = walking ? 1.0f : 0.0f;
+    const float ease = std::min(1.0f, dt * 6.0f);
+    const float before = amount_;
+    amount_ += (target - amount_) * ease;
+    if (amount_ < 1e-3f && !walking) {
+        amount_ = 0.0f;
+        if (before == 0.0f) {
+            return;  // standing still, at rest already
+        }
+    }
+    const float angle = std::sin(phase_) * swing * amount_;
+    for (const Limb& limb : limbs_) {
+        GameObject* part = limb.part.Get();
+        if (part == nullptr) {
+            continue;
+        }
+        const float a = angle * limb.sign;
+        // Turned about the pivot across the figure: down the limb is -y, forward +z.
+        const float r = glm::radians(a);
+        const glm::vec3 fromPivot = limb.rest - glm::vec3(limb.rest.x, limb.pivot, 0.0f);
+        const glm::vec3 turned{fromPivot.x, fromPivot.y * std::cos(r) - fromPivot.z * std::sin(r),
+                               fromPivot.y * std::sin(r) + fromPivot.z * std::cos(r)};
+        part->transform().SetLocalPosition(glm::vec3(limb.rest.x, limb.pivot, 0.0f) + turned);
+        part->transform().SetLocalEulerAngles({a < 0.0f ? a + 360.0f : a, 0.0f, 0.0f});
     }
 }
 

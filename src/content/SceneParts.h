@@ -77,8 +77,36 @@ struct FigurePart {
 // and hair, some with a skirt or a hat. The kind sets its proportions and palette; the name picks
 // its clothes, skin and hair, the same every time.
 [[nodiscard]] std::vector<FigurePart> FigureParts(std::string_view kind, std::string_view name);
-// A walking figure of FigureParts(kind, the figure's own name).
+// A walking figure of FigureParts(kind, the figure's own name), with a FigureGait.
 void AddFigureModel(GameObject& figure, const std::string& kind);
+
+// Swings a figure's legs and arms while it walks, by how far it went since the last frame, so it
+// follows whatever moves the figure. Looks only: it turns the limb shapes, which nothing reads,
+// and leaves the figure's own motion alone. Still, the limbs ease back to standing.
+class FigureGait : public Component {
+public:
+    std::string_view TypeName() const override { return "FigureGait"; }
+    void LateUpdate() override;
+    float stride = 1.4f;  // units walked per swing back and forth
+    float swing = 30.0f;  // degrees each way at a walk
+    float hip = 0.95f;    // the legs' pivot above the feet
+    float shoulder = 1.6f;
+    // How far into its swing the figure is, 0 standing to 1 walking.
+    [[nodiscard]] float amount() const { return amount_; }
+
+private:
+    struct Limb {
+        Ref<GameObject> part;
+        glm::vec3 rest{0.0f};  // its place standing
+        float pivot = 0.0f;    // the height it turns about
+        float sign = 1.0f;     // which way it swings, and how far of `swing`
+    };
+    std::vector<Limb> limbs_;
+    glm::vec3 last_{0.0f};
+    bool started_ = false;
+    float phase_ = 0.0f;
+    float amount_ = 0.0f;
+};
 
 // The game's clips; the window synthesises their sound from the name.
 AudioClipPtr Clip(const std::string& name);

@@ -146,5 +146,63 @@ TEST_F(ShippedFigures, WaitingFiguresKeepTheirNamesBehavioursAndLookAsTheirNames
     EXPECT_EQ(builds[0], builds[1]);
 }
 
+TEST_F(ShippedFigures, AWalkingFigureSwingsItsLimbsAboutTheHipAndWalksAsBefore) {
+    content::LoadResult r = content::LoadContent(content::DefaultContentDir());
+    ASSERT_TRUE(r.errors.empty());
+    const content::EnvironmentDef& def = r.content.environments[0];
+    // Built twice, the second time with the gait switched off: the figure goes the same way.
+    std::vector<glm::vec3> walked;
+    for (const bool gait : {true, false}) {
+        SCOPED_TRACE(gait ? "with the gait" : "without");
+        GameObject* figure = nullptr;
+        engine.LoadSceneNow("Gait", [&](Scene& scene) {
+            const content::EnvBuild env =
+                content::BuildEnvironment(scene, def, 1, r.content.train.walkSpeed);
+            env.root->SetActive(true);
+            GameObject* stop = env.root->FindChild("BusStops")->GetChild(0);
+            figure = stop->FindChild("WaitingPassengers")
+                         ->FindChild("Passengers")
+                         ->GetChild(0)
+                         ->GetChild(0);
+        });
+        StepFrames(2);
+        auto* g = figure->GetComponent<content::FigureGait>();
+        ASSERT_NE(g, nullptr);
+        g->SetEnabled(gait);
+        GameObject* leftLeg = figure->FindChild("LegLeft");
+        GameObject* rightLeg = figure->FindChild("LegRight");
+        const glm::vec3 restLeft = leftLeg->transform().localPosition();
+        figure->GetComponent<Animator>()->SetFloat("Forward", 1.0f);
+        float widest = 0.0f;
+        for (int frame = 0; frame < 40; ++frame) {
+            StepFrames(1);
+            const float left = leftLeg->transform().localEulerAngles().x;
+            const float right = rightLeg->transform().localEulerAngles().x;
+            const float l = left > 180.0f ? left - 360.0f : left;
+            const float rr = right > 180.0f ? right - 360.0f : right;
+            widest = std::max(widest, std::abs(l));
+            if (gait) {
+                EXPECT_NEAR(l, -rr, 1e-3f) << "the legs swing opposite ways";
+                // The leg turns about the hip: its top stays where it was.
+                const Transform& t = leftLeg->transform();
+                const float half = leftLeg->GetComponent<Renderer>()->size.y * 0.5f;
+                const glm::vec3 top = t.localPosition() + t.localRotation() * glm::vec3(0, half, 0);
+                EXPECT_NEAR(top.y, restLeft.y + half, 1e-3f);
+                EXPECT_NEAR(top.z, restLeft.z, 1e-3f);
+            }
+        }
+        EXPECT_EQ(widest > 10.0f, gait) << "a stride's swing";
+        walked.push_back(figure->transform().position());
+        if (gait) {
+            figure->GetComponent<Animator>()->SetFloat("Forward", 0.0f);
+            StepSeconds(2.0f);
+            EXPECT_LT(g->amount(), 0.01f);
+            EXPECT_NEAR(glm::length(leftLeg->transform().localPosition() - restLeft), 0.0f, 0.01f)
+                << "standing again";
+        }
+    }
+    EXPECT_EQ(walked[0], walked[1]);
+}
+
 }  // namespace
 }  // namespace cl
