@@ -3,10 +3,14 @@
 //   node bench/web/run.mjs [PAGE_FOLDER]      (bench/web/run builds the page and runs this)
 // Each level runs the page's ?level=N&autopilot&bench=600: the game's own --bench code times 600
 // frames, then as many frames of one full-screen lit textured quad (the floor) and of a clear, in
-// the same page, and prints its report; the ratio is the frame's median over the floor's. The
+// the same page, and prints its report; the ratio is the frame's median over the floor's. Each
+// of those frames ends with a one-pixel read-back, which waits for the GPU process to draw it
+// (WebGL's finish does not wait in Chromium), so the page's timer counts the GPU's work. The
 // download is index.js, index.wasm and index.data gzipped (what a server that compresses sends);
 // the first frame is Module.commuterFirstFrameMs, timed from the start of the navigation, on a
 // fresh profile (nothing cached) over loopback. Ratios from one run, no thresholds enforced.
+// What it is doing goes to stderr as it goes; every wait has an end, and a page that stops
+// making frames is said to have stopped, with its last console lines, instead of waited on.
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -81,12 +85,60 @@ function floorAsShown(frames) {
   });
 }
 
+const say = (text) => console.error(`bench/web: ${text}`);
+const seconds = (ms) => `${(ms / 1000).toFixed(0)} s`;
+
+// Resolves with the console's "commuter: exit" line once the game's --bench report is out. The
+// game's steps are watched meanwhile: one a frame until the level's frames are done, then none
+// while the floors run in one go (the page does not answer then). Rejects when the page fails,
+// when the steps stop before the frames are done, or after LIMIT ms in all.
+function benchDone(game, lines, level, limit) {
+  return new Promise((resolve, reject) => {
+    const start = Date.now();
+    let last = { steps: -1, at: start };
+    let timer;
+    const fail = (why) => {
+      clearTimeout(timer);
+      reject(new Error(`level ${level}: ${why}\n  page: ${lines.slice(-8).join('\n  page: ')}`));
+    };
+    game.page.on('console', (m) => {
+      if (m.text().startsWith('commuter: exit')) {
+        clearTimeout(timer);
+        resolve(m.text());
+      }
+    });
+    game.page.on('pageerror', (e) => fail(`the page failed: ${e.message}`));
+    game.page.on('crash', () => fail('the page crashed'));
+    const watch = async () => {
+      const now = Date.now();
+      if (now - start > limit) return fail(`no report in ${seconds(limit)}`);
+      let steps = last.steps;
+      if (last.steps < frames) {
+        // In the floors' run the page answers nothing until it ends: not asked then.
+        steps = await game.ask(() => JSON.parse(UTF8ToString(Module._commuter_test_state())).steps, undefined,
+          { timeout: 60_000 }).catch(() => last.steps);
+      }
+      if (steps !== last.steps) {
+        last = { steps, at: now };
+        say(`level ${level}: ${Math.min(steps, frames)} of ${frames} frames after ${seconds(now - start)}` +
+          (steps >= frames ? ', the floors next' : ''));
+      } else if (steps < frames && now - last.at > 60_000) {
+        return fail(`the page made no frame for ${seconds(now - last.at)}, at step ${steps} of ${frames}`);
+      }
+      timer = setTimeout(watch, 10_000);
+    };
+    timer = setTimeout(watch, 2_000);
+  });
+}
+
+say(`serving ${folder}`);
 const server = await serve(folder);
 const rows = [];
 const firstFrames = [];
 try {
   // The first frame on a fresh browser profile each time: nothing in the cache.
   for (let i = 0; i < 3; i++) {
+    say(`first frame, fresh profile ${i + 1} of 3`);
     const browser = await launch();
     try {
       const game = await Game.open(browser, server.url);
@@ -96,17 +148,14 @@ try {
     }
   }
   for (const level of levels) {
+    say(`level ${level}: ${frames} frames, then as many of the floor and of a clear`);
     const browser = await launch();
     try {
       const page = await browser.newPage();
       const lines = [];
-      const done = new Promise((resolve) => page.on('console', (m) => {
-        const text = m.text();
-        lines.push(text);
-        if (text.startsWith('commuter: exit')) resolve();
-      }));
+      page.on('console', (m) => lines.push(m.text()));
       // The page's own animation frames, which the game's main loop runs on: their spacing is the
-      // frame as shown, GPU work included (the in-page timer sees only what the CPU queues).
+      // frame as shown, compositing included, in steps of the 60 Hz pace.
       await page.evaluateOnNewDocument(() => {
         window.commuterShown = [];
         const tick = (t) => {
@@ -116,8 +165,11 @@ try {
         requestAnimationFrame(tick);
       });
       const game = new Game(page, await page.createCDPSession());
+      // The listeners go on before the page loads: a fast page can be done by its first frame.
+      const done = benchDone(game, lines, level, Math.max(180_000, frames * 600));
+      done.catch(() => {});
       await game.goto(server.url, `level=${level}&autopilot&bench=${frames}`);
-      await Promise.race([done, new Promise((_, no) => setTimeout(() => no(new Error(`level ${level}: no report in 10 minutes`)), 600_000))]);
+      await done;
       const head = lines.find((l) => /^median [\d.]+ ms, p95/.test(l));
       const m = head?.match(/median ([\d.]+) ms, p95 ([\d.]+) ms, floor ([\d.]+) ms, clear ([\d.]+) ms, ratio ([\d.]+), (\d+) draw calls/);
       if (!m) throw new Error(`level ${level}: no report line in the console:\n${lines.slice(-10).join('\n')}`);
@@ -126,7 +178,8 @@ try {
       const shown = await page.evaluate(() => commuterShown);
       const gaps = shown.slice(1).map((t, i) => t - shown[i]).slice(0, -3).sort((a, b) => a - b);
       const at = (q) => gaps[Math.min(gaps.length - 1, Math.floor(q * gaps.length))];
-      const quad = await page.evaluate(floorAsShown, 300);
+      say(`level ${level}: the quad floor as shown, 300 frames`);
+      const quad = await game.ask(floorAsShown, 300, { timeout: 120_000 });
       rows.push({ level, median, p95, floor, clear, ratio, draws, shownMedian: at(0.5), shownP95: at(0.95), shownCount: gaps.length,
         quadMedian: quad.median, quadP95: quad.p95,
         detail: lines.filter((l) => l.startsWith('bench:')) });

@@ -43,8 +43,17 @@ export async function launch({ profile } = {}) {
     defaultViewport: PHONE, protocolTimeout: 120_000,
   });
   const close = browser.close.bind(browser);
+  // A browser that does not close in 30 s (a renderer stuck in a frame) is killed.
   browser.close = async () => {
-    await close().catch(() => {});
+    let timer;
+    const late = new Promise((resolve) => {
+      timer = setTimeout(() => {
+        browser.process()?.kill('SIGKILL');
+        resolve();
+      }, 30_000);
+    });
+    await Promise.race([close().catch(() => {}), late]);
+    clearTimeout(timer);
     if (!profile) rmSync(userDataDir, { recursive: true, force: true });
   };
   return browser;
@@ -63,6 +72,10 @@ export async function serve(folder) {
       if (m) resolve(m[1]);
     });
     child.on('exit', (code) => reject(new Error(`the page server stopped (${code})`)));
+    setTimeout(() => reject(new Error(`the page server gave no address in 30 s: ${out}`)), 30_000).unref();
+  }).catch((e) => {
+    child.kill();
+    throw e;
   });
   return { url, stop: () => child.kill() };
 }

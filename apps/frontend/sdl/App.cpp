@@ -63,6 +63,18 @@ namespace {
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kMaxStepsPerFrame = 6;
 
+// Waits until the GPU has done all it was given, so that the clock read next counts that work
+// (--bench). WebGL's finish returns at once in Chromium, where the GPU is another process's: a
+// page reads a pixel back instead, which waits for every command before it.
+void WaitForGpu() {
+#if defined(__EMSCRIPTEN__)
+    uint8_t pixel[4];
+    gl::ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+#else
+    gl::Finish();
+#endif
+}
+
 }  // namespace
 
 class Window {
@@ -431,13 +443,13 @@ bool Window::DrawFrame(const std::string& capturePath) {
     // span covers each thread's last tile only and none of the vertex work done on this thread.
     const bool shared = BenchFrameAsPlayed();
     if (o_.benchFrames > 0 && !shared) {
-        gl::Finish();  // charge the GPU's work to the scene, not to whatever waits next
+        WaitForGpu();  // charge the GPU's work to the scene, not to whatever waits next
     }
     const double widgetsStart = Seconds();
 
     overlays_.Draw();
     if (o_.benchFrames > 0) {
-        gl::Finish();
+        WaitForGpu();
     }
     if (shared) {
         bench_.shared.ms.push_back((Seconds() - sceneStart) * 1000.0);
@@ -555,7 +567,7 @@ bool Window::Frame() {
         running_ = running_ && WidgetsChecked();
         if (bench) {
             // A load, reported on its own; its steps are part of it.
-            gl::Finish();
+            WaitForGpu();
             bench_.loads.ms.push_back(double(SDL_GetPerformanceCounter() - frameStart) / frequency *
                                       1000.0);
             bench_.steps = stepsBefore;
@@ -564,7 +576,7 @@ bool Window::Frame() {
         return true;
     }
     if (bench) {
-        gl::Finish();
+        WaitForGpu();
         const double ms = double(SDL_GetPerformanceCounter() - frameStart) / frequency * 1000.0;
         if (std::exchange(afterLoad_, false) && asPlayed) {
             bench_.afterLoads.push_back(
@@ -655,7 +667,7 @@ void Window::RunFloorFrames(FrameTimes& times, bool quad) {
             gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
         SDL_GL_SwapWindow(window_);
-        gl::Finish();
+        WaitForGpu();
         times.ms.push_back(double(SDL_GetPerformanceCounter() - start) / frequency * 1000.0);
     }
 }
