@@ -75,6 +75,10 @@ SignFont CurrentSignFont() {
         return {};
     }
     SignFont f;
+    // Built first: a font knows its configuration (and so its name) only once its atlas is.
+    unsigned char* pixels = nullptr;
+    atlas->GetTexDataAsAlpha8(&pixels, &f.width, &f.height);
+    f.alpha = pixels;
     f.font = atlas->Fonts[0];
     for (const ImFont* font : atlas->Fonts) {
         if (font->ConfigData != nullptr && std::strstr(font->ConfigData->Name, "Bold") != nullptr) {
@@ -82,9 +86,6 @@ SignFont CurrentSignFont() {
             break;
         }
     }
-    unsigned char* pixels = nullptr;
-    atlas->GetTexDataAsAlpha8(&pixels, &f.width, &f.height);
-    f.alpha = pixels;
     return f.alpha != nullptr ? f : SignFont{};
 }
 

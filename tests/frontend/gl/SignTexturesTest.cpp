@@ -24,10 +24,10 @@ protected:
     }
     void TearDown() override { ImGui::DestroyContext(); }
 
-    // Texels lit as text (near white) in a column range of the image, of every row.
+    // Texels lit as text (near white) in a column range of the image, inside the rule's rows.
     static int LitIn(const TextureImage& t, int x0, int x1) {
         int lit = 0;
-        for (int y = 0; y < t.height; ++y) {
+        for (int y = 12; y < t.height - 12; ++y) {
             for (int x = x0; x < x1; ++x) {
                 lit += t.At(x, y)[0] > 200 && t.At(x, y)[2] > 200 ? 1 : 0;
             }
@@ -47,7 +47,8 @@ TEST_F(SignTexturesTest, TheBoardShowsItsNameInTheGameFontCentredAndFitted) {
     ASSERT_EQ(blank.width, kSignWidth);
     ASSERT_EQ(blank.height, kSignHeight);
     EXPECT_EQ(LitIn(blank, inside0, inside1), 0);
-    EXPECT_GT(LitIn(blank, 0, 8), 0) << "the rule along the edge";
+    EXPECT_GT(LitIn(blank, 5, 8), 0) << "the rule along the edge";
+    EXPECT_EQ(LitIn(blank, 0, 5), 0) << "the board's own edge stays blue";
 
     const TextureImage name = PaintSign("Central Station", font);
     const int lit = LitIn(name, inside0, inside1);
