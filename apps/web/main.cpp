@@ -5,7 +5,8 @@
 //
 // What is the browser's own: links open in a tab (WebLinks.h), saves are flushed to IndexedDB
 // after each write and when the page is hidden, a hidden page pauses the level, and the page
-// asks for fullscreen itself.
+// asks for fullscreen itself (the settings screen offers no fullscreen here; it offers the keys
+// where the page has a mouse, so a keyboard is at hand).
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -30,6 +31,9 @@ EM_JS(void, commuter_flush_saves, (), {
 });
 EM_JS(void, commuter_request_fullscreen, (int on), {
     if (Module.commuterFullscreen) Module.commuterFullscreen(!!on);
+});
+EM_JS(int, commuter_has_mouse, (), {
+    return typeof matchMedia === 'function' && matchMedia('(pointer: fine)').matches ? 1 : 0;
 });
 EM_JS(void, commuter_first_frame, (), {
     if (Module.commuterFirstFrame) Module.commuterFirstFrame();
@@ -120,6 +124,11 @@ int main(int argc, char** argv) {
     cl::frontend::HostServices host;
     host.makeLinkOpener = [] { return std::make_unique<cl::web::WebLinkOpener>(); };
     host.setFullscreen = [](bool on) { commuter_request_fullscreen(on ? 1 : 0); };
+    // The page's own button (top right) goes fullscreen: a browser allows it only in the
+    // handler of a press, which a request carried into the next frame is not. Keys to remap
+    // come with a mouse; a phone's page is played by touch.
+    host.canSwitchFullscreen = false;
+    host.hasKeys = commuter_has_mouse() != 0;
     host.idleWhenQuick = false;  // the browser paces the frames
     g_game.app = std::make_unique<cl::frontend::App>(options, std::move(host));
     if (const int status = g_game.app->Start(); status != 0) {

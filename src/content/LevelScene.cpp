@@ -13,6 +13,7 @@
 #include "content/LevelSections.h"
 #include "content/SceneBuilders.h"
 #include "content/SceneParts.h"
+#include "content/SettingsParts.h"
 #include "content/Station.h"
 #include "content/Widgets.h"
 #include "level_ui/FillSlider.h"
@@ -599,7 +600,16 @@ void BuildPauseScreen(const ScreenKit& kit) {
     MakeButton(*pauseScreen, names::kResumeButton, "Resume", {640, 300}, {300, 76}, kGo,
                Bind(kit.hud.ui, &LevelsUIManager::Resume), 34);
     kit.LeaveButtons(*pauseScreen, 420);
+    MakeButton(*pauseScreen, names::kSettingsButton, "Settings", {640, 520}, {300, 64}, kBlue,
+               Bind(kit.hud.ui, &LevelsUIManager::OpenSettings));
     pauseScreen->AddComponent<Banner>()->isBanner = true;
+
+    // The same settings as the main menu's, in place of the pause screen; Back returns to it.
+    GameObject* settings = BuildSettingsScreen(*kit.hud.canvas, "Back",
+                                               Bind(kit.hud.ui, &LevelsUIManager::CloseSettings))
+                               .screen;
+    settings->SetActive(false);
+    kit.hud.ui->Screens.push_back({ScreenName::SettingsScreen, settings, false});
 }
 
 // The level-complete screen with its star row (returned) and the last level's screen.
@@ -994,6 +1004,7 @@ void BuildLevel(Scene& scene, const Content& content) {
     starsGo->AddComponent<StarController>()->LevelCompleteStarUI = starRow;
     BuildObjectives(scene, content);
     SoundManager* sound = BuildSound(scene, content.train);
+    ConnectSettingsSound(*hud.canvas, sound);
 
     // An environment without traffic keeps the ambience silent while it shows.
     for (size_t i = 0; i < content.environments.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "content/LevelCardParts.h"
 #include "content/SceneBuilders.h"
 #include "content/SceneParts.h"
+#include "content/SettingsParts.h"
 #include "content/Widgets.h"
 #include "menus/BicycleSelection.h"
 #include "menus/LevelMenuController.h"
@@ -44,10 +45,9 @@ void MenuBackdrop(Scene& scene, glm::vec4 sky, glm::vec4 ground) {
     AddTrainModel(*train, MakeMaterial("MenuTrain", "livery_c0392b", {0.75f, 0.2f, 0.18f, 1}), 2);
 }
 
-void SoundSetup(Scene& scene, SoundManager*& out, GameObject*& soundsSlider,
-                GameObject*& musicSlider) {
+SoundManager* SoundSetup(Scene& scene) {
     GameObject* go = scene.CreateRoot("SoundManager");
-    out = go->AddComponent<SoundManager>();
+    SoundManager* out = go->AddComponent<SoundManager>();
     AudioSource* music = AddSource(*go, "Music", "music", 30.0f, true);
     music->playOnAwake = true;
     AudioSource* effects = AddSource(*go, "Effects", "click", 0.1f, false);
@@ -55,8 +55,7 @@ void SoundSetup(Scene& scene, SoundManager*& out, GameObject*& soundsSlider,
     out->_MusicAudioSources.push_back({music, 0.6f});
     out->SoundAudioSource = effects;
     out->MusicAudioSource = music;
-    out->SoundsSlider = soundsSlider;
-    out->MusicSlider = musicSlider;
+    return out;
 }
 
 // Every button of a menu plays the click on the scene's effects source.
@@ -138,26 +137,6 @@ GameObject* BuildOptionsPanel(GameObject& main, MainMenuController* menu, Text* 
     return options;
 }
 
-struct SettingsBuild {
-    GameObject* screen = nullptr;
-    Slider* sound = nullptr;
-    Slider* music = nullptr;
-};
-
-SettingsBuild BuildSettingsScreen(GameObject& canvas, MainMenuController* menu) {
-    GameObject* settings = MakeGroup(canvas, "SettingScreen");
-    MakePanel(*settings, "Shade", {640, 360}, {1280, 720}, kShade);
-    MakePanel(*settings, "Card", {640, 360}, {640, 420}, kPanel);
-    MakeLabel(*settings, "Title", "Settings", {640, 200}, {600, 60}, 40);
-    MakeLabel(*settings, "SoundLabel", "Sound", {420, 300}, {160, 44}, 28, kText, TextAlign::Left);
-    Slider* soundSlider = MakeSlider(*settings, "SoundSlider", {700, 300}, {360, 44}, 0, 1, 1);
-    MakeLabel(*settings, "MusicLabel", "Music", {420, 390}, {160, 44}, 28, kText, TextAlign::Left);
-    Slider* musicSlider = MakeSlider(*settings, "MusicSlider", {700, 390}, {360, 44}, 0, 1, 1);
-    MakeButton(*settings, "CloseSettings", "Done", {640, 500}, {240, 70}, kGo,
-               Bind(menu, &MainMenuController::Settings, true));
-    return {settings, soundSlider, musicSlider};
-}
-
 GameObject* BuildExitScreen(GameObject& canvas, MainMenuController* menu) {
     GameObject* exit = MakeGroup(canvas, "ExitScreen");
     MakePanel(*exit, "Shade", {640, 360}, {1280, 720}, kShade);
@@ -185,7 +164,7 @@ void BuildMainMenu(Scene& scene, const Content&) {
     MakeButton(*main, names::kPlayButton, "PLAY", {640, 330}, {360, 100}, kGo,
                Bind(menu, &MainMenuController::Play), 44);
     // The column ends well above the banner ad (y 656).
-    MakeButton(*main, "SettingsButton", "Settings", {640, 440}, {300, 70}, kBlue,
+    MakeButton(*main, names::kSettingsButton, "Settings", {640, 440}, {300, 70}, kBlue,
                Bind(menu, &MainMenuController::Settings, false));
     MakeButton(*main, "BicyclesButton", "Bicycles", {640, 520}, {300, 70}, kGrey,
                Bind(menu, &MainMenuController::Bicycles));
@@ -199,10 +178,9 @@ void BuildMainMenu(Scene& scene, const Content&) {
 
     GameObject* options =
         BuildOptionsPanel(*main, menu, more->gameObject().GetComponentInChildren<Text>(true));
-    const SettingsBuild settingsBuild = BuildSettingsScreen(*canvas, menu);
+    const SettingsBuild settingsBuild =
+        BuildSettingsScreen(*canvas, "Done", Bind(menu, &MainMenuController::Settings, true));
     GameObject* settings = settingsBuild.screen;
-    Slider* soundSlider = settingsBuild.sound;
-    Slider* musicSlider = settingsBuild.music;
     GameObject* exit = BuildExitScreen(*canvas, menu);
 
     menu->main_menu = main;
@@ -210,20 +188,8 @@ void BuildMainMenu(Scene& scene, const Content&) {
     menu->ExitScreen = exit;
     menu->OptionsPanel = options;
 
-    SoundManager* sound = nullptr;
-    GameObject* ss = &soundSlider->gameObject();
-    GameObject* ms = &musicSlider->gameObject();
-    SoundSetup(scene, sound, ss, ms);
-    soundSlider->onValueChanged.Subscribe([r = Ref<SoundManager>(sound)](float) {
-        if (SoundManager* s = r.Get()) {
-            s->OnSoundValueChanged();
-        }
-    });
-    musicSlider->onValueChanged.Subscribe([r = Ref<SoundManager>(sound)](float) {
-        if (SoundManager* s = r.Get()) {
-            s->OnMusicValueChanged();
-        }
-    });
+    SoundManager* sound = SoundSetup(scene);
+    ConnectSettingsSound(settingsBuild, sound);
     for (Button* b : canvas->GetComponentsInChildren<Button>(true)) {
         ClickOn(b, sound);
     }

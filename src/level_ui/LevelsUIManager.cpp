@@ -396,6 +396,20 @@ void LevelsUIManager::Resume() {
     }
 }
 
+void LevelsUIManager::OpenSettings() {
+    if (!pausePress || hasLevelEnded() || leaving_ || !IsScreenShowing(ScreenName::PauseScreen)) {
+        return;
+    }
+    ShowOnly(ScreenName::SettingsScreen);
+}
+
+void LevelsUIManager::CloseSettings() {
+    if (!IsScreenShowing(ScreenName::SettingsScreen)) {
+        return;
+    }
+    ShowOnly(hasLevelEnded() ? endScreen() : ScreenName::PauseScreen);
+}
+
 // --- Leaving the level --------------------------------------------------------------------------
 
 bool LevelsUIManager::BeginLeaving() {

@@ -122,6 +122,11 @@ public:
     void Resume();
     // Pause without a screen (the rewarded-video offers); the same conditions as Pause.
     void PauseGameforVideo();
+    // The settings screen in place of the pause screen, the game still paused; nothing unless the
+    // pause screen is showing.
+    void OpenSettings();
+    // Back from the settings screen to the pause screen; nothing unless it is showing.
+    void CloseSettings();
     // Whether the game is paused by this manager (pause button or an offer).
     [[nodiscard]] bool isPausePressed() const { return pausePress; }
 

@@ -22,6 +22,8 @@ const char* ToLogText(ScreenName name) {
             return "BulletRewardedVideoScreen";
         case ScreenName::VideoNotAvailableScreen:
             return "VideoNotAvailableScreen";
+        case ScreenName::SettingsScreen:
+            return "SettingsScreen";
         case ScreenName::none:
             return "none";
     }

@@ -17,7 +17,8 @@ enum class ScreenName : int32_t {
     TimeRewardedVideoScreen = 6,
     BulletRewardedVideoScreen = 7,
     VideoNotAvailableScreen = 8,
-    none = 9,  // names no screen: showing none while hiding the others hides every screen
+    SettingsScreen = 9,  // over the pause, which it stands in for
+    none = 10,           // names no screen: showing none while hiding the others hides every screen
 };
 
 [[nodiscard]] const char* ToLogText(ScreenName name);

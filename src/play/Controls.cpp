@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "content/SceneBuilders.h"
+#include "content/SettingsParts.h"
 #include "level_ui/DrivingHints.h"
 #include "level_ui/LevelsUIManager.h"
 #include "platform/ads/AdService.h"
@@ -179,11 +180,15 @@ bool ChangeCamera(Engine& engine) {
 }
 
 bool TogglePause(Engine& engine) {
-    // On the pause screen the key resumes; over any other screen it belongs to that screen. The
-    // objective card is no screen of that kind: the level can be paused under it.
+    // On the pause screen the key resumes, on the settings over it the key goes back to it; over
+    // any other screen it belongs to that screen. The objective card is no screen of that kind:
+    // the level can be paused under it.
     const LevelsUIManager* ui = LevelsUIManager::instance.Get();
     const bool ok =
         Click(engine, content::names::kResumeButton) ||
+        (ui != nullptr && ui->getScreenObject(ScreenName::SettingsScreen) != nullptr &&
+         ui->getScreenObject(ScreenName::SettingsScreen)->activeInHierarchy() &&
+         Click(engine, content::names::kCloseSettings)) ||
         (!(ui != nullptr && ui->ScreenIsUp()) && Click(engine, content::names::kPauseButton));
     if (ok) {
         Record(engine, "pause");

@@ -362,6 +362,10 @@ std::optional<std::string> MonkeyChecks::CheckScene(Engine& engine) {
     if (Ads(engine).CountCalls("initialize") > 1) {
         return std::string("the ads were initialised twice");
     }
+    const GameObject* settings = engine.ActiveScene().Find("Canvas/SettingScreen");
+    const bool settingsShowing = settings != nullptr && settings->activeInHierarchy();
+    tally_.settingsOpened += settingsShowing && !settingsShowing_ ? 1 : 0;
+    settingsShowing_ = settingsShowing;
     if (&engine.ActiveScene() == scene_) {
         return std::nullopt;
     }
@@ -434,7 +438,9 @@ std::optional<std::string> MonkeyChecks::CheckLevel(Engine& engine) {
         !game->m_levelController) {
         return std::nullopt;
     }
-    const bool paused = Showing(*ui, ScreenName::PauseScreen);
+    // The settings screen stands in for the pause screen: the level stays paused under it.
+    const bool paused =
+        Showing(*ui, ScreenName::PauseScreen) || Showing(*ui, ScreenName::SettingsScreen);
     std::optional<std::string> broken = CheckEndScreens(engine, *ui, *game);
     if (!broken) {
         broken = CheckTrainStill(engine, *game, paused);
@@ -525,13 +531,20 @@ std::optional<std::string> MonkeyChecks::CheckSound(Engine& engine, bool paused)
         now.push_back({s, s->volume, s->mute});
     }
     std::optional<std::string> broken;
+    const PrefStore& prefs = engine.System<PrefStore>();
+    const float soundVolume = prefs.GetFloat(PrefKeys::SoundVolume);
+    const float musicVolume = prefs.GetFloat(PrefKeys::MusicVolume);
     if (paused && !level_.pausePrev) {
         level_.soundBeforePause = level_.soundLastFrame;
+        level_.soundVolumeAtPause = soundVolume;
+        level_.musicVolumeAtPause = musicVolume;
     } else if (!paused && level_.pausePrev) {
+        const bool volumesSet =
+            soundVolume != level_.soundVolumeAtPause || musicVolume != level_.musicVolumeAtPause;
         for (const SoundState& before : level_.soundBeforePause) {
             for (const SoundState& after : now) {
                 if (after.source == before.source &&
-                    (after.mute != before.mute || after.volume != before.volume)) {
+                    (after.mute != before.mute || (!volumesSet && after.volume != before.volume))) {
                     broken = "sound " + after.source->gameObject().name() + " was " +
                              (before.mute ? "muted" : "on") + " at volume " +
                              std::to_string(before.volume) + " before the pause, " +

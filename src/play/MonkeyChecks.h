@@ -34,6 +34,7 @@ struct MonkeyTally {
     int levelsCompleted = 0;
     int levelsFailed = 0;
     int purchases = 0;
+    int settingsOpened = 0;  // the settings screen shown, from the main menu or a pause
     int64_t checks = 0;
 };
 
@@ -79,6 +80,9 @@ private:
         bool pausePrev = false;
         std::vector<SoundState> soundBeforePause;
         std::vector<SoundState> soundLastFrame;
+        // The stored volumes when the pause began: one set on the settings screen under the
+        // pause changes the volumes the pause gives back.
+        float soundVolumeAtPause = 0.0f, musicVolumeAtPause = 0.0f;
         bool leavePressed = false;  // a button leaving the level was pressed this frame
         bool hasTrain = false;
         bool trainStarted = false;  // placed on its track and driving (not being set down)
@@ -119,6 +123,7 @@ private:
     std::vector<int> trainPrices_;
     std::vector<int> bikePrices_;
     MonkeyTally tally_;
+    bool settingsShowing_ = false;
     std::optional<std::string> pending_;  // a break seen inside the frame (log, input)
     bool inFrame_ = false;
     std::map<std::string, int32_t, std::less<>> stored_;  // the baseline of int values

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "gl/SceneWalk.h"
+#include "menus/HostSettings.h"
 #include "play/Autopilot.h"
 #include "play/Controls.h"
 #include "play/Session.h"
 #include "run/SceneController.h"
 #include "sdl/ControlsCard.h"
+#include "sdl/SettingsBridge.h"
 #include "support/EngineFixture.h"
 #include "support/LayoutCheck.h"
 #include "widgets/AdOverlay.h"
@@ -46,12 +48,8 @@ protected:
     void TearDown() override { ImGui::DestroyContext(); }
 
     // Where the controls card lies at this window size, drawn as the window draws it.
-    std::optional<ControlsCard::Place> CardPlace(ControlsCard::Where where, bool settings,
-                                                 WindowSize size) {
-        ControlsCard card({});
-        if (settings) {
-            card.OpenSettings();
-        }
+    std::optional<ControlsCard::Place> CardPlace(ControlsCard::Where where, WindowSize size) {
+        ControlsCard card;
         KeyBindings bindings = KeyBindings::Defaults();
         const CanvasMapping mapping =
             CanvasMapping::ForWindow(float(size.width), float(size.height));
@@ -61,7 +59,7 @@ protected:
         for (int frame = 0; frame < 2; ++frame) {
             io.DeltaTime = 1.0f / 60.0f;
             ImGui::NewFrame();
-            card.Draw(where, bindings, mapping, fonts_, 0, false);
+            card.Draw(where, bindings, mapping, fonts_, 0);
             ImGui::Render();
         }
         return card.drawnPlace();
@@ -93,25 +91,19 @@ protected:
         for (const WindowSize size : kSizes) {
             const std::string at =
                 " " + std::to_string(size.width) + "x" + std::to_string(size.height);
-            for (const bool settings : {false, true}) {
-                std::vector<testing::Cover> covers;
-                if (where != ControlsCard::Where::Hidden) {
-                    const auto place = CardPlace(where, settings, size);
-                    if (!place) {
-                        ADD_FAILURE()
-                            << "the controls card was not drawn at" << at << ", " << state;
-                        continue;
-                    }
-                    covers.push_back({settings ? "the settings card" : "the controls card",
-                                      {place->min, place->max}});
-                } else if (settings) {
+            std::vector<testing::Cover> covers;
+            if (where != ControlsCard::Where::Hidden) {
+                const auto place = CardPlace(where, size);
+                if (!place) {
+                    ADD_FAILURE() << "the controls card was not drawn at" << at << ", " << state;
                     continue;
                 }
-                for (const std::string& f : testing::LayoutFaults(engine.ActiveScene(), covers)) {
-                    std::string& where = faults_.emplace(f, state + ", at").first->second;
-                    if (where.find(at) == std::string::npos) {
-                        where += at;
-                    }
+                covers.push_back({"the controls card", {place->min, place->max}});
+            }
+            for (const std::string& f : testing::LayoutFaults(engine.ActiveScene(), covers)) {
+                std::string& where = faults_.emplace(f, state + ", at").first->second;
+                if (where.find(at) == std::string::npos) {
+                    where += at;
                 }
             }
         }
@@ -158,6 +150,19 @@ protected:
                 engine.Step(kDt);
                 Check(engine, "pause");
                 seen["pause"] = true;
+                // The settings over the pause: the small card of a host without keys, then the
+                // wide one of the window with its controls and fullscreen.
+                for (const bool window : {false, true}) {
+                    if (window) {
+                        SettingsBridge({}, true, true)
+                            .Publish(engine.System<HostSettings>(), KeyBindings::Defaults(), false);
+                    }
+                    seen["settings"] = play::ClickByName(engine, "SettingsButton");
+                    engine.Step(kDt);
+                    Check(engine, window ? "settings, keys and fullscreen" : "settings");
+                    play::ClickByName(engine, "CloseSettings");
+                    engine.Step(kDt);
+                }
                 play::TogglePause(engine);
                 engine.Step(kDt);
             }
@@ -198,7 +203,8 @@ TEST_F(LevelLayout, TheCheckedBannerIsTheWindowsBanner) {
 }
 
 TEST_F(LevelLayout, ACleanRunShowsNothingUnderTheBannerOrTheControlsCard) {
-    Play({}, {"driving", "pause", "turn prompt", "at a stop", "boarding", "level complete"});
+    Play({}, {"driving", "pause", "settings", "turn prompt", "at a stop", "boarding",
+              "level complete"});
     Report();
 }
 

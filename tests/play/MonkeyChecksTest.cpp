@@ -230,6 +230,40 @@ TEST(MonkeyChecks, AFaultInsideAFrameIsReportedAsTheRuleItBreaks) {
     }
 }
 
+// The settings screen stands in for the pause screen: the volumes set on it are the player's, not
+// a pause that changed the sound, and the train stays still under it as under the pause.
+TEST(MonkeyChecks, TheSettingsOverThePauseKeepThePausesRules) {
+    Rig rig(1);
+    ASSERT_EQ(rig.Frames(1.0), std::nullopt);
+    ASSERT_EQ(rig.Frame(Click(content::names::kObjectiveOk)), std::nullopt);
+    ASSERT_EQ(rig.Frames(1.0), std::nullopt);
+    const Fault pause = [](Engine& e) { TogglePause(e); };
+    const Fault settings[] = {pause,
+                              Click("SettingsButton"),
+                              [](Engine& e) { SlideByName(e, "SoundSlider", 0.3f); },
+                              [](Engine& e) { SlideByName(e, "MusicSlider", 0.6f); },
+                              Click("CloseSettings"),
+                              pause};
+    for (const Fault& f : settings) {
+        ASSERT_EQ(rig.Frame(f), std::nullopt);
+    }
+    ASSERT_EQ(rig.engine().System<PrefStore>().GetFloat(PrefKeys::SoundVolume), 0.3f);
+    ASSERT_EQ(rig.Frames(1.0), std::nullopt);
+
+    ASSERT_EQ(rig.Frame(pause), std::nullopt);
+    ASSERT_EQ(rig.Frame(Click("SettingsButton")), std::nullopt);
+    ASSERT_TRUE(Screen(ScreenName::SettingsScreen)->activeInHierarchy());
+    std::optional<std::string> broken;
+    for (int i = 0; i < 3 && !broken; ++i) {
+        broken = rig.Frame({}, [](Engine&) {
+            Transform& t = Leader()->transform();
+            t.SetPosition(t.position() + glm::vec3(0.0f, 0.0f, 3.0f));
+        });
+    }
+    ASSERT_TRUE(broken.has_value());
+    EXPECT_EQ(*broken, "the train moves under the pause screen");
+}
+
 TEST(MonkeyChecks, AKeyBehindTheObjectiveCardBreaksTheRuleThePointerOnTheFreeSliderDoesNot) {
     Rig rig(1);
     ASSERT_EQ(rig.Frames(1.0), std::nullopt);

@@ -34,6 +34,7 @@ std::string ReadText(const std::string& path) {
 
 TEST(Monkey, BoundedRunsOnTheShippedGameKeepEveryRule) {
     MonkeyDirs dirs;
+    int settingsOpened = 0;
     for (uint64_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
         std::ostringstream out;
@@ -45,7 +46,9 @@ TEST(Monkey, BoundedRunsOnTheShippedGameKeepEveryRule) {
         EXPECT_EQ(r.frames, 30000);
         EXPECT_EQ(r.tally.checks, 30000);
         EXPECT_NE(out.str().find("no rule broken"), std::string::npos) << out.str();
+        settingsOpened += r.tally.settingsOpened;
     }
+    EXPECT_GT(settingsOpened, 0) << "random play reaches the settings screen";
 }
 
 TEST(Monkey, TheSameSeedPlaysTheSameRun) {

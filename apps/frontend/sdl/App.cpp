@@ -31,6 +31,7 @@
 #include "gl/SceneWalk.h"
 #include "gl/Screenshot.h"
 #include "gl/WidgetRenderer.h"
+#include "menus/HostSettings.h"
 #include "platform/ads/AdService.h"
 #include "platform/audio/Audio.h"
 #include "platform/links/Links.h"
@@ -40,12 +41,13 @@
 #include "play/Script.h"
 #include "play/Session.h"
 #include "run/SceneController.h"
-#include "train/TrainInputController.h"
 #include "sdl/ControlsCard.h"
 #include "sdl/Input.h"
 #include "sdl/KeyBindings.h"
 #include "sdl/SdlAudio.h"
 #include "sdl/SdlGl.h"
+#include "sdl/SettingsBridge.h"
+#include "train/TrainInputController.h"
 #include "widgets/AdOverlay.h"
 #include "widgets/PointerInput.h"
 #include "widgets/WidgetExport.h"
@@ -140,6 +142,8 @@ private:
     CameraRig rig_;
     std::unique_ptr<InputMapper> input_;  // once the game has started
     std::unique_ptr<ControlsCard> card_;
+    std::unique_ptr<SettingsBridge> settings_;
+    void SetFullscreen(bool on);
     int64_t steps_ = 0;
     bool running_ = true;
     int exitStatus_ = 0;
@@ -479,6 +483,14 @@ bool Window::DrawFrame(const std::string& capturePath) {
     return true;
 }
 
+void Window::SetFullscreen(bool on) {
+    if (host_.setFullscreen) {
+        host_.setFullscreen(on);
+    } else {
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+}
+
 // One displayed frame: the events since the last, as many steps as real time demands, the draw.
 // False once the run is over; the host stops calling then.
 bool Window::Frame() {
@@ -487,24 +499,23 @@ bool Window::Frame() {
     if (!running_) {
         return false;
     }
+    HostSettings& settings = engine().System<HostSettings>();
+    settings_->Publish(settings, input_->bindings(),
+                       (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);  // the controls card's buttons
-        // An ad overlay takes every input: the card is not drawn under it and takes none.
+        // A key the settings screen waits for goes to it; an ad overlay takes every other input:
+        // the card is not drawn under it and takes none.
+        if (settings_->Consumes(e, settings, input_->bindings())) {
+            continue;
+        }
         if (!card_ || AdOverlay::Holds(Ads(engine())) ||
-            !card_->Consumes(e, input_->bindings(), ImGui::GetIO().WantCaptureMouse)) {
+            !card_->Consumes(e, ImGui::GetIO().WantCaptureMouse)) {
             input_->Handle(e, widgets_, WindowSize());
         }
     }
-    if (card_) {
-        if (const std::optional<bool> full = card_->TakeFullscreenRequest()) {
-            if (host_.setFullscreen) {
-                host_.setFullscreen(*full);
-            } else {
-                SDL_SetWindowFullscreen(window_, *full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            }
-        }
-    }
+    settings_->Serve(settings, input_->bindings(), [this](bool on) { SetFullscreen(on); });
     running_ = running_ && !input_->quitRequested();
     if (!running_) {
         return false;
@@ -725,15 +736,19 @@ int Window::Start() {
             Log::Warning(warning);
         }
     }
-    card_ = std::make_unique<ControlsCard>(bindingsFile);
+    card_ = std::make_unique<ControlsCard>();
+    settings_ =
+        std::make_unique<SettingsBridge>(bindingsFile, host_.hasKeys, host_.canSwitchFullscreen);
+    // The settings screen of the first scene already shows what this host has.
+    settings_->Publish(engine().System<HostSettings>(), input_->bindings(),
+                       (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
     overlays_.drawCards = [this](const CanvasMapping& mapping) {
         const SceneController* scenes = SceneController::instance.Get();
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
         if (AdOverlay::Holds(Ads(engine()))) {
             return;
         }
         card_->Draw(ControlsCard::Placement(widgets_, scenes ? scenes->currentLevel : 0),
-                    input_->bindings(), mapping, fonts_, input_->gamepad().connected(), full);
+                    input_->bindings(), mapping, fonts_, input_->gamepad().connected());
     };
     LoadFirstScene();
     Log::Debug("Window: ", reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)), ", ",

@@ -35,8 +35,12 @@ struct HostServices {
     std::function<std::filesystem::path(const std::filesystem::path& dataFolder,
                                         const std::string& stem, std::string& error)>
         screenshotPath;
-    // The settings card's fullscreen choice; unset: SDL's desktop fullscreen.
+    // The settings screen's fullscreen choice; unset: SDL's desktop fullscreen.
     std::function<void(bool)> setFullscreen;
+    // What the settings screen offers beyond sound and music: remapping the keys, where the
+    // player has keys, and fullscreen, where the game switches it itself.
+    bool hasKeys = true;
+    bool canSwitchFullscreen = true;
     // A frame with nothing to do sleeps a little (the desktop); the browser paces frames itself.
     bool idleWhenQuick = true;
 };

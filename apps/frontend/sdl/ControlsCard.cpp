@@ -39,12 +39,10 @@ ControlsCard::Where ControlsCard::Placement(const WidgetList& widgets, int curre
     return Where::Hidden;
 }
 
-void ControlsCard::Draw(Where where, KeyBindings& bindings, const CanvasMapping& mapping,
-                        const Fonts& fonts, int controllers, bool fullscreen) {
+void ControlsCard::Draw(Where where, const KeyBindings& bindings, const CanvasMapping& mapping,
+                        const Fonts& fonts, int controllers) {
     if (where == Where::Hidden) {
         drawn_.reset();
-        settings_ = false;
-        waiting_.reset();
         return;
     }
     const glm::vec2 min = mapping.ToScreen(kCardMin);
@@ -69,11 +67,7 @@ void ControlsCard::Draw(Where where, KeyBindings& bindings, const CanvasMapping&
         ImFont* font = fonts.regular != nullptr ? fonts.regular : ImGui::GetFont();
         ImGui::PushFont(font);
         ImGui::SetWindowFontScale(kTextSize * mapping.scale / font->FontSize);
-        if (settings_) {
-            DrawSettings(bindings, fullscreen);
-        } else {
-            DrawControls(bindings, controllers);
-        }
+        DrawControls(bindings, controllers);
         ImGui::PopFont();
         const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         drawn_ = Place{mapping.ToReference({pos.x, pos.y}),
@@ -107,77 +101,10 @@ void ControlsCard::DrawControls(const KeyBindings& bindings, int controllers) {
         }
         ImGui::EndTable();
     }
-    ImGui::Spacing();
-    if (ImGui::Button("Settings", ImVec2(-1.0f, 0.0f))) {
-        OpenSettings();
-    }
 }
 
-void ControlsCard::DrawSettings(KeyBindings& bindings, bool fullscreen) {
-    const ImVec4 accent(0.96f, 0.65f, 0.14f, 1.0f);
-    ImGui::TextColored(accent, "Settings");
-    ImGui::Separator();
-    bool full = fullscreen;
-    if (ImGui::Checkbox("Fullscreen", &full)) {
-        fullscreenRequest_ = full;
-    }
-    ImGui::Separator();
-    // One button per key, so changing one leaves the action's other keys as they are; an
-    // action with one key or none offers a button for another.
-    const float keyWidth = ImGui::GetWindowWidth() * 0.2f;
-    for (int i = 0; i < kActionCount; ++i) {
-        const Action a = Action(i);
-        ImGui::PushID(i);
-        const std::vector<SDL_Keycode>& keys = bindings.KeysFor(a);
-        const size_t slots = std::max<size_t>(keys.size() + 1, 2);
-        for (size_t slot = 0; slot < slots; ++slot) {
-            ImGui::PushID(int(slot));
-            const bool waiting = waiting_ == KeySlot{a, slot};
-            const std::string label = waiting              ? std::string("...")
-                                      : slot < keys.size() ? SDL_GetKeyName(keys[slot])
-                                                           : std::string("+");
-            if (ImGui::Button(label.c_str(), ImVec2(keyWidth, 0.0f))) {
-                WaitForKey(a, slot);
-            }
-            ImGui::SameLine();
-            ImGui::PopID();
-        }
-        ImGui::TextUnformatted(ActionLabel(a).data(),
-                               ActionLabel(a).data() + ActionLabel(a).size());
-        ImGui::PopID();
-    }
-    if (ImGui::Button("Default keys")) {
-        bindings = KeyBindings::Defaults();
-        waiting_.reset();
-        Save(bindings);
-    }
-    ImGui::SameLine();
-    if (ImGui::Button("Done", ImVec2(-1.0f, 0.0f))) {
-        settings_ = false;
-        waiting_.reset();
-    }
-    if (!status_.empty()) {
-        ImGui::TextWrapped("%s", status_.c_str());
-    }
-}
-
-bool ControlsCard::Consumes(const SDL_Event& e, KeyBindings& bindings, bool imguiWantsMouse) {
+bool ControlsCard::Consumes(const SDL_Event& e, bool imguiWantsMouse) {
     switch (e.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (!waiting_) {
-                return false;
-            }
-            if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
-                if (e.key.keysym.sym == SDLK_ESCAPE) {
-                    status_.clear();
-                } else {
-                    bindings.Bind(waiting_->action, waiting_->slot, e.key.keysym.sym);
-                    Save(bindings);
-                }
-                waiting_.reset();
-            }
-            return true;
         case SDL_MOUSEBUTTONDOWN:
             pressTaken_ = imguiWantsMouse;
             return pressTaken_;
@@ -191,31 +118,6 @@ bool ControlsCard::Consumes(const SDL_Event& e, KeyBindings& bindings, bool imgu
             return imguiWantsMouse;
         default:
             return false;
-    }
-}
-
-void ControlsCard::WaitForKey(Action a, size_t slot) {
-    waiting_ = KeySlot{a, slot};
-    status_ = "Press a key for " + std::string(ActionLabel(a)) + " (Esc: keep)";
-}
-
-std::optional<bool> ControlsCard::TakeFullscreenRequest() {
-    const std::optional<bool> r = fullscreenRequest_;
-    fullscreenRequest_.reset();
-    return r;
-}
-
-void ControlsCard::Save(const KeyBindings& bindings) {
-    if (bindingsFile_.empty()) {
-        status_ = "Kept for this run (no data folder)";
-        return;
-    }
-    std::string error;
-    if (bindings.Save(bindingsFile_, error)) {
-        status_ = "Saved";
-    } else {
-        status_ = "Not saved: " + error;
-        Log::Warning("Key bindings: ", error);
     }
 }
 
