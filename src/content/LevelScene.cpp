@@ -14,6 +14,7 @@
 #include "content/SceneBuilders.h"
 #include "content/SceneParts.h"
 #include "content/SettingsParts.h"
+#include "content/Station.h"
 #include "content/Widgets.h"
 #include "level_ui/FillSlider.h"
 #include "level_ui/LevelsUIManager.h"
@@ -152,19 +153,18 @@ void BuildTracks(GameObject& env, const EnvironmentDef& def, EnvBuild& out) {
     }
 }
 
-// The platform, its shelter and sign on the stop's side of the track.
-void BuildPlatform(GameObject& stop, glm::vec3 pos, glm::vec3 side) {
+// The platform on the stop's side of the track, and its station (canopy, shelter, benches,
+// lamps, safety line, name boards).
+void BuildPlatform(GameObject& stop, glm::vec3 pos, glm::vec3 side, float localSide,
+                   const std::string& name) {
     Renderer* platform = AddShape(stop, "Platform", Shape::Box, {0, 0.5f, 0}, {5.0f, 1.0f, 46.0f},
                                   {0.72f, 0.70f, 0.66f, 1});
     platform->gameObject().transform().SetPosition(pos + side * kPlatformOffset +
                                                    glm::vec3(0, 0.5f, 0));
-    Renderer* shelter = AddShape(stop, "Shelter", Shape::Box, {0, 0, 0}, {2.5f, 3.0f, 8.0f},
-                                 {0.3f, 0.45f, 0.6f, 1});
-    shelter->gameObject().transform().SetPosition(pos + side * (kPlatformOffset + 1.8f) +
-                                                  glm::vec3(0, 2.5f, 0));
-    Renderer* sign = AddShape(stop, "Sign", Shape::Box, {0, 0, 0}, {0.2f, 1.2f, 3.0f}, kAccent);
-    sign->gameObject().transform().SetPosition(pos + side * (kPlatformOffset + 2.3f) +
-                                               glm::vec3(0, 5.0f, 0));
+    PlatformLayout layout;
+    layout.side = localSide;
+    layout.offset = kPlatformOffset;
+    BuildStation(stop, layout, name);
 }
 
 // Yellow posts at both ends of the parking zone and a bar over the track at its front end, tall
@@ -234,7 +234,8 @@ void BuildStops(GameObject& env, const EnvironmentDef& def, const EnvBuild& out,
         GameObject* stop = stops->AddChild("BusStop" + std::to_string(i + 1));
         stop->transform().SetPosition(pos);
         stop->transform().SetEulerAngles({0, YawOf(tan), 0});
-        BuildPlatform(*stop, pos, side);
+        // The stop faces along the track, so the right of the track is its +x.
+        BuildPlatform(*stop, pos, side, sd.side < 0 ? 1.0f : -1.0f, sd.name);
         BuildParkingMarker(*stop, pos);
         AddZone(*stop, "AlertBefore", sp, d - kAlertDistance, {8, 6, 30}, "Alert");
         AddZone(*stop, "AlertAfter", sp, d + kAlertDistance, {8, 6, 30}, "Alert");
@@ -413,8 +414,9 @@ void BuildFrontSensors(GameObject& front) {
     inside->SetTag("InsideTrigger");
     inside->transform().SetLocalPosition({0, 2, -12.5f});
     inside->AddComponent<BoxCollider>()->size = {3.4f, 4.0f, 50.0f};
-    AddShape(front, "Headlight", Shape::Sphere, {0, 1.6f, 0.2f}, glm::vec3(0.6f),
-             {1.0f, 0.95f, 0.7f, 1});
+    // The cab's top lamp, on the body's front face (the headlamps are the cab's own).
+    AddShape(front, "Headlight", Shape::Sphere, {0, kBodyBottom + kBodyHeight - 0.3f, -0.25f},
+             glm::vec3(0.32f), {1.0f, 0.95f, 0.7f, 1});
 }
 
 // The riders sit in the leading carriage, hidden until they walk out along the door path.
@@ -468,7 +470,8 @@ GameObject* BuildFollower(GameObject& train, int k, const TrainDef& td,
     const float chord = TrainInputController::kFollowerSpacing;
     GameObject* car = f->AddChild("Carriage");
     car->transform().SetLocalPosition({0, 0, -chord * 0.5f});
-    AddCarriage(*car, player.TrainMaterial, td.carriageLength);
+    // The cabs: at the front of the leading carriage and the rear of the trailing one.
+    AddCarriage(*car, player.TrainMaterial, td.carriageLength, k == 0 ? kCabFront : kCabRear);
     AddTrainShadows(*f);
     auto* align = car->AddComponent<CarriageAlignment>();
     align->front = sf;

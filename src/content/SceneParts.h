@@ -3,6 +3,8 @@
 // models, audio sources with the game's clips, and the level strip's scroller.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -36,13 +38,84 @@ ContactShadow* AddContactShadow(GameObject& go, glm::vec2 footprint, float surfa
 void AddTrainShadows(GameObject& train);
 // A standing figure's shadow, on what its feet stand on.
 void AddFigureShadow(GameObject& figure);
-// A train of `carriages` carriages along +z, in the material's livery.
+
+// The track as the window draws it (see frontend TrackStyle), above the spline's points.
+inline constexpr float kRailGauge = 1.5f;  // between rail centres
+inline constexpr float kRailTop = 0.30f;
+// A carriage's body, above the spline's points: its floor level with the platforms' top.
+inline constexpr float kBodyBottom = 0.95f;
+inline constexpr float kBodyHeight = 2.75f;
+inline constexpr float kBodyWidth = 3.2f;
+inline constexpr glm::vec3 kDoorSize{0.06f, 2.3f, 1.4f};  // a closed leaf
+inline constexpr float kDoorFrame = 0.08f;                // the doorway's outline, across
+inline constexpr float kWheelRadius = 0.42f;
+inline constexpr float kWheelWidth = 0.14f;
+inline constexpr float kAxleSpacing = 2.2f;   // within a bogie
+inline constexpr float kBogieFromEnd = 3.6f;  // a bogie's centre from the body's end
+
+// Which ends of a carriage carry a driving cab (windscreen, headlamps, coupler).
+inline constexpr int kCabFront = 1;
+inline constexpr int kCabRear = 2;
+
+// A train of `carriages` carriages along +z, in the material's livery, with a cab at both ends.
 void AddTrainModel(GameObject& parent, const MaterialPtr& livery, int carriages);
-// One carriage body with windows, doors and roof, facing +z, centred on the parent.
-void AddCarriage(GameObject& parent, const MaterialPtr& livery, float length);
+// One carriage facing +z, centred on the parent: body, windows, roof with vents, doors with their
+// outlines, two bogies of two axles on the rails, and a cab at the ends `cabs` names.
+void AddCarriage(GameObject& parent, const MaterialPtr& livery, float length, int cabs = 0);
+// Where a carriage's door leaf stands closed: `side` the leaf's x, `end` +1 for the front pair.
+[[nodiscard]] glm::vec3 DoorCentre(float length, float side, float end);
+// The dark outline of a doorway around the closed leaf at `door` on the side at x `side`.
+void AddDoorOutline(GameObject& parent, glm::vec3 door, float side);
+// A bogie centred `z` along the carriage: side frames, bolster and four wheels on the rails.
+void AddBogie(GameObject& parent, float z);
+// A driving cab on the end face at z `face`, looking along z's sign `facing`.
+void AddCab(GameObject& parent, float face, float facing);
 void AddBicycleModel(GameObject& parent, glm::vec4 color);
-// A walking figure (body, head) whose look depends on its name ("Granny", "Child", ...).
+// The kinds of figure, by the name they go by in content ("Granny", "Child", "Woman", "Man").
+enum class FigureKind { Man, Woman, Granny, Child };
+[[nodiscard]] FigureKind KindOf(std::string_view name);
+// One shape of a figure, in the figure's space (its feet at the origin, facing +z).
+struct FigurePart {
+    std::string name;
+    Shape shape;
+    glm::vec3 position;
+    glm::vec3 size;
+    glm::vec4 color;
+};
+// The shapes of a figure of `kind` called `name`: legs, shoes, torso ("Body"), arms, hands, head
+// and hair, some with a skirt or a hat. The kind sets its proportions and palette; the name picks
+// its clothes, skin and hair, the same every time.
+[[nodiscard]] std::vector<FigurePart> FigureParts(std::string_view kind, std::string_view name);
+// A walking figure of FigureParts(kind, the figure's own name), with a FigureGait.
 void AddFigureModel(GameObject& figure, const std::string& kind);
+
+// Swings a figure's legs and arms while it walks, by how far it went since the last frame, so it
+// follows whatever moves the figure. Looks only: it turns the limb shapes, which nothing reads,
+// and leaves the figure's own motion alone. Still, the limbs ease back to standing.
+class FigureGait : public Component {
+public:
+    std::string_view TypeName() const override { return "FigureGait"; }
+    void LateUpdate() override;
+    float stride = 1.4f;  // units walked per swing back and forth
+    float swing = 30.0f;  // degrees each way at a walk
+    float hip = 0.95f;    // the legs' pivot above the feet
+    float shoulder = 1.6f;
+    // How far into its swing the figure is, 0 standing to 1 walking.
+    [[nodiscard]] float amount() const { return amount_; }
+
+private:
+    struct Limb {
+        Ref<GameObject> part;
+        glm::vec3 rest{0.0f};  // its place standing
+        float pivot = 0.0f;    // the height it turns about
+        float sign = 1.0f;     // which way it swings, and how far of `swing`
+    };
+    std::vector<Limb> limbs_;
+    glm::vec3 last_{0.0f};
+    bool started_ = false;
+    float phase_ = 0.0f;
+    float amount_ = 0.0f;
+};
 
 // The game's clips; the window synthesises their sound from the name.
 AudioClipPtr Clip(const std::string& name);

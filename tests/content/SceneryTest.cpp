@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <glm/geometric.hpp>
 
@@ -16,6 +17,7 @@
 #include "platform/spline/Spline.h"
 #include "platform/spline/SplineFollower.h"
 #include "support/EngineFixture.h"
+#include "train/DoorLeaf.h"
 #include "train/TrainInputController.h"
 
 namespace cl {
@@ -118,6 +120,94 @@ TEST_F(ShippedScenery, CarriagesSitOnTheRailsAndMeetAtTheGangway) {
         EXPECT_LT(glm::length(glm::vec2(g.x - joint.x, g.z - joint.z)), 0.05f);
         EXPECT_GT(gangway->size.z, gap);
     }
+}
+
+TEST_F(ShippedScenery, WheelsStandOnTheRailsAndDoorOutlinesFrameTheLeaves) {
+    Build(1);
+    PlaceTrain("Main", 60);
+    const Spline& track = *env.splines.at("Main");
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(::testing::Message() << "carriage " << k);
+        GameObject* car = Follower(k)->gameObject().FindChild("Carriage");
+        int wheels = 0;
+        for (const Renderer* r : car->GetComponentsInChildren<Renderer>()) {
+            if (r->gameObject().name() != "Wheel") {
+                continue;
+            }
+            ++wheels;
+            // The wheel's axle runs across the track: its disc is its size's x and z.
+            const glm::vec3 at = r->transform().position();
+            const float radius = r->size.x * 0.5f;
+            float best = 1e9f, along = 0.0f;
+            for (float d = 0.0f; d <= track.Length(); d += 0.05f) {
+                const glm::vec3 q = track.EvaluatePosition(d);
+                const float off = glm::length(glm::vec2(at.x - q.x, at.z - q.z));
+                if (off < best) {
+                    best = off;
+                    along = d;
+                }
+            }
+            EXPECT_NEAR(best, content::kRailGauge * 0.5f, 0.03f) << "over a rail";
+            EXPECT_NEAR(at.y - radius, track.EvaluatePosition(along).y + content::kRailTop, 0.02f)
+                << "on the rail's top";
+            EXPECT_NEAR(
+                std::abs(glm::dot(r->transform().up(), Part(k, "Body")->transform().right())), 1.0f,
+                1e-3f)
+                << "turned across the track";
+        }
+        EXPECT_EQ(wheels, 8) << "two bogies of two axles";
+
+        // Each doorway's outline: posts beside the closed leaf, a lintel over it, all behind the
+        // leaf's outer face so the leaf slides over them.
+        std::vector<const Renderer*> frames;
+        for (const Renderer* r : car->GetComponentsInChildren<Renderer>()) {
+            if (r->gameObject().name() == "DoorFrame") {
+                frames.push_back(r);
+            }
+        }
+        int leaves = 0;
+        for (const DoorLeaf* leaf : car->GetComponentsInChildren<DoorLeaf>()) {
+            ++leaves;
+            const auto* lr = leaf->gameObject().GetComponent<Renderer>();
+            const glm::vec3 l = leaf->transform().localPosition();
+            const glm::vec3 half = lr->size * 0.5f;
+            int posts = 0, lintels = 0;
+            for (const Renderer* f : frames) {
+                const glm::vec3 p = f->transform().localPosition();
+                const glm::vec3 fh = f->size * 0.5f;
+                if (std::signbit(p.x) != std::signbit(l.x) || std::abs(p.z - l.z) > 1.5f) {
+                    continue;
+                }
+                EXPECT_LE(std::abs(p.x) + fh.x, std::abs(l.x) + half.x + 1e-4f)
+                    << "the outline stands proud of the leaf";
+                const bool post = std::abs(std::abs(p.z - l.z) - (half.z + fh.z)) < 1e-3f &&
+                                  std::abs(p.y - l.y) < 1e-3f && fh.y >= half.y;
+                const bool lintel = std::abs(p.z - l.z) < 1e-3f && fh.z >= half.z - 1e-3f &&
+                                    std::abs((p.y - fh.y) - (l.y + half.y)) < 1e-3f;
+                posts += post ? 1 : 0;
+                lintels += lintel ? 1 : 0;
+            }
+            EXPECT_EQ(posts, 2) << leaf->gameObject().name() << " at z " << l.z;
+            EXPECT_EQ(lintels, 1) << leaf->gameObject().name() << " at z " << l.z;
+            // Fully open, the leaf still lies on the body's side.
+            EXPECT_LT(std::abs(l.z + leaf->travel) + half.z, data.train.carriageLength * 0.5f);
+        }
+        EXPECT_EQ(leaves, 4);
+        EXPECT_EQ(int(frames.size()), 3 * leaves);
+    }
+    // The cabs: a windscreen and headlamps at the front of the leading carriage and at the back
+    // of the trailing one, facing out.
+    for (int k = 0; k < 2; ++k) {
+        const Transform& body = Part(k, "Body")->transform();
+        const glm::vec3 screen = Part(k, "Windscreen")->transform().position() - body.position();
+        const float out = glm::dot(screen, body.forward()) * (k == 0 ? 1.0f : -1.0f);
+        EXPECT_NEAR(out, data.train.carriageLength * 0.5f, 0.1f) << "carriage " << k;
+        EXPECT_NE(Part(k, "Headlamp"), nullptr);
+    }
+    // The roof is a mid grey, not white.
+    const glm::vec4 roof = Part(0, "Roof")->drawnMaterial()->color;
+    EXPECT_LT(std::max({roof.r, roof.g, roof.b}), 0.7f);
+    EXPECT_GT(std::min({roof.r, roof.g, roof.b}), 0.3f);
 }
 
 TEST_F(ShippedScenery, FacadeRowsStandOnTheGroundInWholeStoreysOfTheirStyle) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/Facades.h"
+#include "content/Station.h"
 
 namespace cl::frontend {
 
@@ -330,6 +331,9 @@ TextureInfo DescribeTexture(std::string_view name) {
     }
     if (StartsWith(name, "livery")) {
         return {TextureUse::Livery, 0.0f};
+    }
+    if (StartsWith(name, content::kSignTexturePrefix)) {
+        return {TextureUse::Tinted, 0.0f};  // a name board: stretched over each face
     }
     if (Contains(name, "water")) {
         return {TextureUse::Tinted, 12.0f};

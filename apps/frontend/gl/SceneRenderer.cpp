@@ -15,6 +15,7 @@
 
 #include "content/Facades.h"
 #include "gl/SceneWalk.h"
+#include "gl/SignTextures.h"
 #include "platform/render/Renderer.h"
 #include "platform/spline/Spline.h"
 
@@ -664,7 +665,8 @@ const SceneRenderer::GpuTexture& SceneRenderer::Texture(const std::string& name)
     if (it != textures_.end()) {
         return it->second;
     }
-    return UploadTexture(name, GenerateTexture(name));
+    return UploadTexture(name,
+                         IsSignTexture(name) ? PaintSignTexture(name) : GenerateTexture(name));
 }
 
 const SceneRenderer::GpuTexture& SceneRenderer::UploadTexture(const std::string& name,
@@ -704,8 +706,12 @@ void SceneRenderer::BuildInParallel(const SceneWalk& walk) {
     std::vector<std::pair<std::string, std::future<TextureImage>>> images;
     for (const std::string& name : names) {
         if (textures_.count(name) == 0) {
-            images.emplace_back(name,
-                                std::async(kWorker, [name] { return GenerateTexture(name); }));
+            // Signs read the widgets' font atlas, on this thread (deferred to the get below).
+            images.emplace_back(
+                name,
+                IsSignTexture(name)
+                    ? std::async(std::launch::deferred, [name] { return PaintSignTexture(name); })
+                    : std::async(kWorker, [name] { return GenerateTexture(name); }));
         }
     }
     std::vector<std::pair<Spline*, std::future<TrackLayout>>> layouts;

@@ -253,19 +253,34 @@ TEST_F(LevelDrawListTest, SceneryIsStaticWhileTheTrainIsNot) {
     } cases[] = {
         {"Ground", true},  // under an environment whose manager moves nothing
         {"Body", false},   // a carriage: under the animated, driven train
-        {"DoorFront", false},
+        {"DoorFront", false}, {"Wheel", false},
+        {"CanopyRoof", true},  // a station: under its stop, which only shows and hides
+        {"Sign", true},       {"LegLeft", false},  // a figure: animated
     };
     for (const auto& c : cases) {
         const Renderer* r = Named(c.name);
         ASSERT_NE(r, nullptr) << c.name;
         EXPECT_EQ(IsStaticScenery(r->gameObject()), c.isStatic) << c.name;
     }
-    int statics = 0;
+    // Most of an environment is scenery that is merged; the train and the figures, many parts
+    // each, stay apart.
+    int statics = 0, scenery = 0, staticScenery = 0;
     for (const Renderer* r : walk.renderers) {
-        statics += IsStaticScenery(r->gameObject()) ? 1 : 0;
+        const bool isStatic = IsStaticScenery(r->gameObject());
+        statics += isStatic ? 1 : 0;
+        const GameObject* root = &r->gameObject();
+        bool figure = false;
+        while (root->parent() != nullptr) {
+            figure = figure || root->GetComponent<Animator>() != nullptr;
+            root = root->parent();
+        }
+        if (root->name().rfind("Environment", 0) == 0 && !figure) {
+            ++scenery;
+            staticScenery += isStatic ? 1 : 0;
+        }
     }
-    // Most of a level is scenery that is merged; the train and the figures stay apart.
-    EXPECT_GT(statics, int(walk.renderers.size()) / 2);
+    EXPECT_GT(scenery, 0);
+    EXPECT_GT(staticScenery, scenery / 2);
     EXPECT_LT(statics, int(walk.renderers.size()));
 }
 

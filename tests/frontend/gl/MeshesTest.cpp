@@ -10,6 +10,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "content/SceneParts.h"
 #include "gl/ProceduralTextures.h"
 #include "platform/spline/Spline.h"
 #include "support/EngineFixture.h"
@@ -65,6 +66,13 @@ int InwardTriangles(const MeshData& m) {
         }
     }
     return inward;
+}
+
+TEST(MeshesTest, TheDrawnRailsAreTheOnesTheCarriagesWheelsStandOn) {
+    // The carriages place their wheels by the content's figures; the window draws the rails.
+    const TrackStyle style;
+    EXPECT_EQ(style.railTop, content::kRailTop);
+    EXPECT_EQ(style.gauge, content::kRailGauge);
 }
 
 TEST(MeshesTest, EveryShapeWindsOutwards) {
