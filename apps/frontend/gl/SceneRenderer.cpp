@@ -1174,8 +1174,12 @@ void SceneRenderer::Draw(const View& view, int width, int height) {
     for (const auto& [id, t] : tracks_) {
         ops_.push_back({0.0f, kTrack, &t, 0, 0});  // the line runs under the eye: first
     }
-    std::stable_sort(ops_.begin(), ops_.end(),
-                     [](const Op& a, const Op& b) { return a.depth < b.depth; });
+    // A stable insertion sort: std::stable_sort takes a buffer from the heap every frame, and the
+    // ops are a few dozen.
+    const auto nearer = [](const Op& a, const Op& b) { return a.depth < b.depth; };
+    for (auto it = ops_.begin(); it != ops_.end(); ++it) {
+        std::rotate(std::upper_bound(ops_.begin(), it, *it, nearer), it, it + 1);
+    }
 
     gl::Viewport(0, 0, width, height);
     gl::Disable(GL_SCISSOR_TEST);

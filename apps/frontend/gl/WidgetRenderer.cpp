@@ -113,7 +113,12 @@ constexpr float kSmallPiece = 4096.0f;
 // batch stands in front of (holds a piece it overlaps); without one it starts a batch at the end.
 class Batcher {
 public:
-    explicit Batcher(std::vector<WidgetDraw>& draws) : draws_(draws) {}
+    // Starts afresh for `draws`, keeping its storage from the last frame.
+    void Reset(std::vector<WidgetDraw>& draws) {
+        draws_ = &draws;
+        pieces_.clear();
+        batches_.clear();
+    }
 
     void Add(WidgetShade shade, ImTextureID texture, const int scissor[4], Box box, uint32_t first,
              uint32_t count) {
@@ -168,7 +173,7 @@ public:
                 indices.insert(indices.end(), ordered.begin() + piece.first,
                                ordered.begin() + piece.first + piece.count);
             }
-            draws_.push_back(d);
+            draws_->push_back(d);
         }
     }
 
@@ -185,7 +190,7 @@ private:
         return false;
     }
 
-    std::vector<WidgetDraw>& draws_;
+    std::vector<WidgetDraw>* draws_ = nullptr;
     std::vector<Piece> pieces_;
     std::vector<Batch> batches_;
 };
@@ -421,7 +426,13 @@ void FlattenRanges(const ImDrawData& data, int fbHeight, ImTextureID atlas, ImVe
     // The indices in ImGui's order first; the batchers then regroup them.
     static std::vector<uint32_t> ordered, polygon;  // main thread only; reused
     ordered.clear();
-    std::vector<Batcher> batchers(groups, Batcher(draws));
+    static std::vector<Batcher> batchers;  // main thread only; reused, so a frame allocates nothing
+    if (batchers.size() < groups) {
+        batchers.resize(groups);
+    }
+    for (size_t g = 0; g < groups; ++g) {
+        batchers[g].Reset(draws);
+    }
     size_t r = 0;
     for (int l = 0; l < data.CmdListsCount; ++l) {
         while (r < ranges.size() && ranges[r].list < l) {
@@ -528,9 +539,9 @@ void FlattenRanges(const ImDrawData& data, int fbHeight, ImTextureID atlas, ImVe
     }
     indices.reserve(ordered.size());
     starts.clear();
-    for (const Batcher& b : batchers) {
+    for (size_t g = 0; g < groups; ++g) {
         starts.push_back(draws.size());
-        b.Emit(ordered, indices);
+        batchers[g].Emit(ordered, indices);
     }
     starts.push_back(draws.size());
 }
@@ -868,11 +879,19 @@ WidgetRenderer::Paint WidgetRenderer::ChooseLayered(int fbWidth, int fbHeight,
     // The layer keeps its picture of every part unchanged since it was painted. The parts that
     // have since stood still their wait join it: the layer is painted anew around them, and
     // around what it shows of parts changed or gone since.
-    static std::unordered_map<const void*, size_t> laidAt;  // main thread only; reused
+    // Each laid part's key with its first place in the layer, sorted by key: a map would
+    // allocate its nodes anew every frame.
+    static std::vector<std::pair<const void*, size_t>> laidAt;  // main thread only; reused
     laidAt.clear();
     for (size_t i = 0; i < laid_.size(); ++i) {
-        laidAt.emplace(laid_[i].key, i);
+        laidAt.emplace_back(laid_[i].key, i);
     }
+    std::sort(laidAt.begin(), laidAt.end());
+    const auto findLaid = [&](const void* key) {
+        const auto at =
+            std::lower_bound(laidAt.begin(), laidAt.end(), std::pair<const void*, size_t>(key, 0));
+        return at != laidAt.end() && at->first == key ? at : laidAt.end();
+    };
     bool join = false, inOrder = true;
     size_t last = 0;
     for (Part& p : parts_) {
@@ -880,7 +899,7 @@ WidgetRenderer::Paint WidgetRenderer::ChooseLayered(int fbWidth, int fbHeight,
         p.layered = InLayer(h) && h.stillFrames > 0;
         if (p.layered) {
             // The layer paints its parts in their order; one not found there is painted whole.
-            const auto at = laidAt.find(p.key);
+            const auto at = findLaid(p.key);
             inOrder = inOrder && at != laidAt.end() && at->second >= last;
             last = at != laidAt.end() ? at->second : last;
         } else if (h.stillFrames >= h.wait) {

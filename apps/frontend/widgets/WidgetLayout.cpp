@@ -23,9 +23,14 @@ CanvasMapping CanvasMapping::ForWindow(float width, float height) {
 
 void WidgetList::Collect(const std::vector<Canvas*>& canvases) {
     sorted_.assign(canvases.begin(), canvases.end());
-    std::stable_sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
+    // A stable insertion sort: std::stable_sort takes a buffer from the heap every frame, and
+    // the canvases are a handful.
+    const auto below = [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder < b->sortingOrder;
-    });
+    };
+    for (auto it = sorted_.begin(); it != sorted_.end(); ++it) {
+        std::rotate(std::upper_bound(sorted_.begin(), it, *it, below), it, it + 1);
+    }
     entries_.clear();
     for (Canvas* canvas : sorted_) {
         Visit(canvas->gameObject(), *canvas, true);
